@@ -1,0 +1,46 @@
+// DOS files on host folders: drive letters map to folders, names match case-insensitively
+// per path component, "\" separates, a path never climbs above its drive's root and an
+// unmapped drive does not exist. Handles as DOS hands them out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/services.h"
+
+namespace pc {
+
+class DosFiles {
+public:
+    static constexpr int maxHandles = 20;
+
+    ~DosFiles();
+    void mapDrive(char letter, std::filesystem::path folder);
+    std::optional<std::filesystem::path> driveFolder(char letter) const;
+    // The host path of an existing file for a DOS path, or nothing.
+    std::optional<std::filesystem::path> resolve(std::string_view dosPath) const;
+
+    // Each gives 0 or a DOS error code.
+    uint16_t open(std::string_view dosPath, platform::FileMode mode, int16_t& handle);
+    uint16_t read(int16_t handle, uint8_t* destination, uint16_t count, uint16_t& got);
+    uint16_t seek(int16_t handle, uint32_t position);
+    uint16_t position(int16_t handle, uint32_t& position);
+    uint16_t size(int16_t handle, uint32_t& size);
+    uint16_t close(int16_t handle);
+    int openCount() const;
+
+    // For tests: the next read of any file fails.
+    void failNextRead() { failNextRead_ = true; }
+
+private:
+    std::array<std::optional<std::filesystem::path>, 26> drives_{};
+    std::array<std::FILE*, maxHandles> files_{};
+    bool failNextRead_ = false;
+};
+
+}  // namespace pc

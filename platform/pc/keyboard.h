@@ -1,0 +1,29 @@
+// The BIOS keyboard buffer: key words (scan code high byte, character low byte), 15 at
+// most; further keys are dropped as on the real machine. Keys come from the frontends and
+// from the key script, already translated by biosKeyWord (bios_keys.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace pc {
+
+class KeyboardBuffer {
+public:
+    static constexpr int capacity = 15;
+
+    // False when the buffer was full and the key was dropped.
+    bool push(uint16_t keyWord);
+    std::optional<uint16_t> peek() const;
+    std::optional<uint16_t> take();
+    int count() const { return count_; }
+    void clear() { head_ = count_ = 0; }
+
+private:
+    std::array<uint16_t, capacity> words_{};
+    int head_ = 0;
+    int count_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,191 @@
+// The emulated PC: one object that owns memory, the port bus, the clock and the devices,
+// and carries out the BIOS and DOS services that platform/services.h offers the program.
+// The program reaches the machine made current by a MachineScope.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc/clock.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/port_bus.h"
+#include "platform/pc/timed_device.h"
+#include "platform/pc/vga.h"
+#include "platform/services.h"
+
+namespace pc {
+
+class Machine;
+
+// The text console: the terminal in the launcher, a transcript in tests.
+class Console {
+public:
+    virtual ~Console() = default;
+    virtual void clear() = 0;
+    virtual void write(std::string_view text) = 0;
+    // One line without its end; false at the end of input. May call machine.service()
+    // while it waits, so devices keep running at a prompt.
+    virtual bool readLine(Machine& machine, std::string& line) = 0;
+};
+
+// What the frontends (window, headless recorder) hook into. All calls come on the
+// program's thread, at service points.
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+    // At every service point; cheap unless the frontend has work due.
+    virtual void service(Machine&) {}
+    // After each copy of a frame to video memory (frame = count so far) and each mode set.
+    virtual void frameCopied(Machine&, uint64_t /*frame*/) {}
+    virtual void modeSet(Machine&) {}
+    // The next machine time at which the frontend will act by itself (a scripted key).
+    virtual TimeNs nextEventTime(const Machine&) const { return never; }
+    // The program waits; block at most until host time passes maxWaitNs, or until input.
+    virtual void idle(Machine&, TimeNs /*maxWaitNs*/) {}
+    virtual void atExit(Machine&, int /*status*/) {}
+};
+
+// Thrown to end the program: the process (or the test) sees status.
+struct ProgramTermination {
+    int status = 0;
+};
+
+struct MachineConfig {
+    Clock::Kind clock = Clock::Kind::real;
+    // Frames per second that copies to video memory may reach; 0 for no limit.
+    double framesPerSecond = 70.0;
+    // Machine time that one port access or BIOS status call costs.
+    TimeNs portAccessNs = 1 * nsPerUs;
+};
+
+struct MachineStats {
+    uint64_t frames = 0;
+    uint64_t audioBlocks = 0;
+    uint64_t audioGaps = 0;
+};
+
+class Machine {
+public:
+    explicit Machine(MachineConfig config = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Clock& clock() { return clock_; }
+    PortBus& ports() { return ports_; }
+    Memory& memory() { return memory_; }
+    Heap& heap() { return heap_; }
+    Vga& vga() { return vga_; }
+    KeyboardBuffer& keyboard() { return keyboard_; }
+    DosFiles& files() { return files_; }
+    MachineStats& stats() { return stats_; }
+    const MachineConfig& config() const { return config_; }
+    TimeNs now() const { return clock_.now(); }
+
+    void setConsole(Console* console) { console_ = console; }
+    Console* console() { return console_; }
+    void addFrontend(Frontend* frontend) { frontends_.push_back(frontend); }
+    void addTimedDevice(TimedDevice* device) { timedDevices_.push_back(device); }
+    void removeTimedDevice(TimedDevice* device);
+    void setInterruptController(InterruptController* controller) { pic_ = controller; }
+
+    // The service point: devices up to now, frontends, then pending interrupts and a
+    // pending break request.
+    void service();
+    // Blocks (servicing) until machine time reaches deadline.
+    void waitUntil(TimeNs deadline);
+    // The program polls for something that only time or input can bring: sleeps (real
+    // clock) or jumps (virtual clock) to the next event, at most to limit.
+    void idleUntilEvent(TimeNs limit = never);
+    TimeNs nextEventTime() const;
+
+    // Interrupt vector table and the code addresses of interrupt procedures.
+    platform::FarPtr vector(uint8_t n) const { return vectors_[n]; }
+    void setVector(uint8_t n, platform::FarPtr address) { vectors_[n] = address; }
+    platform::FarPtr codeAddress(platform::InterruptProcedure procedure);
+    bool inInterrupt() const { return inInterrupt_; }
+    // Holds interrupt delivery off while the program is inside a DOS file or heap call.
+    class CriticalSection {
+    public:
+        explicit CriticalSection(Machine& m) : m_(m) { ++m_.criticalDepth_; }
+        ~CriticalSection() { --m_.criticalDepth_; }
+        CriticalSection(const CriticalSection&) = delete;
+        CriticalSection& operator=(const CriticalSection&) = delete;
+
+    private:
+        Machine& m_;
+    };
+
+    // Frames: a copy to video memory at the machine's speed.
+    void copyFrameToVideo(const uint8_t* source, uint16_t count);
+    uint64_t framesCopied() const { return stats_.frames; }
+
+    // Program end.
+    [[noreturn]] void terminate(int status);
+    [[noreturn]] void runtimeError(uint16_t errorNumber, uint16_t segment, uint16_t offset);
+    void addExitProcedure(void (*procedure)()) { exitProcedures_.push_back(procedure); }
+    void setBreakHandler(void (*handler)()) { breakHandler_ = handler; }
+    // Asks the program to end at the next service point (Ctrl+C, a closed window).
+    void requestBreak() { breakRequested_ = true; }
+    bool breakRequested() const { return breakRequested_; }
+
+    // Console text goes through here so that tests and frontends see one transcript.
+    void consoleWrite(std::string_view text);
+
+    // Empty key polls in a row; past a few the program is waiting for a key.
+    void noteKeyPoll(bool found);
+
+private:
+    void deliverInterrupts();
+    void runExitProcedures();
+
+    MachineConfig config_;
+    Clock clock_;
+    PortBus ports_;
+    Memory memory_;
+    Heap heap_;
+    Vga vga_;
+    KeyboardBuffer keyboard_;
+    DosFiles files_;
+    MachineStats stats_;
+    Console* console_ = nullptr;
+    std::vector<Frontend*> frontends_;
+    std::vector<TimedDevice*> timedDevices_;
+    InterruptController* pic_ = nullptr;
+    std::array<platform::FarPtr, 256> vectors_{};
+    std::vector<platform::InterruptProcedure> procedures_;
+    std::vector<void (*)()> exitProcedures_;
+    void (*breakHandler_)() = nullptr;
+    bool breakRequested_ = false;
+    bool inInterrupt_ = false;
+    bool inBreakHandler_ = false;
+    bool terminating_ = false;
+    int criticalDepth_ = 0;
+    int emptyKeyPolls_ = 0;
+    TimeNs lastFrameNs_ = 0;
+};
+
+// The machine the program's service calls go to.
+Machine& currentMachine();
+class MachineScope {
+public:
+    explicit MachineScope(Machine& machine);
+    ~MachineScope();
+    MachineScope(const MachineScope&) = delete;
+    MachineScope& operator=(const MachineScope&) = delete;
+
+private:
+    Machine* previous_;
+};
+
+// The code segment that codeAddress hands out addresses in; the BIOS's default handlers
+// sit at F000h.
+inline constexpr uint16_t programCodeSegment = 0x1000;
+inline constexpr uint16_t biosSegment = 0xF000;
+
+}  // namespace pc

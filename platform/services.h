@@ -1,0 +1,122 @@
+// The PC services the demo's own code calls: the map of everything it may use.
+// Every call is a service point: the machine first brings its devices up to the current
+// time and delivers pending interrupts (never inside a handler, never inside a file or
+// heap operation), so music keeps streaming while the program works or waits.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "platform/number_conversion.h"
+#include "platform/short_string.h"
+
+namespace platform {
+
+// A real-mode address. physical = segment * 16 + offset.
+struct FarPtr {
+    uint16_t segment = 0;
+    uint16_t offset = 0;
+};
+constexpr uint32_t physicalAddress(FarPtr p) {
+    return (uint32_t{p.segment} << 4) + p.offset;
+}
+
+// ---- Port byte I/O --------------------------------------------------------------------
+uint8_t inPort(uint16_t port);
+void outPort(uint16_t port, uint8_t value);
+
+// ---- BIOS -----------------------------------------------------------------------------
+// int 10h AH=00h: set the video mode; gives AH as the BIOS leaves it (0 on success).
+uint8_t biosSetVideoMode(uint8_t mode);
+// int 16h AH=01h: whether a key word waits in the buffer (it stays there).
+bool biosKeyWaiting();
+// int 16h AH=00h: takes the next key word (scan code high, character low), waiting for one.
+uint16_t biosReadKey();
+// int 15h AH=86h: waits intervalUs microseconds (CX:DX).
+void biosWait(uint32_t intervalUs);
+
+// ---- Memory ---------------------------------------------------------------------------
+// GetMem / FreeMem on the heap of conventional memory. An exhausted heap is a runtime
+// error. No block crosses a 64 KiB physical boundary, so any block can be a DMA buffer.
+FarPtr heapAllocate(uint16_t lengthBytes);
+void heapFree(FarPtr block, uint16_t lengthBytes);
+// The bytes of conventional memory at p (Mem[seg:ofs]).
+uint8_t* memoryAt(FarPtr p);
+// Move count bytes to video memory at A000:0000 (mode 13h's frame).
+void copyToVideoMemory(const uint8_t* source, uint16_t count);
+
+// ---- Interrupt vectors (DOS int 21h 35h / 25h) ---------------------------------------
+// An interrupt procedure: keeps all registers, ends with an interrupt return.
+using InterruptProcedure = void (*)();
+// The code address of an interrupt procedure, as the address operator gives it.
+FarPtr codeAddress(InterruptProcedure procedure);
+FarPtr dosGetVector(uint8_t vector);
+void dosSetVector(uint8_t vector, FarPtr handler);
+
+// ---- Files ----------------------------------------------------------------------------
+// Paths are DOS paths on the machine's mapped drives ("C:\TaEdQuen\ship.asc").
+// Opens report failure as an I/O result (0 = success, else a DOS error code); every
+// other failed file operation is a runtime error, as with I/O checking on.
+
+// A DOS text file read line by line: CR ends a line, an LF right after it belongs to it,
+// Ctrl-Z or the physical end ends the file; a line keeps its first 255 characters.
+// Reading past the end gives empty lines.
+struct TextFile {
+    int16_t handle = -1;
+    uint32_t position = 0;
+    uint32_t sizeBytes = 0;
+    bool atEnd = false;
+};
+uint16_t openTextForReading(TextFile& file, std::string_view path);
+ShortString readLine(TextFile& file);
+bool textAtEnd(const TextFile& file);
+void closeText(TextFile& file);
+
+// A file of bytes (record size 1).
+enum class FileMode : uint8_t { readOnly = 0, writeOnly = 1, readWrite = 2 };
+struct ByteFile {
+    int16_t handle = -1;
+};
+uint16_t openByteFile(ByteFile& file, std::string_view path, FileMode mode);
+void seekByteFile(ByteFile& file, uint32_t position);
+// BlockRead: reads up to count bytes into destination and gives the number read.
+uint16_t readBytes(ByteFile& file, uint8_t* destination, uint16_t count);
+bool byteFileAtEnd(ByteFile& file);
+void closeByteFile(ByteFile& file);
+
+// ---- Console (the text screen) --------------------------------------------------------
+void consoleClear();
+void consoleWrite(std::string_view text);
+void consoleWriteLine(std::string_view text = {});
+// Reads one line typed at the keyboard; end of input reads as an empty line.
+ShortString consoleReadLine();
+// KeyPressed / ReadKey over the BIOS buffer: an extended key reads as character 0 and then
+// its scan code.
+bool consoleKeyPressed();
+char consoleReadKey();
+
+// ---- Program end ----------------------------------------------------------------------
+// DOS int 21h 4Ch. Runs the exit procedures, then ends the program with status.
+[[noreturn]] void dosExit(uint8_t status);
+// The runtime error report: "Runtime error N at SSSS:OOOO." and exit status N.
+[[noreturn]] void runtimeError(uint16_t errorNumber,
+                               std::source_location where = std::source_location::current());
+// Procedures run on every end of the program (also a runtime error), last added first.
+void addExitProcedure(void (*procedure)());
+// Called at a service point when the user asks the program to end (Ctrl+C, a closed
+// window); it must not return. Without one the program ends with status 0.
+void setBreakHandler(void (*handler)());
+
+// Runtime error numbers of this platform.
+inline constexpr uint16_t errorFileNotFound = 2;
+inline constexpr uint16_t errorPathNotFound = 3;
+inline constexpr uint16_t errorAccessDenied = 5;
+inline constexpr uint16_t errorInvalidHandle = 6;
+inline constexpr uint16_t errorInvalidFileAccess = 12;
+inline constexpr uint16_t errorDiskRead = 100;
+inline constexpr uint16_t errorFileNotOpen = 103;
+inline constexpr uint16_t errorHeapOverflow = 203;
+inline constexpr uint16_t errorInvalidPointer = 204;
+
+}  // namespace platform

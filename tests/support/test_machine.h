@@ -1,0 +1,73 @@
+// What the tests share: a fresh machine with a virtual clock, a console transcript and a
+// port trace; a run of a program procedure until it ends; runs of the real binary; and
+// scratch folders made inside the test.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pc/machine.h"
+
+namespace testing_support {
+
+// A console whose output is kept and whose input lines come from a list (then end of input).
+class TranscriptConsole : public pc::Console {
+public:
+    void clear() override { ++clears; }
+    void write(std::string_view text) override { output += text; }
+    bool readLine(pc::Machine& machine, std::string& line) override;
+
+    std::string output;
+    std::deque<std::string> input;
+    int clears = 0;
+};
+
+// A machine with a virtual clock, made current for the test's lifetime.
+class TestMachine {
+public:
+    explicit TestMachine(pc::MachineConfig config = virtualConfig());
+    static pc::MachineConfig virtualConfig();
+
+    pc::Machine machine;
+    TranscriptConsole console;
+    std::vector<pc::PortAccess> trace;
+
+    void traceOn() { machine.ports().attachTrace(&trace); }
+    // Runs body; gives the exit status when the program ended inside it.
+    std::optional<int> run(const std::function<void()>& body);
+
+private:
+    pc::MachineScope scope_;
+};
+
+// A folder under the test's temporary directory, removed when it goes.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // Writes bytes to a file below the folder (folders made as needed).
+    std::filesystem::path write(const std::string& relative, std::string_view bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+struct BinaryRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// Runs the taedquen binary with args, feeding stdinText; stdout and stderr are captured.
+BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText = "");
+
+std::filesystem::path bundledData();  // the repository's data/ folder
+std::filesystem::path binaryPath();
+
+}  // namespace testing_support
