@@ -64,13 +64,15 @@ void dosSetVector(uint8_t vector, FarPtr handler);
 // Reading past the end gives empty lines.
 struct TextFile {
     int16_t handle = -1;
-    uint32_t position = 0;
-    uint32_t sizeBytes = 0;
+    uint8_t buffer[128] = {};
+    uint16_t bufferLength = 0;
+    uint16_t bufferPosition = 0;
     bool atEnd = false;
 };
 uint16_t openTextForReading(TextFile& file, std::string_view path);
 ShortString readLine(TextFile& file);
-bool textAtEnd(const TextFile& file);
+// Eof: nothing but the end (physical or Ctrl-Z) is left to read.
+bool textAtEnd(TextFile& file);
 void closeText(TextFile& file);
 
 // A file of bytes (record size 1).

@@ -45,8 +45,6 @@ public:
     virtual void modeSet(Machine&) {}
     // The next machine time at which the frontend will act by itself (a scripted key).
     virtual TimeNs nextEventTime(const Machine&) const { return never; }
-    // The program waits; block at most until host time passes maxWaitNs, or until input.
-    virtual void idle(Machine&, TimeNs /*maxWaitNs*/) {}
     virtual void atExit(Machine&, int /*status*/) {}
 };
 
@@ -124,6 +122,8 @@ public:
     // Frames: a copy to video memory at the machine's speed.
     void copyFrameToVideo(const uint8_t* source, uint16_t count);
     uint64_t framesCopied() const { return stats_.frames; }
+    // Tells the frontends that the video mode changed.
+    void noteModeSet();
 
     // Program end.
     [[noreturn]] void terminate(int status);
@@ -137,8 +137,13 @@ public:
     // Console text goes through here so that tests and frontends see one transcript.
     void consoleWrite(std::string_view text);
 
-    // Empty key polls in a row; past a few the program is waiting for a key.
+    // Key polls and retrace polls in a row mean the program waits: let time pass to the
+    // next event instead of spinning.
     void noteKeyPoll(bool found);
+    void noteRetracePoll();
+
+    // ReadKey's second half of an extended key (-1: none pending).
+    int pendingExtendedScan = -1;
 
 private:
     void deliverInterrupts();
@@ -166,6 +171,9 @@ private:
     bool inBreakHandler_ = false;
     bool terminating_ = false;
     int criticalDepth_ = 0;
+    uint64_t servicePoints_ = 0;
+    uint64_t lastKeyPollService_ = 0;
+    uint64_t lastRetracePollService_ = 0;
     int emptyKeyPolls_ = 0;
     TimeNs lastFrameNs_ = 0;
 };

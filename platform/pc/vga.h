@@ -44,8 +44,9 @@ public:
 
     Vga(const Clock& clock, Memory& memory);
 
-    // int 10h AH=00h. Gives false for a mode it does not have.
+    // int 10h AH=00h. Gives false for a mode it does not have (or one refused for a test).
     bool setMode(uint8_t mode);
+    void refuseMode(uint8_t mode) { refusedMode_ = mode; }
     uint8_t mode() const { return mode_; }
 
     uint8_t readPort(uint16_t port) override;
@@ -73,6 +74,7 @@ private:
     const Clock& clock_;
     Memory& memory_;
     uint8_t mode_ = 0x03;
+    int refusedMode_ = -1;
     std::array<Rgb6, 256> dac_{};
     uint8_t dacWriteIndex_ = 0;
     uint8_t dacReadIndex_ = 0;

@@ -1,0 +1,109 @@
+// The launcher: builds the emulated PC from the options, attaches the frontends and runs
+// the demo on it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "driver/program.h"
+#include "platform/host/scripted_input.h"
+#include "platform/host/stats.h"
+#include "platform/host/terminal/terminal_console.h"
+#include "platform/pc/machine.h"
+#ifdef TAEDQUEN_HAVE_SDL
+#include "platform/host/sdl/sdl_window.h"
+#endif
+
+namespace {
+
+// The bundled drives: beside an installed binary, else in the source tree it was built from.
+std::filesystem::path bundledData() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const auto installed = self.parent_path().parent_path() / TAEDQUEN_DATA_INSTALL_DIR;
+        if (std::filesystem::is_directory(installed / "c", error)) {
+            return installed;
+        }
+    }
+    return TAEDQUEN_SOURCE_DATA_DIR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    app::ParseResult parsed = app::parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "taedquen: %s\nTry 'taedquen --help' for the options.\n",
+                     parsed.error.c_str());
+        return 2;
+    }
+    app::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(app::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("taedquen %s\n", TAEDQUEN_VERSION);
+        return 0;
+    }
+
+#ifdef TAEDQUEN_HAVE_SDL
+    std::unique_ptr<host::SdlWindow> window;
+    if (!options.headless) {
+        std::string whyNot;
+        window = host::SdlWindow::open(whyNot);
+        if (!window) {
+            std::fprintf(stderr, "taedquen: no display (%s): running headless\n", whyNot.c_str());
+            options.headless = true;
+        }
+    }
+#else
+    if (!options.headless) {
+        std::fputs("taedquen: built without a window: running headless\n", stderr);
+        options.headless = true;
+    }
+#endif
+
+    pc::MachineConfig config;
+    config.clock = options.headless ? pc::Clock::Kind::virtualTime : pc::Clock::Kind::real;
+    config.framesPerSecond = options.framesPerSecond;
+    pc::Machine machine(config);
+
+    const std::filesystem::path data = bundledData();
+    machine.files().mapDrive('C', data / "c");
+    machine.files().mapDrive('D', data / "d");
+    for (const auto& [letter, folder] : options.drives) {
+        machine.files().mapDrive(letter, folder);
+    }
+
+    host::TerminalConsole console;
+    machine.setConsole(&console);
+    machine.addFrontend(&console);
+    host::ScriptedInput input(options.keys, options.exitAfter);
+    machine.addFrontend(&input);
+    host::Screenshots screenshots(options.screenshots);
+    machine.addFrontend(&screenshots);
+    host::StatsReport stats;
+    if (options.stats) {
+        machine.addFrontend(&stats);
+    }
+#ifdef TAEDQUEN_HAVE_SDL
+    if (window) {
+        machine.addFrontend(window.get());
+    }
+#endif
+
+    pc::MachineScope scope(machine);
+    try {
+        driver::runProgram();
+    } catch (const pc::ProgramTermination& end) {
+        std::fflush(stdout);
+        return end.status;
+    }
+}

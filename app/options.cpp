@@ -1,0 +1,128 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cctype>
+
+namespace app {
+
+namespace {
+
+std::optional<double> parseSpeed(std::string_view text) {
+    if (text == "max") {
+        return 0.0;
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || !(value > 0) ||
+        value > 1e6) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return R"(Usage: taedquen [OPTION]...
+Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
+
+  --drive X=DIR            map DOS drive X to the host folder DIR (repeatable);
+                           C: and D: default to the bundled data
+  --headless               no window and no audio device; virtual clock
+  --speed N|max            frames per second the machine allows the frame loop
+                           (default 70)
+  --keys SCRIPT            keystrokes for the BIOS buffer: comma-separated WHEN:KEY,
+                           WHEN fN (before frame N's key poll) or tN (at N ms of
+                           machine time), KEY F1..F12, Up, Down, Left, Right, KP+, KP-,
+                           KP0..KP9, Enter, Space, Esc, a letter or a digit, with
+                           optional Shift+, Ctrl+ or Alt+
+  --screenshot WHEN=FILE   save what the display shows at WHEN (fN after frame N,
+                           tN at N ms) as a PNG file (repeatable)
+  --exit-after WHEN        end the program at WHEN, as Ctrl+C does
+  --stats                  at exit, print frames, machine and host seconds, frames
+                           per second, audio blocks and gaps to stderr
+  --help                   show this help and exit
+  --version                show the version and exit
+
+Keys in the demo: F10 ends it; arrows, Z and X steer the plane; keypad + and - set
+the speed of the globe; F8 during the start-up pause holds it.
+)";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto needValue = [&]() -> bool {
+            if (hasValue) {
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--stats") {
+            o.stats = true;
+        } else if (arg == "--drive") {
+            if (!needValue()) return fail("--drive needs X=DIR");
+            if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+                return fail("--drive takes X=DIR, a drive letter and a folder: \"" + value + "\"");
+            }
+            std::filesystem::path folder = value.substr(2);
+            std::error_code error;
+            if (!std::filesystem::is_directory(folder, error)) {
+                return fail("--drive " + value + ": no such folder");
+            }
+            o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
+                                  folder);
+        } else if (arg == "--speed") {
+            if (!needValue()) return fail("--speed needs N or max");
+            auto speed = parseSpeed(value);
+            if (!speed) return fail("--speed takes a positive number of frames per second or max: \"" + value + "\"");
+            o.framesPerSecond = *speed;
+        } else if (arg == "--keys") {
+            if (!needValue()) return fail("--keys needs a script");
+            auto script = host::parseKeyScript(value);
+            if (!script.error.empty()) return fail("--keys: " + script.error);
+            o.keys.insert(o.keys.end(), script.keys.begin(), script.keys.end());
+        } else if (arg == "--screenshot") {
+            if (!needValue()) return fail("--screenshot needs WHEN=FILE.png");
+            const auto eq = value.find('=');
+            auto when = eq == std::string::npos ? std::nullopt : host::parseWhen(value.substr(0, eq));
+            if (!when || eq + 1 >= value.size()) {
+                return fail("--screenshot takes WHEN=FILE.png with WHEN fN or tN: \"" + value + "\"");
+            }
+            o.screenshots.push_back({*when, value.substr(eq + 1)});
+        } else if (arg == "--exit-after") {
+            if (!needValue()) return fail("--exit-after needs fN or tN");
+            auto when = host::parseWhen(value);
+            if (!when) return fail("--exit-after takes fN or tN: \"" + value + "\"");
+            o.exitAfter = when;
+        } else {
+            return fail("unknown option \"" + args[i] + "\"");
+        }
+    }
+    return result;
+}
+
+}  // namespace app

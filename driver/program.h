@@ -1,0 +1,12 @@
+// The program's entry: start-up, then the frame loop; it ends only through exitProgram.
+#pragma once
+
+namespace driver {
+
+[[noreturn]] void runProgram();
+
+// The parts of the run, in order.
+void startUp();
+[[noreturn]] void frameLoop();
+
+}  // namespace driver

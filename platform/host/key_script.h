@@ -1,0 +1,38 @@
+// The key script of --keys: comma-separated WHEN:KEY entries. WHEN is fN (before frame N's
+// key poll) or tN (machine time N ms); KEY is a key name with optional Shift+, Ctrl+, Alt+.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc/machine_time.h"
+
+namespace host {
+
+// A moment of a run: after frame N (fN) or at machine time N ms (tN).
+struct When {
+    enum class Kind : uint8_t { frame, time };
+    Kind kind = Kind::frame;
+    uint64_t value = 0;  // frame number or milliseconds
+    pc::TimeNs timeNs() const { return static_cast<pc::TimeNs>(value) * pc::nsPerMs; }
+};
+
+// Parses fN or tN; nothing on malformed text.
+std::optional<When> parseWhen(std::string_view text);
+
+struct ScriptedKey {
+    When when;
+    uint16_t keyWord = 0;
+};
+
+// Gives the entries in script order, or an error message naming the bad entry.
+struct KeyScriptParse {
+    std::vector<ScriptedKey> keys;
+    std::string error;
+};
+KeyScriptParse parseKeyScript(std::string_view script);
+
+}  // namespace host

@@ -1,0 +1,57 @@
+#include "platform/host/screenshots.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/host/png_writer.h"
+
+namespace host {
+
+Screenshots::Screenshots(std::vector<ScreenshotRequest> requests) : pending_(std::move(requests)) {}
+
+void Screenshots::take(pc::Machine& machine, ScreenshotRequest& request) {
+    const std::string error = writePng(request.file, machine.vga().displayedImage());
+    if (!error.empty()) {
+        std::fprintf(stderr, "taedquen: screenshot: %s\n", error.c_str());
+    }
+}
+
+void Screenshots::service(pc::Machine& machine) {
+    std::erase_if(pending_, [&](ScreenshotRequest& r) {
+        if (r.when.kind == When::Kind::time && machine.now() >= r.when.timeNs()) {
+            take(machine, r);
+            return true;
+        }
+        return false;
+    });
+}
+
+void Screenshots::frameCopied(pc::Machine& machine, uint64_t frame) {
+    std::erase_if(pending_, [&](ScreenshotRequest& r) {
+        if (r.when.kind == When::Kind::frame && frame >= r.when.value) {
+            take(machine, r);
+            return true;
+        }
+        return false;
+    });
+}
+
+pc::TimeNs Screenshots::nextEventTime(const pc::Machine&) const {
+    pc::TimeNs next = pc::never;
+    for (const ScreenshotRequest& r : pending_) {
+        if (r.when.kind == When::Kind::time) {
+            next = std::min(next, r.when.timeNs());
+        }
+    }
+    return next;
+}
+
+void Screenshots::atExit(pc::Machine&, int) {
+    for (const ScreenshotRequest& r : pending_) {
+        std::fprintf(stderr, "taedquen: the run ended before screenshot %s was due\n",
+                     r.file.c_str());
+    }
+    pending_.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// --screenshot WHEN=FILE.png: what the display shows at a frame or a machine time, at the
+// mode's own resolution.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/host/key_script.h"
+#include "platform/pc/machine.h"
+
+namespace host {
+
+struct ScreenshotRequest {
+    When when;
+    std::filesystem::path file;
+};
+
+class Screenshots : public pc::Frontend {
+public:
+    explicit Screenshots(std::vector<ScreenshotRequest> requests);
+
+    void service(pc::Machine& machine) override;
+    void frameCopied(pc::Machine& machine, uint64_t frame) override;
+    pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
+    void atExit(pc::Machine& machine, int status) override;
+
+private:
+    void take(pc::Machine& machine, ScreenshotRequest& request);
+
+    std::vector<ScreenshotRequest> pending_;
+};
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// The SDL2 window: shows the VGA's current mode through the DAC at 4:3 with sharp pixels,
+// resizable; keys go into the BIOS buffer as scan codes (by key position); closing the
+// window asks the program to end through its own exit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/pc/machine.h"
+
+namespace host {
+
+class SdlWindow : public pc::Frontend {
+public:
+    // Gives nothing (and a reason) when no display can be opened.
+    static std::unique_ptr<SdlWindow> open(std::string& whyNot);
+    ~SdlWindow() override;
+
+    void service(pc::Machine& machine) override;
+    void frameCopied(pc::Machine& machine, uint64_t frame) override;
+    void modeSet(pc::Machine& machine) override;
+
+    struct Impl;
+
+private:
+    explicit SdlWindow(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host

@@ -1,0 +1,197 @@
+#include "platform/pc/dos_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+// DOS hands out handles from 5 on: 0..4 are the standard devices.
+constexpr int16_t firstHandle = 5;
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+}  // namespace
+
+DosFiles::~DosFiles() {
+    for (std::FILE*& f : files_) {
+        if (f != nullptr) {
+            std::fclose(f);
+            f = nullptr;
+        }
+    }
+}
+
+void DosFiles::mapDrive(char letter, std::filesystem::path folder) {
+    const int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (index >= 0 && index < 26) {
+        drives_[static_cast<std::size_t>(index)] = std::move(folder);
+    }
+}
+
+std::optional<std::filesystem::path> DosFiles::driveFolder(char letter) const {
+    const int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (index < 0 || index >= 26) {
+        return std::nullopt;
+    }
+    return drives_[static_cast<std::size_t>(index)];
+}
+
+std::optional<std::filesystem::path> DosFiles::resolve(std::string_view dosPath) const {
+    char drive = 'C';  // the current drive; its current folder is the root
+    if (dosPath.size() >= 2 && dosPath[1] == ':') {
+        drive = dosPath[0];
+        dosPath.remove_prefix(2);
+    }
+    auto folder = driveFolder(drive);
+    if (!folder) {
+        return std::nullopt;
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= dosPath.size()) {
+        std::size_t end = dosPath.find_first_of("\\/", start);
+        if (end == std::string_view::npos) {
+            end = dosPath.size();
+        }
+        const std::string_view part = dosPath.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) {
+                return std::nullopt;  // never above the drive's root
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            if (part.find('\0') != std::string_view::npos) {
+                return std::nullopt;
+            }
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    if (parts.empty()) {
+        return std::nullopt;
+    }
+    std::filesystem::path host = *folder;
+    std::error_code error;
+    for (const std::string& part : parts) {
+        std::filesystem::path exact = host / part;
+        if (std::filesystem::exists(exact, error)) {
+            host = std::move(exact);
+            continue;
+        }
+        const std::string wanted = upper(part);
+        bool found = false;
+        for (const auto& entry : std::filesystem::directory_iterator(host, error)) {
+            if (upper(entry.path().filename().string()) == wanted) {
+                host = entry.path();
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            return std::nullopt;
+        }
+    }
+    if (!std::filesystem::is_regular_file(host, error)) {
+        return std::nullopt;
+    }
+    return host;
+}
+
+uint16_t DosFiles::open(std::string_view dosPath, platform::FileMode mode, int16_t& handle) {
+    handle = -1;
+    const auto host = resolve(dosPath);
+    if (!host) {
+        return platform::errorFileNotFound;
+    }
+    const auto slot = std::find(files_.begin(), files_.end(), nullptr);
+    if (slot == files_.end()) {
+        return 4;  // too many open files
+    }
+    std::FILE* file = std::fopen(host->c_str(), mode == platform::FileMode::readOnly ? "rb" : "r+b");
+    if (file == nullptr) {
+        return platform::errorAccessDenied;
+    }
+    *slot = file;
+    handle = static_cast<int16_t>(firstHandle + (slot - files_.begin()));
+    return 0;
+}
+
+namespace {
+std::FILE* fileOf(const std::array<std::FILE*, DosFiles::maxHandles>& files, int16_t handle) {
+    const int index = handle - firstHandle;
+    if (index < 0 || index >= DosFiles::maxHandles) {
+        return nullptr;
+    }
+    return files[static_cast<std::size_t>(index)];
+}
+}  // namespace
+
+uint16_t DosFiles::read(int16_t handle, uint8_t* destination, uint16_t count, uint16_t& got) {
+    got = 0;
+    std::FILE* file = fileOf(files_, handle);
+    if (file == nullptr) {
+        return platform::errorInvalidHandle;
+    }
+    if (failNextRead_) {
+        failNextRead_ = false;
+        return platform::errorDiskRead;
+    }
+    got = static_cast<uint16_t>(std::fread(destination, 1, count, file));
+    return std::ferror(file) ? platform::errorDiskRead : 0;
+}
+
+uint16_t DosFiles::seek(int16_t handle, uint32_t position) {
+    std::FILE* file = fileOf(files_, handle);
+    if (file == nullptr) {
+        return platform::errorInvalidHandle;
+    }
+    return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0 ? 0 : 25;
+}
+
+uint16_t DosFiles::position(int16_t handle, uint32_t& position) {
+    std::FILE* file = fileOf(files_, handle);
+    if (file == nullptr) {
+        return platform::errorInvalidHandle;
+    }
+    position = static_cast<uint32_t>(std::ftell(file));
+    return 0;
+}
+
+uint16_t DosFiles::size(int16_t handle, uint32_t& size) {
+    std::FILE* file = fileOf(files_, handle);
+    if (file == nullptr) {
+        return platform::errorInvalidHandle;
+    }
+    const long here = std::ftell(file);
+    std::fseek(file, 0, SEEK_END);
+    size = static_cast<uint32_t>(std::ftell(file));
+    std::fseek(file, here, SEEK_SET);
+    return 0;
+}
+
+uint16_t DosFiles::close(int16_t handle) {
+    const int index = handle - firstHandle;
+    if (index < 0 || index >= maxHandles || files_[static_cast<std::size_t>(index)] == nullptr) {
+        return platform::errorInvalidHandle;
+    }
+    std::fclose(files_[static_cast<std::size_t>(index)]);
+    files_[static_cast<std::size_t>(index)] = nullptr;
+    return 0;
+}
+
+int DosFiles::openCount() const {
+    return static_cast<int>(std::count_if(files_.begin(), files_.end(),
+                                          [](std::FILE* f) { return f != nullptr; }));
+}
+
+}  // namespace pc

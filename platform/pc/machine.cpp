@@ -1,0 +1,260 @@
+#include "platform/pc/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+Machine* current = nullptr;
+
+// Real clock: sleep in short slices so that window events and audio keep flowing.
+constexpr TimeNs realSleepSliceNs = 2 * nsPerMs;
+// Virtual clock with nothing scheduled: time still passes, in steps of this.
+constexpr TimeNs virtualIdleStepNs = 10 * nsPerMs;
+constexpr int keyPollsBeforeIdle = 16;
+constexpr int maxInterruptsPerServicePoint = 16;
+
+// Where interrupt procedures live in the code segment: 16 bytes each.
+constexpr uint16_t procedureBaseOffset = 0x0100;
+constexpr uint16_t procedureStride = 0x10;
+
+}  // namespace
+
+Machine::Machine(MachineConfig config)
+    : config_(config),
+      clock_(config.clock),
+      heap_(heapStartPhysical, heapEndPhysical),
+      vga_(clock_, memory_) {
+    ports_.claim(Vga::dacReadIndexPort, 3, &vga_);
+    ports_.claim(Vga::inputStatusPort, 1, &vga_);
+    // Every vector starts at the BIOS's default handler (an EOI and an interrupt return).
+    for (std::size_t n = 0; n < vectors_.size(); ++n) {
+        vectors_[n] = {biosSegment, static_cast<uint16_t>(0xFF00 + n)};
+    }
+}
+
+Machine::~Machine() {
+    if (current == this) {
+        current = nullptr;
+    }
+}
+
+void Machine::removeTimedDevice(TimedDevice* device) {
+    timedDevices_.erase(std::remove(timedDevices_.begin(), timedDevices_.end(), device),
+                        timedDevices_.end());
+}
+
+void Machine::service() {
+    ++servicePoints_;
+    const TimeNs t = clock_.now();
+    for (TimedDevice* device : timedDevices_) {
+        device->advanceTo(t);
+    }
+    for (Frontend* frontend : frontends_) {
+        frontend->service(*this);
+    }
+    if (inInterrupt_ || criticalDepth_ > 0) {
+        return;
+    }
+    deliverInterrupts();
+    if (breakRequested_ && !inBreakHandler_ && !terminating_) {
+        breakRequested_ = false;
+        inBreakHandler_ = true;
+        if (breakHandler_ != nullptr) {
+            breakHandler_();
+        }
+        terminate(0);
+    }
+}
+
+void Machine::deliverInterrupts() {
+    if (pic_ == nullptr) {
+        return;
+    }
+    uint8_t vectorNumber = 0;
+    for (int delivered = 0; delivered < maxInterruptsPerServicePoint &&
+                            pic_->takePendingVector(vectorNumber);
+         ++delivered) {
+        const platform::FarPtr handler = vectors_[vectorNumber];
+        inInterrupt_ = true;
+        struct InterruptsBackOn {
+            bool& flag;
+            ~InterruptsBackOn() { flag = false; }
+        } backOn{inInterrupt_};
+        const int index = (handler.offset - procedureBaseOffset) / procedureStride;
+        if (handler.segment == programCodeSegment && handler.offset >= procedureBaseOffset &&
+            index < static_cast<int>(procedures_.size())) {
+            procedures_[static_cast<std::size_t>(index)]();
+        } else {
+            // The BIOS's default handler: end the interrupt at the controllers.
+            if (vectorNumber >= 0x70 && vectorNumber <= 0x77) {
+                ports_.out(0xA0, 0x20);
+            }
+            ports_.out(0x20, 0x20);
+        }
+    }
+}
+
+TimeNs Machine::nextEventTime() const {
+    TimeNs next = never;
+    for (const TimedDevice* device : timedDevices_) {
+        next = std::min(next, device->nextEventTime());
+    }
+    for (const Frontend* frontend : frontends_) {
+        next = std::min(next, frontend->nextEventTime(*this));
+    }
+    return next;
+}
+
+void Machine::waitUntil(TimeNs deadline) {
+    for (;;) {
+        service();
+        const TimeNs t = clock_.now();
+        if (t >= deadline) {
+            return;
+        }
+        const TimeNs next = std::max(t, std::min(deadline, nextEventTime()));
+        clock_.passUntil(next, realSleepSliceNs);
+    }
+}
+
+void Machine::idleUntilEvent(TimeNs limit) {
+    const TimeNs t = clock_.now();
+    TimeNs next = std::min(limit, nextEventTime());
+    if (clock_.isVirtual()) {
+        if (next == never) {
+            next = t + virtualIdleStepNs;
+        }
+    } else {
+        next = std::min(next, t + realSleepSliceNs);
+    }
+    waitUntil(std::max(next, t));
+}
+
+void Machine::noteKeyPoll(bool found) {
+    const bool consecutive = servicePoints_ == lastKeyPollService_ + 1;
+    lastKeyPollService_ = servicePoints_;
+    if (found || !consecutive) {
+        emptyKeyPolls_ = 0;
+        return;
+    }
+    if (++emptyKeyPolls_ >= keyPollsBeforeIdle) {
+        idleUntilEvent();
+        lastKeyPollService_ = servicePoints_;
+    }
+}
+
+void Machine::noteRetracePoll() {
+    const bool consecutive = servicePoints_ == lastRetracePollService_ + 1;
+    lastRetracePollService_ = servicePoints_;
+    const TimeNs t = clock_.now();
+    if (consecutive && !vga_.inRetrace(t)) {
+        // A poll loop on 3DAh: the next read that can differ is at the retrace.
+        waitUntil(vga_.nextRetraceStart(t));
+        lastRetracePollService_ = servicePoints_;
+    }
+}
+
+platform::FarPtr Machine::codeAddress(platform::InterruptProcedure procedure) {
+    auto found = std::find(procedures_.begin(), procedures_.end(), procedure);
+    if (found == procedures_.end()) {
+        procedures_.push_back(procedure);
+        found = procedures_.end() - 1;
+    }
+    const auto index = static_cast<uint16_t>(found - procedures_.begin());
+    return {programCodeSegment, static_cast<uint16_t>(procedureBaseOffset + index * procedureStride)};
+}
+
+void Machine::copyFrameToVideo(const uint8_t* source, uint16_t count) {
+    std::memcpy(memory_.at(videoMemoryPhysical), source, std::min<std::size_t>(count, 0x10000));
+    vga_.noteChange();
+    ++stats_.frames;
+    for (Frontend* frontend : frontends_) {
+        frontend->frameCopied(*this, stats_.frames);
+    }
+    if (config_.framesPerSecond <= 0) {
+        return;
+    }
+    const auto periodNs = static_cast<TimeNs>(static_cast<double>(nsPerSecond) /
+                                              config_.framesPerSecond);
+    const TimeNs t = clock_.now();
+    // A machine that fell behind (a slow host) does not race to catch up.
+    TimeNs deadline = lastFrameNs_ + periodNs;
+    if (deadline < t - periodNs) {
+        deadline = t;
+    }
+    if (clock_.isVirtual()) {
+        deadline = std::max(deadline, t);
+    }
+    waitUntil(deadline);
+    lastFrameNs_ = std::max(deadline, lastFrameNs_);
+}
+
+void Machine::noteModeSet() {
+    for (Frontend* frontend : frontends_) {
+        frontend->modeSet(*this);
+    }
+}
+
+void Machine::consoleWrite(std::string_view text) {
+    if (console_ != nullptr) {
+        console_->write(text);
+    } else {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+}
+
+void Machine::runExitProcedures() {
+    while (!exitProcedures_.empty()) {
+        auto procedure = exitProcedures_.back();
+        exitProcedures_.pop_back();
+        procedure();
+    }
+}
+
+void Machine::terminate(int status) {
+    if (!terminating_) {
+        terminating_ = true;
+        runExitProcedures();
+        for (Frontend* frontend : frontends_) {
+            frontend->atExit(*this, status);
+        }
+    }
+    throw ProgramTermination{status};
+}
+
+void Machine::runtimeError(uint16_t errorNumber, uint16_t segment, uint16_t offset) {
+    if (!terminating_) {
+        terminating_ = true;
+        runExitProcedures();
+        char report[64];
+        std::snprintf(report, sizeof report, "Runtime error %u at %04X:%04X.\n", errorNumber,
+                      segment, offset);
+        consoleWrite(report);
+        for (Frontend* frontend : frontends_) {
+            frontend->atExit(*this, errorNumber);
+        }
+    }
+    throw ProgramTermination{errorNumber & 0xFF};
+}
+
+Machine& currentMachine() {
+    if (current == nullptr) {
+        std::fputs("taedquen: no machine is running\n", stderr);
+        std::abort();
+    }
+    return *current;
+}
+
+MachineScope::MachineScope(Machine& machine) : previous_(current) {
+    current = &machine;
+}
+
+MachineScope::~MachineScope() {
+    current = previous_;
+}
+
+}  // namespace pc

@@ -1,0 +1,140 @@
+#include "platform/pc/vga.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/pc/clock.h"
+#include "platform/pc/memory.h"
+
+namespace pc {
+
+namespace {
+// 70.09 Hz in modes 03h and 13h, 59.94 Hz at 640x480.
+constexpr TimeNs period70HzNs = 14'268'000;
+constexpr TimeNs period60HzNs = 16'683'000;
+constexpr TimeNs retraceLengthNs = 63'600;
+
+}  // namespace
+
+Vga::Vga(const Clock& clock, Memory& memory)
+    : clock_(clock), memory_(memory), graphics_(graphicsWidth * graphicsHeight, 0) {
+    dac_ = standardVgaPalette();
+}
+
+bool Vga::setMode(uint8_t mode) {
+    const uint8_t number = mode & 0x7F;
+    const bool keepMemory = (mode & 0x80) != 0;
+    if ((number != 0x03 && number != 0x13 && number != 0x12) || number == refusedMode_) {
+        return false;
+    }
+    mode_ = number;
+    dac_ = standardVgaPalette();
+    // Entries 0..15 of the standard palette are the 16 colours; with the identity
+    // attribute palette mode 12h shows them directly.
+    if (!keepMemory) {
+        std::memset(memory_.at(videoMemoryPhysical), 0, 0x10000);
+        std::fill(graphics_.begin(), graphics_.end(), uint8_t{0});
+    }
+    dacWriteComponent_ = dacReadComponent_ = 0;
+    noteChange();
+    return true;
+}
+
+uint8_t Vga::readPort(uint16_t port) {
+    switch (port) {
+        case inputStatusPort:
+            return inRetrace(clock_.now()) ? 0x09 : 0x00;
+        case dacDataPort: {
+            const Rgb6& c = dac_[dacReadIndex_];
+            const uint8_t value = dacReadComponent_ == 0   ? c.red
+                                  : dacReadComponent_ == 1 ? c.green
+                                                           : c.blue;
+            if (++dacReadComponent_ == 3) {
+                dacReadComponent_ = 0;
+                ++dacReadIndex_;
+            }
+            return value;
+        }
+        case dacWriteIndexPort:
+            return dacWriteIndex_;
+        default:
+            return 0xFF;
+    }
+}
+
+void Vga::writePort(uint16_t port, uint8_t value) {
+    switch (port) {
+        case dacWriteIndexPort:
+            dacWriteIndex_ = value;
+            dacWriteComponent_ = 0;
+            break;
+        case dacReadIndexPort:
+            dacReadIndex_ = value;
+            dacReadComponent_ = 0;
+            break;
+        case dacDataPort: {
+            Rgb6& c = dac_[dacWriteIndex_];
+            const uint8_t component = value & 63;
+            (dacWriteComponent_ == 0 ? c.red : dacWriteComponent_ == 1 ? c.green : c.blue) =
+                component;
+            if (++dacWriteComponent_ == 3) {
+                dacWriteComponent_ = 0;
+                ++dacWriteIndex_;
+            }
+            noteChange();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+TimeNs Vga::retracePeriodNs() const {
+    return mode_ == 0x12 ? period60HzNs : period70HzNs;
+}
+
+bool Vga::inRetrace(TimeNs t) const {
+    return t % retracePeriodNs() < retraceLengthNs;
+}
+
+TimeNs Vga::nextRetraceStart(TimeNs t) const {
+    if (inRetrace(t)) {
+        return t;
+    }
+    const TimeNs period = retracePeriodNs();
+    return (t / period + 1) * period;
+}
+
+DisplayImage Vga::displayedImage() const {
+    DisplayImage image;
+    auto put = [&](std::size_t pixel, uint8_t index) {
+        const Rgb6& c = dac_[index];
+        image.rgb[3 * pixel] = widen6To8(c.red);
+        image.rgb[3 * pixel + 1] = widen6To8(c.green);
+        image.rgb[3 * pixel + 2] = widen6To8(c.blue);
+    };
+    if (mode_ == 0x12) {
+        image.width = graphicsWidth;
+        image.height = graphicsHeight;
+        image.rgb.resize(std::size_t{3} * graphicsWidth * graphicsHeight);
+        for (std::size_t i = 0; i < graphics_.size(); ++i) {
+            put(i, graphics_[i] & 15);
+        }
+    } else if (mode_ == 0x13) {
+        image.width = 320;
+        image.height = 200;
+        image.rgb.resize(3 * 320 * 200);
+        const uint8_t* frame = memory_.at(videoMemoryPhysical);
+        for (std::size_t i = 0; i < 320 * 200; ++i) {
+            put(i, frame[i]);
+        }
+    } else {
+        // Text mode: the console is the terminal; the screen shows the border colour.
+        image.width = 640;
+        image.height = 400;
+        image.rgb.assign(std::size_t{3} * 640 * 400, 0);
+    }
+    return image;
+}
+
+}  // namespace pc

@@ -1,0 +1,312 @@
+// The services of services.h, carried out by the current machine. Each starts with a
+// service point.
+#include "platform/services.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/pc/machine.h"
+
+namespace platform {
+
+namespace {
+
+pc::Machine& serviced() {
+    pc::Machine& m = pc::currentMachine();
+    m.service();
+    return m;
+}
+
+// A stable code address for a runtime error's report, made from where it was raised.
+FarPtr codeLocation(const std::source_location& where) {
+    uint32_t hash = 2166136261u;
+    std::string_view file = where.file_name();
+    if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
+        file.remove_prefix(slash + 1);
+    }
+    for (char c : file) {
+        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    }
+    return {static_cast<uint16_t>(pc::programCodeSegment + (hash & 0x0FFF)),
+            static_cast<uint16_t>(where.line() * 4)};
+}
+
+}  // namespace
+
+uint8_t inPort(uint16_t port) {
+    pc::Machine& m = serviced();
+    const uint8_t value = m.ports().in(port);
+    m.clock().spend(m.config().portAccessNs);
+    if (port == pc::Vga::inputStatusPort) {
+        m.noteRetracePoll();
+    }
+    return value;
+}
+
+void outPort(uint16_t port, uint8_t value) {
+    pc::Machine& m = serviced();
+    m.ports().out(port, value);
+    m.clock().spend(m.config().portAccessNs);
+}
+
+uint8_t biosSetVideoMode(uint8_t mode) {
+    pc::Machine& m = serviced();
+    const bool done = m.vga().setMode(mode);
+    m.noteModeSet();
+    return done ? 0 : 1;
+}
+
+bool biosKeyWaiting() {
+    pc::Machine& m = serviced();
+    m.clock().spend(m.config().portAccessNs);
+    const bool waiting = m.keyboard().count() > 0;
+    m.noteKeyPoll(waiting);
+    return waiting;
+}
+
+uint16_t biosReadKey() {
+    pc::Machine& m = serviced();
+    for (;;) {
+        if (auto word = m.keyboard().take()) {
+            return *word;
+        }
+        m.idleUntilEvent();
+    }
+}
+
+void biosWait(uint32_t intervalUs) {
+    pc::Machine& m = serviced();
+    m.waitUntil(m.now() + static_cast<pc::TimeNs>(intervalUs) * pc::nsPerUs);
+}
+
+FarPtr heapAllocate(uint16_t lengthBytes) {
+    pc::Machine& m = serviced();
+    auto block = m.heap().allocate(lengthBytes);
+    if (!block) {
+        runtimeError(errorHeapOverflow);
+    }
+    return *block;
+}
+
+void heapFree(FarPtr block, uint16_t lengthBytes) {
+    pc::Machine& m = serviced();
+    if (!m.heap().release(block, lengthBytes)) {
+        runtimeError(errorInvalidPointer);
+    }
+}
+
+uint8_t* memoryAt(FarPtr p) {
+    return pc::currentMachine().memory().at(physicalAddress(p));
+}
+
+void copyToVideoMemory(const uint8_t* source, uint16_t count) {
+    serviced().copyFrameToVideo(source, count);
+}
+
+FarPtr codeAddress(InterruptProcedure procedure) {
+    return pc::currentMachine().codeAddress(procedure);
+}
+
+FarPtr dosGetVector(uint8_t vector) {
+    return serviced().vector(vector);
+}
+
+void dosSetVector(uint8_t vector, FarPtr handler) {
+    serviced().setVector(vector, handler);
+}
+
+// ---- Text files -----------------------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t ctrlZ = 0x1A;
+
+// The next byte of the text, or -1 at its end.
+int peekText(pc::Machine& m, TextFile& file) {
+    if (file.atEnd) {
+        return -1;
+    }
+    if (file.bufferPosition == file.bufferLength) {
+        uint16_t got = 0;
+        if (m.files().read(file.handle, file.buffer, sizeof file.buffer, got) != 0) {
+            runtimeError(errorDiskRead);
+        }
+        file.bufferPosition = 0;
+        file.bufferLength = got;
+        if (got == 0) {
+            file.atEnd = true;
+            return -1;
+        }
+    }
+    const uint8_t c = file.buffer[file.bufferPosition];
+    if (c == ctrlZ) {
+        file.atEnd = true;
+        return -1;
+    }
+    return c;
+}
+
+void checkOpen(const TextFile& file) {
+    if (file.handle < 0) {
+        runtimeError(errorFileNotOpen);
+    }
+}
+
+}  // namespace
+
+uint16_t openTextForReading(TextFile& file, std::string_view path) {
+    pc::Machine& m = serviced();
+    file = TextFile{};
+    int16_t handle = -1;
+    const uint16_t result = m.files().open(path, FileMode::readOnly, handle);
+    if (result == 0) {
+        file.handle = handle;
+    }
+    return result;
+}
+
+ShortString readLine(TextFile& file) {
+    pc::Machine& m = serviced();
+    checkOpen(file);
+    ShortString line;
+    for (int c = peekText(m, file); c >= 0 && c != '\r'; c = peekText(m, file)) {
+        if (line.size() < ShortString::capacity) {
+            const char ch = static_cast<char>(c);
+            line.append(std::string_view(&ch, 1));
+        }
+        ++file.bufferPosition;
+    }
+    if (peekText(m, file) == '\r') {
+        ++file.bufferPosition;
+        if (peekText(m, file) == '\n') {
+            ++file.bufferPosition;
+        }
+    }
+    return line;
+}
+
+bool textAtEnd(TextFile& file) {
+    pc::Machine& m = serviced();
+    checkOpen(file);
+    return peekText(m, file) < 0;
+}
+
+void closeText(TextFile& file) {
+    pc::Machine& m = serviced();
+    if (m.files().close(file.handle) != 0) {
+        runtimeError(errorFileNotOpen);
+    }
+    file.handle = -1;
+}
+
+// ---- Byte files -----------------------------------------------------------------------
+
+uint16_t openByteFile(ByteFile& file, std::string_view path, FileMode mode) {
+    pc::Machine& m = serviced();
+    int16_t handle = -1;
+    const uint16_t result = m.files().open(path, mode, handle);
+    file.handle = result == 0 ? handle : int16_t{-1};
+    return result;
+}
+
+void seekByteFile(ByteFile& file, uint32_t position) {
+    if (serviced().files().seek(file.handle, position) != 0) {
+        runtimeError(errorFileNotOpen);
+    }
+}
+
+uint16_t readBytes(ByteFile& file, uint8_t* destination, uint16_t count) {
+    uint16_t got = 0;
+    if (serviced().files().read(file.handle, destination, count, got) != 0) {
+        runtimeError(errorDiskRead);
+    }
+    return got;
+}
+
+bool byteFileAtEnd(ByteFile& file) {
+    pc::Machine& m = serviced();
+    uint32_t position = 0;
+    uint32_t size = 0;
+    if (m.files().position(file.handle, position) != 0 || m.files().size(file.handle, size) != 0) {
+        runtimeError(errorFileNotOpen);
+    }
+    return position >= size;
+}
+
+void closeByteFile(ByteFile& file) {
+    if (serviced().files().close(file.handle) != 0) {
+        runtimeError(errorFileNotOpen);
+    }
+    file.handle = -1;
+}
+
+// ---- Console --------------------------------------------------------------------------
+
+void consoleClear() {
+    pc::Machine& m = serviced();
+    if (m.console() != nullptr) {
+        m.console()->clear();
+    }
+}
+
+void consoleWrite(std::string_view text) {
+    serviced().consoleWrite(text);
+}
+
+void consoleWriteLine(std::string_view text) {
+    pc::Machine& m = serviced();
+    m.consoleWrite(text);
+    m.consoleWrite("\n");
+}
+
+ShortString consoleReadLine() {
+    pc::Machine& m = serviced();
+    std::string line;
+    if (m.console() == nullptr || !m.console()->readLine(m, line)) {
+        line.clear();
+    }
+    return ShortString(line);
+}
+
+bool consoleKeyPressed() {
+    if (pc::currentMachine().pendingExtendedScan >= 0) {
+        return true;
+    }
+    return biosKeyWaiting();
+}
+
+char consoleReadKey() {
+    pc::Machine& m = pc::currentMachine();
+    if (m.pendingExtendedScan >= 0) {
+        const auto scan = static_cast<char>(m.pendingExtendedScan);
+        m.pendingExtendedScan = -1;
+        return scan;
+    }
+    const uint16_t word = biosReadKey();
+    const auto character = static_cast<char>(word & 0xFF);
+    if (character == 0) {
+        m.pendingExtendedScan = word >> 8;
+    }
+    return character;
+}
+
+// ---- Program end ----------------------------------------------------------------------
+
+void dosExit(uint8_t status) {
+    pc::currentMachine().terminate(status);
+}
+
+void runtimeError(uint16_t errorNumber, std::source_location where) {
+    const FarPtr at = codeLocation(where);
+    pc::currentMachine().runtimeError(errorNumber, at.segment, at.offset);
+}
+
+void addExitProcedure(void (*procedure)()) {
+    pc::currentMachine().addExitProcedure(procedure);
+}
+
+void setBreakHandler(void (*handler)()) {
+    pc::currentMachine().setBreakHandler(handler);
+}
+
+}  // namespace platform

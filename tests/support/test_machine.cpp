@@ -1,0 +1,119 @@
+#include "tests/support/test_machine.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+bool TranscriptConsole::readLine(pc::Machine&, std::string& line) {
+    if (input.empty()) {
+        line.clear();
+        return false;
+    }
+    line = input.front();
+    input.pop_front();
+    return true;
+}
+
+pc::MachineConfig TestMachine::virtualConfig() {
+    pc::MachineConfig config;
+    config.clock = pc::Clock::Kind::virtualTime;
+    config.framesPerSecond = 70.0;
+    return config;
+}
+
+TestMachine::TestMachine(pc::MachineConfig config) : machine(config), scope_(machine) {
+    machine.setConsole(&console);
+}
+
+std::optional<int> TestMachine::run(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const pc::ProgramTermination& end) {
+        return end.status;
+    }
+    return std::nullopt;
+}
+
+ScratchFolder::ScratchFolder() {
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    path_ = std::filesystem::temp_directory_path() /
+            ("taedquen-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + name);
+    std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+}
+
+std::filesystem::path ScratchFolder::write(const std::string& relative,
+                                           std::string_view bytes) const {
+    const std::filesystem::path file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}
+
+std::filesystem::path bundledData() {
+    return TAEDQUEN_DATA_DIR;
+}
+
+std::filesystem::path binaryPath() {
+    return TAEDQUEN_BINARY;
+}
+
+namespace {
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}  // namespace
+
+BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText) {
+    ScratchFolder io;
+    const auto inFile = io.write("stdin.txt", stdinText);
+    const auto outFile = io.path() / "stdout.txt";
+    const auto errFile = io.path() / "stderr.txt";
+    BinaryRun run;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::freopen(inFile.c_str(), "rb", stdin);
+        std::freopen(outFile.c_str(), "wb", stdout);
+        std::freopen(errFile.c_str(), "wb", stderr);
+        std::vector<char*> argv;
+        const std::string binary = binaryPath().string();
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = slurp(outFile);
+    run.err = slurp(errFile);
+    return run;
+}
+
+}  // namespace testing_support
