@@ -1,0 +1,37 @@
+#include "platform/graph/surface.h"
+
+#include <cstdlib>
+
+namespace graph {
+
+int plotLine(uint8_t* pixels, int x1, int y1, int x2, int y2, uint8_t colour) {
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int stepX = x1 < x2 ? 1 : -1;
+    const int stepY = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    int x = x1;
+    int y = y1;
+    int clipped = 0;
+    for (;;) {
+        if (x >= 0 && x < screenWidth && y >= 0 && y < screenHeight) {
+            pixels[y * screenWidth + x] = colour;
+        } else {
+            ++clipped;
+        }
+        if (x == x2 && y == y2) {
+            return clipped;
+        }
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += stepY;
+        }
+    }
+}
+
+}  // namespace graph
