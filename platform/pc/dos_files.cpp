@@ -117,6 +117,15 @@ uint16_t DosFiles::open(std::string_view dosPath, platform::FileMode mode, int16
     if (slot == files_.end()) {
         return 4;  // too many open files
     }
+    // A file without write permission carries DOS's read-only attribute: it opens only for
+    // reading, whoever runs the machine.
+    std::error_code error;
+    const auto permissions = std::filesystem::status(*host, error).permissions();
+    const bool readOnlyAttribute =
+        (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+    if (mode != platform::FileMode::readOnly && readOnlyAttribute) {
+        return platform::errorAccessDenied;
+    }
     std::FILE* file = std::fopen(host->c_str(), mode == platform::FileMode::readOnly ? "rb" : "r+b");
     if (file == nullptr) {
         return platform::errorAccessDenied;

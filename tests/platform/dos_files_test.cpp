@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/services.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using testing_support::ScratchFolder;
+using testing_support::TestMachine;
+
+TEST(DosFiles, MapsDrivesCaseInsensitivelyAndNeverAboveTheRoot) {
+    TestMachine t;
+    ScratchFolder folder;
+    folder.write("drive/TaEdQuen/Ship.asc", "x");
+    folder.write("outside.txt", "secret");
+    t.machine.files().mapDrive('C', folder.path() / "drive");
+    struct Case {
+        const char* path;
+        bool found;
+    };
+    const Case cases[] = {
+        {"C:\\TaEdQuen\\ship.asc", true},     {"c:\\TAEDQUEN\\SHIP.ASC", true},
+        {"C:\\TaEdQuen\\.\\ship.asc", true},  {"C:TaEdQuen\\ship.asc", true},
+        {"\\TaEdQuen\\ship.asc", true},       {"C:\\TaEdQuen\\..\\TaEdQuen\\ship.asc", true},
+        {"C:\\..\\outside.txt", false},       {"C:\\TaEdQuen\\..\\..\\outside.txt", false},
+        {"D:\\TaEdQuen\\ship.asc", false},    {"C:\\TaEdQuen", false},
+        {"C:\\TaEdQuen\\ship.asc ", false},   {"", false},
+    };
+    for (const Case& c : cases) {
+        platform::ByteFile file;
+        const uint16_t result = platform::openByteFile(file, c.path, platform::FileMode::readOnly);
+        EXPECT_EQ(result == 0, c.found) << c.path;
+        if (result == 0) {
+            platform::closeByteFile(file);
+        }
+    }
+    EXPECT_EQ(t.machine.files().openCount(), 0);
+}
+
+TEST(DosFiles, ReadWriteOpenOfAReadOnlyFileIsRefused) {
+    TestMachine t;
+    ScratchFolder folder;
+    const auto file = folder.write("ro.bin", "abc");
+    chmod(file.c_str(), 0444);
+    t.machine.files().mapDrive('C', folder.path());
+    platform::ByteFile f;
+    EXPECT_EQ(platform::openByteFile(f, "C:\\ro.bin", platform::FileMode::readWrite),
+              platform::errorAccessDenied);
+    EXPECT_EQ(platform::openByteFile(f, "C:\\ro.bin", platform::FileMode::readOnly), 0);
+}
+
+TEST(DosFiles, ByteFilesSeekReadAndSeeTheirEnd) {
+    TestMachine t;
+    ScratchFolder folder;
+    folder.write("m.bin", "0123456789");
+    t.machine.files().mapDrive('C', folder.path());
+    platform::ByteFile f;
+    ASSERT_EQ(platform::openByteFile(f, "C:\\m.bin", platform::FileMode::readOnly), 0);
+    platform::seekByteFile(f, 7);
+    uint8_t bytes[5] = {};
+    EXPECT_FALSE(platform::byteFileAtEnd(f));
+    EXPECT_EQ(platform::readBytes(f, bytes, 5), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 3), "789");
+    EXPECT_TRUE(platform::byteFileAtEnd(f));
+    platform::closeByteFile(f);
+}
+
+TEST(Heap, BlocksNeverCrossA64KiBPageAndExhaustionIsARuntimeError) {
+    TestMachine t;
+    for (int i = 0; i < 60; ++i) {
+        const uint16_t length = static_cast<uint16_t>(1000 + i * 523);
+        const platform::FarPtr block = platform::heapAllocate(length);
+        const uint32_t start = platform::physicalAddress(block);
+        EXPECT_EQ(start >> 16, (start + length - 1) >> 16) << "block " << i;
+        if (i % 5 != 0) {
+            platform::heapFree(block, length);
+        }
+    }
+    const auto status = t.run([] {
+        for (;;) {
+            platform::heapAllocate(64000);
+        }
+    });
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, platform::errorHeapOverflow);
+    EXPECT_TRUE(t.console.output.starts_with("Runtime error 203 at "));
+}
+
+TEST(Heap, FreeingABlockTwiceIsARuntimeError) {
+    TestMachine t;
+    const platform::FarPtr block = platform::heapAllocate(320);
+    platform::heapFree(block, 320);
+    EXPECT_EQ(t.run([&] { platform::heapFree(block, 320); }), platform::errorInvalidPointer);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "platform/services.h"
+#include "platform/timing.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using testing_support::TestMachine;
+
+TEST(ScaledWait, UnitIs4000DivDelayDivisorMicroseconds) {
+    struct Case {
+        uint16_t divisor;
+        uint16_t count;
+        pc::TimeNs expectedNs;
+    };
+    const Case cases[] = {
+        {4, 900, 900 * pc::nsPerMs}, {1, 10, 40 * pc::nsPerMs}, {3, 3, 3 * 1333 * pc::nsPerUs},
+        {4000, 7, 7 * pc::nsPerUs},  {4001, 1000, 0},           {0, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        TestMachine t;
+        config::settings.delayDivisor = c.divisor;
+        const pc::TimeNs before = t.machine.now();
+        platform::scaledWait(c.count);
+        EXPECT_EQ(t.machine.now() - before, c.expectedNs) << "divisor " << c.divisor;
+    }
+}
+
+TEST(WaitRetrace, ReturnsAtTheNextRetraceOrAtOnceInsideOne) {
+    TestMachine t;
+    ASSERT_EQ(platform::biosSetVideoMode(0x13), 0);
+    const pc::TimeNs period = t.machine.vga().retracePeriodNs();
+    platform::biosWait(5000);
+    platform::waitRetrace();
+    const pc::TimeNs first = t.machine.now();
+    EXPECT_TRUE(t.machine.vga().inRetrace(first));
+    EXPECT_LT(first - period, 2 * pc::nsPerUs);
+    platform::waitRetrace();
+    EXPECT_LT(t.machine.now() - first, 10 * pc::nsPerUs);  // still the same retrace
+}
+
+TEST(Machine, ExitProceduresRunOnEveryEndLastFirst) {
+    static std::string order;
+    order.clear();
+    TestMachine t;
+    platform::addExitProcedure([] { order += "a"; });
+    platform::addExitProcedure([] { order += "b"; });
+    EXPECT_EQ(t.run([] { platform::runtimeError(platform::errorDiskRead); }), 100);
+    EXPECT_EQ(order, "ba");
+    EXPECT_TRUE(t.console.output.starts_with("Runtime error 100 at 1"));
+}
+
+TEST(Machine, ABreakRequestCallsTheBreakHandlerAtTheNextServicePoint) {
+    static int calls = 0;
+    calls = 0;
+    TestMachine t;
+    platform::setBreakHandler([] {
+        ++calls;
+        platform::dosExit(0);
+    });
+    t.machine.requestBreak();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(t.run([] { platform::biosKeyWaiting(); }), 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Machine, FrameCopiesCostOneFrameOfMachineTimeAtTheSpeed) {
+    pc::MachineConfig config = TestMachine::virtualConfig();
+    config.framesPerSecond = 50;
+    TestMachine t(config);
+    uint8_t frame[64000] = {};
+    frame[5] = 9;
+    for (int i = 0; i < 10; ++i) {
+        platform::copyToVideoMemory(frame, sizeof frame);
+    }
+    EXPECT_NEAR(static_cast<double>(t.machine.now()), 0.2 * pc::nsPerSecond, pc::nsPerMs);
+    EXPECT_EQ(*t.machine.memory().at(0xA0005), 9);
+    EXPECT_EQ(t.machine.framesCopied(), 10u);
+}
+
+TEST(Machine, AKeyWaitWithNothingScheduledLetsTimePassInsteadOfSpinning) {
+    TestMachine t;
+    int polls = 0;
+    while (!platform::consoleKeyPressed() && t.machine.now() < pc::nsPerSecond) {
+        ++polls;
+    }
+    EXPECT_LT(polls, 10000);
+}
+
+}  // namespace
