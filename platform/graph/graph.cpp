@@ -114,20 +114,27 @@ platform::ShortString filePath(std::string_view folder, std::string_view name) {
     return path + name;
 }
 
+struct FileCodes {
+    int16_t notFound = grFileNotFound;
+    int16_t noMemory = grNoLoadMem;
+};
+constexpr FileCodes driverCodes{grFileNotFound, grNoLoadMem};
+constexpr FileCodes fontCodes{grFontNotFound, grNoFontMem};
+
 // Reads a file of the graphics folder into a block of the machine's heap.
 // Gives grOk, or the code for a missing file or a block that cannot be had.
-int16_t loadFile(pc::Machine& m, std::string_view path, int16_t noMemoryCode,
+int16_t loadFile(pc::Machine& m, std::string_view path, FileCodes codes,
                  std::optional<HeapBlock>& block, std::string& contents) {
     int16_t handle = -1;
     if (m.files().open(path, platform::FileMode::readOnly, handle) != 0) {
-        return noMemoryCode == grNoLoadMem ? grFileNotFound : grFontNotFound;
+        return codes.notFound;
     }
     uint32_t sizeBytes = 0;
     int16_t code = grOk;
     if (m.files().size(handle, sizeBytes) != 0) {
         code = grIOerror;
     } else if (sizeBytes > maxFileBytes) {
-        code = noMemoryCode;
+        code = codes.noMemory;
     } else if (auto address = m.heap().allocate(std::max<uint32_t>(sizeBytes, 1))) {
         block = HeapBlock{*address, std::max<uint32_t>(sizeBytes, 1)};
         uint8_t* bytes = m.memory().at(platform::physicalAddress(*address));
@@ -139,7 +146,7 @@ int16_t loadFile(pc::Machine& m, std::string_view path, int16_t noMemoryCode,
             contents.assign(reinterpret_cast<const char*>(bytes), got);
         }
     } else {
-        code = noMemoryCode;
+        code = codes.noMemory;
     }
     m.files().close(handle);
     return code;
@@ -172,7 +179,7 @@ int16_t startGraphics(pc::Machine& m, GraphState& s, int16_t& driver, int16_t& m
     }
     std::string contents;
     const platform::ShortString path = filePath(pathToDriver, driverFileName);
-    if (const int16_t code = loadFile(m, path, grNoLoadMem, s.driverBlock, contents);
+    if (const int16_t code = loadFile(m, path, driverCodes, s.driverBlock, contents);
         code != grOk) {
         releaseBlock(m, s.driverBlock);
         return code;
@@ -215,7 +222,7 @@ const StrokeFont& currentFont(const GraphState& s, double& scale) {
 void loadTriplex(pc::Machine& m, GraphState& s) {
     std::string contents;
     const platform::ShortString path = filePath(s.folder, triplexFontFileName);
-    int16_t code = loadFile(m, path, grNoFontMem, s.fontBlock, contents);
+    int16_t code = loadFile(m, path, fontCodes, s.fontBlock, contents);
     if (code == grOk) {
         s.triplex = parseJhf(contents);
         if (!s.triplex) {
