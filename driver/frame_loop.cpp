@@ -1,29 +1,54 @@
 #include <cstring>
 
+#include "driver/flight_controls.h"
 #include "driver/program.h"
 #include "driver/program_exit.h"
 #include "driver/program_state.h"
 #include "platform/services.h"
+#include "scene/compose_frame.h"
+#include "scene/projection.h"
+#include "scene/scene_state.h"
 
 namespace driver {
 
 namespace {
-constexpr uint8_t scanF10 = 0x44;
+
+constexpr uint8_t shipColour = 14;
+constexpr int16_t lowestOffset = 30;
+constexpr int16_t highestOffset = 70;
+
+// The ship sinks toward row 30 while its heading points up the screen, else rises to 70.
+void moveShipVertically() {
+    if (scene::shipPoints.entries[0].y < 0) {
+        --verticalOffset;
+        if (verticalOffset < lowestOffset) {
+            verticalOffset = lowestOffset;
+        }
+    } else {
+        ++verticalOffset;
+        if (verticalOffset > highestOffset) {
+            verticalOffset = highestOffset;
+        }
+    }
+}
+
+}  // namespace
+
+void runFrame() {
+    std::memset(frameBuffer->pixels, 0, raster::frameBytes);
+    lastScanCode = pollScanCode();
+    applyFlightKey(lastScanCode);
+    scene::projectScene();
+    moveShipVertically();
+    ++scene::frameCounter;
+    scene::composeFrame(shipColour, *frameBuffer, verticalOffset);
+    platform::copyToVideoMemory(frameBuffer->pixels, raster::frameBytes);
 }
 
 void frameLoop() {
+    // Nothing paces the loop: the machine's speed does.
     for (;;) {
-        std::memset(frameBuffer->pixels, 0, raster::frameBytes);
-        lastScanCode = pollScanCode();
-        if (lastScanCode == scanF10) {
-            setTextMode();
-            exitProgram();
-        }
-        ++verticalOffset;
-        if (verticalOffset > 70) {
-            verticalOffset = 70;
-        }
-        platform::copyToVideoMemory(frameBuffer->pixels, raster::frameBytes);
+        runFrame();
     }
 }
 

@@ -8,5 +8,7 @@ namespace driver {
 // The parts of the run, in order.
 void startUp();
 [[noreturn]] void frameLoop();
+// One pass of the frame loop.
+void runFrame();
 
 }  // namespace driver

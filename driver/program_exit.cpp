@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "driver/program_state.h"
 #include "platform/services.h"
+#include "sound/music.h"
 
 namespace driver {
 
@@ -30,7 +31,7 @@ void fatalExit(std::string_view message) {
 }
 
 void exitProgram() {
-    // Step 1 (stopping running playback) joins here with the sound system.
+    sound::stopMusicAtExit(dspAnswered);
     if (frameBuffer != nullptr) {
         frameBuffer = nullptr;
         platform::heapFree(frameBufferBlock, raster::frameBytes);

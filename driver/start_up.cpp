@@ -1,12 +1,15 @@
-#include <cstring>
-
 #include "config/settings.h"
 #include "driver/palette.h"
 #include "driver/program.h"
 #include "driver/program_exit.h"
 #include "driver/program_state.h"
+#include "intro/title_sequence.h"
+#include "model/load_models.h"
 #include "platform/services.h"
 #include "platform/timing.h"
+#include "scene/scene_state.h"
+#include "sound/music.h"
+#include "sound/playback.h"
 
 namespace driver {
 
@@ -15,10 +18,12 @@ namespace {
 constexpr uint8_t scanF8 = 0x42;
 
 void setInitialState() {
+    scene::resetScene();
     frameBuffer = nullptr;
     verticalOffset = 60;
     lastScanCode = 0;
     dspAnswered = false;
+    sound::playbackStopped = false;
     config::settings = {};
 }
 
@@ -35,18 +40,27 @@ void offerHold() {
 
 void startUp() {
     setInitialState();
+    // Ctrl+C and a closed window leave through the program's own exit.
     platform::setBreakHandler(&exitProgram);
     platform::consoleClear();
     frameBufferBlock = platform::heapAllocate(raster::frameBytes);
     frameBuffer = reinterpret_cast<raster::FrameBuffer*>(platform::memoryAt(frameBufferBlock));
     config::readSetup();
+    // deriveSoundPorts, detection and the start of the music.
+    dspAnswered = sound::startMusic();
+    if (sound::playbackStopped) {
+        askContinue("Sound Blaster Init Error!");
+    }
     platform::scaledWait(900);
     offerHold();
+    sound::speakerOn();
+    intro::titleSequence();
     if (!setMode13h()) {
         platform::consoleWriteLine("Init Graph Error!");
         exitProgram();
     }
     loadPalette();
+    model::loadModels(config::settings.modelDirectory);
 }
 
 void runProgram() {

@@ -127,6 +127,15 @@ void Machine::idleUntilEvent(TimeNs limit) {
     if (clock_.isVirtual()) {
         if (next == never) {
             next = t + virtualIdleStepNs;
+            idleWithoutInputNs_ += virtualIdleStepNs;
+            if (idleWithoutInputNs_ >= config_.idleWithoutInputLimitNs && !breakRequested_) {
+                std::fputs("taedquen: the program waits for input that nothing will give; "
+                           "ending it\n",
+                           stderr);
+                requestBreak();
+            }
+        } else {
+            idleWithoutInputNs_ = 0;
         }
     } else {
         next = std::min(next, t + realSleepSliceNs);

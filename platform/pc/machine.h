@@ -59,6 +59,9 @@ struct MachineConfig {
     double framesPerSecond = 70.0;
     // Machine time that one port access or BIOS status call costs.
     TimeNs portAccessNs = 1 * nsPerUs;
+    // Virtual clock: how long the program may wait for input that nothing will ever bring
+    // (no key script entry, no device event) before the machine asks it to end.
+    TimeNs idleWithoutInputLimitNs = 600 * nsPerSecond;
 };
 
 struct MachineStats {
@@ -175,6 +178,7 @@ private:
     uint64_t lastKeyPollService_ = 0;
     uint64_t lastRetracePollService_ = 0;
     int emptyKeyPolls_ = 0;
+    TimeNs idleWithoutInputNs_ = 0;
     TimeNs lastFrameNs_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 namespace {
 
+using testing_support::passTitleKeys;
 using testing_support::runBinary;
 using testing_support::ScratchFolder;
 
@@ -28,9 +29,12 @@ TEST(Launcher, HelpAndVersion) {
 }
 
 TEST(Launcher, MissingSetupFileAsksAndGoesOnOnlyAfterY) {
-    ScratchFolder empty;
-    const std::vector<std::string> args = {"--headless", "--drive", "C=" + empty.path().string(),
-                                           "--keys", "f3:F10", "--stats"};
+    // The bundled C: drive without its setup file.
+    ScratchFolder drive;
+    std::filesystem::copy(testing_support::bundledData() / "c" / "TaEdQuen",
+                          drive.path() / "TaEdQuen");
+    const std::vector<std::string> args = {"--headless", "--drive", "C=" + drive.path().string(),
+                                           "--keys", std::string(passTitleKeys) + ",f3:F10", "--stats"};
     const auto yes = runBinary(args, "y\n");
     EXPECT_EQ(yes.status, 0);
     EXPECT_TRUE(yes.out.starts_with("C:\\SetupC.ini not found!\nContinue y/n ?\n")) << yes.out;
@@ -58,14 +62,15 @@ TEST(Launcher, SetupFileErrorsThroughTheBinary) {
 }
 
 TEST(Launcher, F8DuringThePauseHoldsUntilALineIsRead) {
-    const auto hold = runBinary({"--headless", "--keys", "t100:F8,f2:F10"}, "\n");
+    const std::string title = std::string(",") + passTitleKeys;
+    const auto hold = runBinary({"--headless", "--keys", "t100:F8,f2:F10" + title}, "\n");
     EXPECT_EQ(hold.status, 0);
     EXPECT_NE(hold.out.find("\nProgram Stopped! Press Enter To Continue.\n"), std::string::npos)
         << hold.out;
-    const auto otherFirst = runBinary({"--headless", "--keys", "t100:A,t200:F8,f2:F10"}, "\n");
+    const auto otherFirst = runBinary({"--headless", "--keys", "t100:A,t200:F8,f2:F10" + title}, "\n");
     EXPECT_EQ(otherFirst.status, 0);
     EXPECT_EQ(otherFirst.out.find("Program Stopped!"), std::string::npos) << otherFirst.out;
-    const auto afterPause = runBinary({"--headless", "--keys", "t950:F8,f2:F10"}, "\n");
+    const auto afterPause = runBinary({"--headless", "--keys", "t950:F8,f2:F10" + title}, "\n");
     EXPECT_EQ(afterPause.out.find("Program Stopped!"), std::string::npos) << afterPause.out;
 }
 

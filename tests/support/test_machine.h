@@ -67,6 +67,9 @@ struct BinaryRun {
 // Runs the taedquen binary with args, feeding stdinText; stdout and stderr are captured.
 BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText = "");
 
+// Key script entries that pass the title sequence's two key waits.
+inline constexpr const char* passTitleKeys = "t1000:Space,t1000:Space";
+
 std::filesystem::path bundledData();  // the repository's data/ folder
 std::filesystem::path binaryPath();
 
