@@ -42,9 +42,8 @@ bool Dma8237::readForDevice(int channel, uint8_t& byte) {
         byte = memory_[currentPhysical(channel) % memory_.size()];
     }
     // The page register takes no carry: the address wraps inside its 64 KiB page.
-    c.currentAddress = static_cast<uint16_t>((c.mode & addressDecrement) != 0
-                                                 ? c.currentAddress - 1
-                                                 : c.currentAddress + 1);
+    c.currentAddress = static_cast<uint16_t>(
+        (c.mode & addressDecrement) != 0 ? c.currentAddress - 1 : c.currentAddress + 1);
     const bool terminal = c.currentCount == 0;
     c.currentCount = static_cast<uint16_t>(c.currentCount - 1);
     if (terminal) {

@@ -18,7 +18,7 @@
 namespace pc {
 
 class Dma8237 : public PortDevice {
-public:
+  public:
     static constexpr int channelCount = 4;
 
     static constexpr uint16_t statusPort = 0x08;  // read: status; write: command
@@ -63,7 +63,7 @@ public:
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
 
-private:
+  private:
     struct Channel {
         uint16_t baseAddress = 0;
         uint16_t currentAddress = 0;

@@ -15,7 +15,8 @@ constexpr uint8_t specificEoi = 0x60;
 
 }  // namespace
 
-Pic8259::Pic8259(uint8_t vectorBase, uint8_t startMask) : imr_(startMask), vectorBase_(vectorBase) {}
+Pic8259::Pic8259(uint8_t vectorBase, uint8_t startMask)
+    : imr_(startMask), vectorBase_(vectorBase) {}
 
 void Pic8259::setLine(int line, bool level) {
     const uint8_t b = bit(line);

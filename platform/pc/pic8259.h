@@ -16,7 +16,7 @@ namespace pc {
 // One controller: request, in-service and mask registers, its vector base and the
 // initialisation sequence (ICW1-ICW4) and operation commands (OCW2, OCW3).
 class Pic8259 {
-public:
+  public:
     Pic8259(uint8_t vectorBase, uint8_t startMask);
 
     // A device's request line: a rising edge latches the request.
@@ -35,7 +35,7 @@ public:
     uint8_t inService() const { return isr_; }
     uint8_t vectorBase() const { return vectorBase_; }
 
-private:
+  private:
     void endOfInterrupt(int line);
 
     uint8_t irr_ = 0;
@@ -52,7 +52,7 @@ private:
 
 // The pair as the machine and the devices see it.
 class PicPair : public PortDevice, public InterruptController {
-public:
+  public:
     static constexpr uint16_t masterCommandPort = 0x20;
     static constexpr uint16_t masterDataPort = 0x21;
     static constexpr uint16_t slaveCommandPort = 0xA0;
@@ -78,7 +78,7 @@ public:
     Pic8259& master() { return master_; }
     Pic8259& slave() { return slave_; }
 
-private:
+  private:
     void updateCascade();
 
     Pic8259 master_;

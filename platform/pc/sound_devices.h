@@ -1,0 +1,55 @@
+// The machine's DMA controller, interrupt controllers and (optionally) Sound Blaster
+// card, built and wired into a Machine in one place for the launcher and the tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/pc/dma8237.h"
+#include "platform/pc/pic8259.h"
+#include "platform/pc/sound_blaster.h"
+#include "platform/pc/sound_output.h"
+
+namespace pc {
+
+class Machine;
+
+struct SoundCardConfig {
+    bool present = true;
+    uint16_t base = 0x220;
+    uint8_t irq = 7;
+    uint8_t dma = 1;
+};
+
+// "none", or "BASE,IRQ,DMA" with BASE in hexadecimal (220, 0x240, 220h); IRQ 0-15 but
+// not 2 (the cascade: an ISA card on IRQ 2 is wired to IRQ 9 on an AT), DMA 0-3.
+// Gives nothing and an explanation in error for anything else.
+std::optional<SoundCardConfig> parseSoundCard(std::string_view text, std::string& error);
+
+class SoundDevices {
+  public:
+    SoundDevices(Machine& machine, SoundCardConfig card = {});
+    ~SoundDevices();
+    SoundDevices(const SoundDevices&) = delete;
+    SoundDevices& operator=(const SoundDevices&) = delete;
+
+    Dma8237& dma() { return dma_; }
+    PicPair& pic() { return pic_; }
+    SoundOutput& output() { return output_; }
+    // Nothing when the machine has no card.
+    SoundBlaster* card() { return card_.get(); }
+    const SoundCardConfig& cardConfig() const { return config_; }
+
+  private:
+    Machine& machine_;
+    SoundCardConfig config_;
+    Dma8237 dma_;
+    PicPair pic_;
+    SoundOutput output_;
+    std::unique_ptr<SoundBlaster> card_;
+};
+
+}  // namespace pc
