@@ -1,0 +1,14 @@
+// One frame of the scene: the turning fan in the top-left corner, then the sp model's
+// visible edges around (160, 300), then the ship's edges around (160, verticalOffset), all
+// through drawLine and clipped only by its pixel rule.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/frame_buffer.h"
+
+namespace scene {
+
+void composeFrame(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOffset);
+
+}  // namespace scene

@@ -1,0 +1,22 @@
+#include "scene/scene_state.h"
+
+#include "model/model_edges.h"
+#include "scene/flight_state.h"
+#include "scene/screen_points.h"
+
+namespace scene {
+
+int32_t frameCounter = 0;
+FlightState flightState;
+ShipPointList shipPoints;
+SpPointList spPoints;
+
+void resetScene() {
+    flightState = FlightState{};
+    frameCounter = 0;
+    shipPoints = ShipPointList{};
+    spPoints = SpPointList{};
+    model::shipEdges.entries[0] = headingProbe;
+}
+
+}  // namespace scene

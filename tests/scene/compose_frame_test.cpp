@@ -1,0 +1,130 @@
+// The composed frame: the fan, the sp model's depth test, the order of the layers and the
+// 16-bit offsets.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "raster/frame_buffer.h"
+#include "raster/line.h"
+#include "scene/compose_frame.h"
+#include "scene/scene_state.h"
+#include "scene/screen_points.h"
+
+namespace {
+
+using scene::ScreenPoint;
+
+constexpr uint8_t shipColour = 14;
+constexpr uint8_t spColour = 2;
+
+class ComposeFrame : public testing::Test {
+  protected:
+    void SetUp() override {
+        scene::resetScene();
+        scene::frameCounter = 1;
+    }
+
+    void compose(int16_t verticalOffset) {
+        frame = raster::FrameBuffer{};
+        scene::composeFrame(shipColour, frame, verticalOffset);
+    }
+    // The pixel of point (x, y), as the line routines address it.
+    uint8_t at(int x, int y) const { return frame.pixels[raster::frameWidth * y + x - 1]; }
+
+    raster::FrameBuffer frame{};
+};
+
+TEST_F(ComposeFrame, FanOfTheFirstFrame) {
+    struct FanLine {
+        int endX;
+        int endY;
+        uint8_t colour;
+    };
+    // Lines 0, 128 and 256; later lines draw over earlier ones, in higher colours.
+    const FanLine lines[] = {{69, 41, 16}, {58, 60, 80}, {34, 65, 144}};
+    compose(50);
+    for (const FanLine& line : lines) {
+        raster::FrameBuffer alone{};
+        raster::drawLine(40, 40, static_cast<int16_t>(line.endX), static_cast<int16_t>(line.endY),
+                         1, alone);
+        for (int offset = 0; offset < raster::frameBytes; ++offset) {
+            if (alone.pixels[offset] != 0) {
+                EXPECT_GE(frame.pixels[offset], line.colour) << "offset " << offset;
+                EXPECT_LE(frame.pixels[offset], 144) << "offset " << offset;
+            }
+        }
+        EXPECT_EQ(at(line.endX, line.endY), line.colour) << line.endX << ", " << line.endY;
+    }
+}
+
+// Empty lists: the fan stays within 30 columns and 26 rows of (40, 40), every unfilled ship
+// edge is the one pixel at the ship's origin, and the sp model's all fall off the frame.
+TEST_F(ComposeFrame, EmptyListsGiveTheFanAndTheShipOrigin) {
+    for (int32_t count = 1; count <= 200; ++count) {
+        scene::frameCounter = count;
+        const auto verticalOffset = static_cast<int16_t>(30 + count % 41);
+        compose(verticalOffset);
+        EXPECT_EQ(at(160, verticalOffset), shipColour);
+        for (int offset = 0; offset < raster::frameBytes; ++offset) {
+            const uint8_t colour = frame.pixels[offset];
+            const int x = offset % raster::frameWidth + 1, y = offset / raster::frameWidth;
+            if (colour == 0 || (x == 160 && y == verticalOffset)) {
+                continue;
+            }
+            ASSERT_TRUE(std::abs(x - 40) <= 30 && std::abs(y - 40) <= 26)
+                << "frame " << count << ": (" << x << ", " << y << ")";
+            ASSERT_TRUE(colour >= 16 && colour <= 144) << "frame " << count;
+        }
+    }
+}
+
+TEST_F(ComposeFrame, SpEdgeDrawnWhenOneEndIsNotBehind) {
+    struct Case {
+        int16_t depthP;
+        int16_t depthQ;
+        bool drawn;
+    };
+    const Case cases[] = {{-5, 0, true}, {0, -5, true},       {-5, -1, false},
+                          {3, 7, true},  {-1, -32768, false}, {32767, -2, true}};
+    for (const Case& c : cases) {
+        scene::spPoints.entries[1] = {-50, -200, c.depthP};  // (110, 100) on the screen
+        scene::spPoints.entries[2] = {-40, -200, c.depthQ};  // (120, 100)
+        compose(50);
+        EXPECT_EQ(at(115, 100), c.drawn ? spColour : 0) << c.depthP << ", " << c.depthQ;
+    }
+}
+
+TEST_F(ComposeFrame, ShipCoversTheFanAndTheSpModel) {
+    scene::spPoints.entries[1] = {40, -290, 0};  // a column at x 200, rows 10..59
+    scene::spPoints.entries[2] = {40, -240, 0};
+    scene::shipPoints.entries[1] = {-150, 0, 0};  // row 40 from x 10 to 310
+    scene::shipPoints.entries[2] = {150, 0, 0};
+    compose(40);
+    EXPECT_EQ(at(200, 40), shipColour);
+    EXPECT_EQ(at(50, 40), shipColour);
+    EXPECT_EQ(at(200, 20), spColour);
+    EXPECT_EQ(at(34, 65), 144);
+}
+
+TEST_F(ComposeFrame, OffsetsWrapAt16Bits) {
+    // 32700 + 300 wraps to -32536: the column runs up from row 100, not down.
+    scene::spPoints.entries[1] = {0, -200, 0};
+    scene::spPoints.entries[2] = {0, 32700, 0};
+    // 32700 + 160 wraps to -32676: the row runs left from x 60.
+    scene::shipPoints.entries[1] = {32700, 0, 0};
+    scene::shipPoints.entries[2] = {-100, 0, 0};
+    compose(150);
+    for (int y = 1; y < 100; ++y) {
+        ASSERT_EQ(at(160, y), spColour) << "row " << y;
+    }
+    for (int y = 100; y < raster::frameHeight; ++y) {
+        ASSERT_EQ(at(160, y), y == 150 ? shipColour : 0) << "row " << y;
+    }
+    for (int x = 1; x < raster::frameWidth; ++x) {
+        ASSERT_EQ(at(x, 150), x <= 60 || x == 160 ? shipColour : 0) << "x " << x;
+    }
+}
+
+}  // namespace
