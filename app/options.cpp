@@ -1,7 +1,7 @@
 #include "app/options.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 namespace app {
 
@@ -13,8 +13,7 @@ std::optional<double> parseSpeed(std::string_view text) {
     }
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !(value > 0) ||
-        value > 1e6) {
+    if (error != std::errc{} || end != text.data() + text.size() || !(value > 0) || value > 1e6) {
         return std::nullopt;
     }
     return value;
@@ -84,8 +83,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--stats") {
             o.stats = true;
         } else if (arg == "--drive") {
-            if (!needValue()) return fail("--drive needs X=DIR");
-            if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+            if (!needValue())
+                return fail("--drive needs X=DIR");
+            if (value.size() < 3 || value[1] != '=' ||
+                !std::isalpha(static_cast<unsigned char>(value[0]))) {
                 return fail("--drive takes X=DIR, a drive letter and a folder: \"" + value + "\"");
             }
             std::filesystem::path folder = value.substr(2);
@@ -93,30 +94,40 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!std::filesystem::is_directory(folder, error)) {
                 return fail("--drive " + value + ": no such folder");
             }
-            o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
-                                  folder);
+            o.drives.emplace_back(
+                static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), folder);
         } else if (arg == "--speed") {
-            if (!needValue()) return fail("--speed needs N or max");
+            if (!needValue())
+                return fail("--speed needs N or max");
             auto speed = parseSpeed(value);
-            if (!speed) return fail("--speed takes a positive number of frames per second or max: \"" + value + "\"");
+            if (!speed)
+                return fail("--speed takes a positive number of frames per second or max: \"" +
+                            value + "\"");
             o.framesPerSecond = *speed;
         } else if (arg == "--keys") {
-            if (!needValue()) return fail("--keys needs a script");
+            if (!needValue())
+                return fail("--keys needs a script");
             auto script = host::parseKeyScript(value);
-            if (!script.error.empty()) return fail("--keys: " + script.error);
+            if (!script.error.empty())
+                return fail("--keys: " + script.error);
             o.keys.insert(o.keys.end(), script.keys.begin(), script.keys.end());
         } else if (arg == "--screenshot") {
-            if (!needValue()) return fail("--screenshot needs WHEN=FILE.png");
+            if (!needValue())
+                return fail("--screenshot needs WHEN=FILE.png");
             const auto eq = value.find('=');
-            auto when = eq == std::string::npos ? std::nullopt : host::parseWhen(value.substr(0, eq));
+            auto when =
+                eq == std::string::npos ? std::nullopt : host::parseWhen(value.substr(0, eq));
             if (!when || eq + 1 >= value.size()) {
-                return fail("--screenshot takes WHEN=FILE.png with WHEN fN or tN: \"" + value + "\"");
+                return fail("--screenshot takes WHEN=FILE.png with WHEN fN or tN: \"" + value +
+                            "\"");
             }
             o.screenshots.push_back({*when, value.substr(eq + 1)});
         } else if (arg == "--exit-after") {
-            if (!needValue()) return fail("--exit-after needs fN or tN");
+            if (!needValue())
+                return fail("--exit-after needs fN or tN");
             auto when = host::parseWhen(value);
-            if (!when) return fail("--exit-after takes fN or tN: \"" + value + "\"");
+            if (!when)
+                return fail("--exit-after takes fN or tN: \"" + value + "\"");
             o.exitAfter = when;
         } else {
             return fail("unknown option \"" + args[i] + "\"");

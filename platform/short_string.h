@@ -10,7 +10,7 @@
 namespace platform {
 
 class ShortString {
-public:
+  public:
     static constexpr std::size_t capacity = 255;
 
     constexpr ShortString() = default;
@@ -41,7 +41,7 @@ public:
         return a.view() == b;
     }
 
-private:
+  private:
     std::array<char, capacity> chars_{};
     uint8_t length_ = 0;
 };

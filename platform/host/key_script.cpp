@@ -56,11 +56,11 @@ KeyScriptParse parseKeyScript(std::string_view script) {
             return result;
         }
         const std::size_t colon = entry.find(':');
-        auto when = colon == std::string_view::npos ? std::nullopt
-                                                    : parseWhen(entry.substr(0, colon));
+        auto when =
+            colon == std::string_view::npos ? std::nullopt : parseWhen(entry.substr(0, colon));
         if (!when) {
-            result.error = "bad key script entry \"" + std::string(entry) +
-                           "\": expected fN:KEY or tN:KEY";
+            result.error =
+                "bad key script entry \"" + std::string(entry) + "\": expected fN:KEY or tN:KEY";
             return result;
         }
         std::string_view name = entry.substr(colon + 1);
@@ -82,8 +82,8 @@ KeyScriptParse parseKeyScript(std::string_view script) {
         const auto key = pc::keyFromName(name);
         const auto word = key ? pc::biosKeyWord(*key, modifiers) : std::nullopt;
         if (!word) {
-            result.error = "unknown key \"" + std::string(entry.substr(colon + 1)) +
-                           "\" in the key script";
+            result.error =
+                "unknown key \"" + std::string(entry.substr(colon + 1)) + "\" in the key script";
             return result;
         }
         result.keys.push_back({*when, *word});

@@ -16,7 +16,7 @@ struct ScreenshotRequest {
 };
 
 class Screenshots : public pc::Frontend {
-public:
+  public:
     explicit Screenshots(std::vector<ScreenshotRequest> requests);
 
     void service(pc::Machine& machine) override;
@@ -24,7 +24,7 @@ public:
     pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
     void atExit(pc::Machine& machine, int status) override;
 
-private:
+  private:
     void take(pc::Machine& machine, ScreenshotRequest& request);
 
     std::vector<ScreenshotRequest> pending_;

@@ -12,7 +12,7 @@
 namespace host {
 
 class ScriptedInput : public pc::Frontend {
-public:
+  public:
     ScriptedInput(std::vector<ScriptedKey> keys, std::optional<When> exitAfter);
 
     void service(pc::Machine& machine) override;
@@ -21,7 +21,7 @@ public:
     pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
     bool exhausted() const;
 
-private:
+  private:
     bool due(const pc::Machine& machine, const When& when) const;
     void deliver(pc::Machine& machine);
 

@@ -7,7 +7,7 @@
 namespace host {
 
 class StatsReport : public pc::Frontend {
-public:
+  public:
     void atExit(pc::Machine& machine, int status) override;
 };
 

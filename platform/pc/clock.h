@@ -9,7 +9,7 @@
 namespace pc {
 
 class Clock {
-public:
+  public:
     enum class Kind { real, virtualTime };
 
     explicit Clock(Kind kind);
@@ -29,7 +29,7 @@ public:
     // Host seconds since the clock started, for statistics.
     double hostSeconds() const;
 
-private:
+  private:
     Kind kind_;
     TimeNs virtualNow_ = 0;
     std::chrono::steady_clock::time_point start_;

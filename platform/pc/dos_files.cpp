@@ -126,7 +126,8 @@ uint16_t DosFiles::open(std::string_view dosPath, platform::FileMode mode, int16
     if (mode != platform::FileMode::readOnly && readOnlyAttribute) {
         return platform::errorAccessDenied;
     }
-    std::FILE* file = std::fopen(host->c_str(), mode == platform::FileMode::readOnly ? "rb" : "r+b");
+    std::FILE* file =
+        std::fopen(host->c_str(), mode == platform::FileMode::readOnly ? "rb" : "r+b");
     if (file == nullptr) {
         return platform::errorAccessDenied;
     }
@@ -199,8 +200,8 @@ uint16_t DosFiles::close(int16_t handle) {
 }
 
 int DosFiles::openCount() const {
-    return static_cast<int>(std::count_if(files_.begin(), files_.end(),
-                                          [](std::FILE* f) { return f != nullptr; }));
+    return static_cast<int>(
+        std::count_if(files_.begin(), files_.end(), [](std::FILE* f) { return f != nullptr; }));
 }
 
 }  // namespace pc

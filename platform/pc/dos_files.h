@@ -16,7 +16,7 @@
 namespace pc {
 
 class DosFiles {
-public:
+  public:
     static constexpr int maxHandles = 20;
 
     ~DosFiles();
@@ -37,7 +37,7 @@ public:
     // For tests: the next read of any file fails.
     void failNextRead() { failNextRead_ = true; }
 
-private:
+  private:
     std::array<std::optional<std::filesystem::path>, 26> drives_{};
     std::array<std::FILE*, maxHandles> files_{};
     bool failNextRead_ = false;

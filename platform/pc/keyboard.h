@@ -10,7 +10,7 @@
 namespace pc {
 
 class KeyboardBuffer {
-public:
+  public:
     static constexpr int capacity = 15;
 
     // False when the buffer was full and the key was dropped.
@@ -20,7 +20,7 @@ public:
     int count() const { return count_; }
     void clear() { head_ = count_ = 0; }
 
-private:
+  private:
     std::array<uint16_t, capacity> words_{};
     int head_ = 0;
     int count_ = 0;

@@ -75,8 +75,8 @@ void Machine::deliverInterrupts() {
         return;
     }
     uint8_t vectorNumber = 0;
-    for (int delivered = 0; delivered < maxInterruptsPerServicePoint &&
-                            pic_->takePendingVector(vectorNumber);
+    for (int delivered = 0;
+         delivered < maxInterruptsPerServicePoint && pic_->takePendingVector(vectorNumber);
          ++delivered) {
         const platform::FarPtr handler = vectors_[vectorNumber];
         inInterrupt_ = true;
@@ -129,9 +129,10 @@ void Machine::idleUntilEvent(TimeNs limit) {
             next = t + virtualIdleStepNs;
             idleWithoutInputNs_ += virtualIdleStepNs;
             if (idleWithoutInputNs_ >= config_.idleWithoutInputLimitNs && !breakRequested_) {
-                std::fputs("taedquen: the program waits for input that nothing will give; "
-                           "ending it\n",
-                           stderr);
+                std::fputs(
+                    "taedquen: the program waits for input that nothing will give; "
+                    "ending it\n",
+                    stderr);
                 requestBreak();
             }
         } else {
@@ -174,7 +175,8 @@ platform::FarPtr Machine::codeAddress(platform::InterruptProcedure procedure) {
         found = procedures_.end() - 1;
     }
     const auto index = static_cast<uint16_t>(found - procedures_.begin());
-    return {programCodeSegment, static_cast<uint16_t>(procedureBaseOffset + index * procedureStride)};
+    return {programCodeSegment,
+            static_cast<uint16_t>(procedureBaseOffset + index * procedureStride)};
 }
 
 void Machine::copyFrameToVideo(const uint8_t* source, uint16_t count) {
@@ -187,8 +189,8 @@ void Machine::copyFrameToVideo(const uint8_t* source, uint16_t count) {
     if (config_.framesPerSecond <= 0) {
         return;
     }
-    const auto periodNs = static_cast<TimeNs>(static_cast<double>(nsPerSecond) /
-                                              config_.framesPerSecond);
+    const auto periodNs =
+        static_cast<TimeNs>(static_cast<double>(nsPerSecond) / config_.framesPerSecond);
     const TimeNs t = clock_.now();
     // A machine that fell behind (a slow host) does not race to catch up.
     TimeNs deadline = lastFrameNs_ + periodNs;

@@ -24,7 +24,7 @@ class Machine;
 
 // The text console: the terminal in the launcher, a transcript in tests.
 class Console {
-public:
+  public:
     virtual ~Console() = default;
     virtual void clear() = 0;
     virtual void write(std::string_view text) = 0;
@@ -36,7 +36,7 @@ public:
 // What the frontends (window, headless recorder) hook into. All calls come on the
 // program's thread, at service points.
 class Frontend {
-public:
+  public:
     virtual ~Frontend() = default;
     // At every service point; cheap unless the frontend has work due.
     virtual void service(Machine&) {}
@@ -71,7 +71,7 @@ struct MachineStats {
 };
 
 class Machine {
-public:
+  public:
     explicit Machine(MachineConfig config = {});
     ~Machine();
     Machine(const Machine&) = delete;
@@ -112,13 +112,13 @@ public:
     bool inInterrupt() const { return inInterrupt_; }
     // Holds interrupt delivery off while the program is inside a DOS file or heap call.
     class CriticalSection {
-    public:
+      public:
         explicit CriticalSection(Machine& m) : m_(m) { ++m_.criticalDepth_; }
         ~CriticalSection() { --m_.criticalDepth_; }
         CriticalSection(const CriticalSection&) = delete;
         CriticalSection& operator=(const CriticalSection&) = delete;
 
-    private:
+      private:
         Machine& m_;
     };
 
@@ -148,7 +148,7 @@ public:
     // ReadKey's second half of an extended key (-1: none pending).
     int pendingExtendedScan = -1;
 
-private:
+  private:
     void deliverInterrupts();
     void runExitProcedures();
 
@@ -185,13 +185,13 @@ private:
 // The machine the program's service calls go to.
 Machine& currentMachine();
 class MachineScope {
-public:
+  public:
     explicit MachineScope(Machine& machine);
     ~MachineScope();
     MachineScope(const MachineScope&) = delete;
     MachineScope& operator=(const MachineScope&) = delete;
 
-private:
+  private:
     Machine* previous_;
 };
 

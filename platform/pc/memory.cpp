@@ -39,7 +39,8 @@ std::optional<platform::FarPtr> Heap::allocate(uint32_t lengthBytes) {
         if (limitBytes_) {
             *limitBytes_ -= length;
         }
-        return platform::FarPtr{static_cast<uint16_t>(start >> 4), static_cast<uint16_t>(start & 15)};
+        return platform::FarPtr{static_cast<uint16_t>(start >> 4),
+                                static_cast<uint16_t>(start & 15)};
     }
     return std::nullopt;
 }
@@ -47,8 +48,9 @@ std::optional<platform::FarPtr> Heap::allocate(uint32_t lengthBytes) {
 bool Heap::release(platform::FarPtr block, uint32_t lengthBytes) {
     const uint32_t start = platform::physicalAddress(block);
     const uint32_t length = std::max<uint32_t>(16, (lengthBytes + 15) & ~15u);
-    auto used = std::find_if(used_.begin(), used_.end(),
-                             [&](const Block& b) { return b.start == start && b.length == length; });
+    auto used = std::find_if(used_.begin(), used_.end(), [&](const Block& b) {
+        return b.start == start && b.length == length;
+    });
     if (used == used_.end()) {
         return false;
     }

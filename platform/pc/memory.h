@@ -18,17 +18,17 @@ inline constexpr uint32_t heapStartPhysical = 0x20000;
 inline constexpr uint32_t heapEndPhysical = 0xA0000;
 
 class Memory {
-public:
+  public:
     Memory();
     uint8_t* at(uint32_t physical) { return bytes_.data() + (physical & (memorySizeBytes - 1)); }
     uint8_t* data() { return bytes_.data(); }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
 class Heap {
-public:
+  public:
     Heap(uint32_t startPhysical, uint32_t endPhysical);
     std::optional<platform::FarPtr> allocate(uint32_t lengthBytes);
     // False when the block was not handed out with that length.
@@ -37,7 +37,7 @@ public:
     // For tests: the heap refuses every allocation once limitBytes more have been given.
     void limitTo(uint32_t limitBytes) { limitBytes_ = limitBytes; }
 
-private:
+  private:
     struct Block {
         uint32_t start;
         uint32_t length;

@@ -9,7 +9,7 @@
 namespace pc {
 
 class PortDevice {
-public:
+  public:
     virtual ~PortDevice() = default;
     virtual uint8_t readPort(uint16_t port) = 0;
     virtual void writePort(uint16_t port, uint8_t value) = 0;
@@ -24,7 +24,7 @@ struct PortAccess {
 };
 
 class PortBus {
-public:
+  public:
     PortBus();
     // Claims ports first .. first + count - 1 for device (a later claim replaces).
     void claim(uint16_t first, uint16_t count, PortDevice* device);
@@ -36,7 +36,7 @@ public:
     // Records every access from now on into trace (nullptr stops recording).
     void attachTrace(std::vector<PortAccess>* trace) { trace_ = trace; }
 
-private:
+  private:
     std::array<PortDevice*, 65536> devices_{};
     std::vector<PortAccess>* trace_ = nullptr;
 };

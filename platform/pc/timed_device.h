@@ -6,7 +6,7 @@
 namespace pc {
 
 class TimedDevice {
-public:
+  public:
     virtual ~TimedDevice() = default;
     // Brings the device's state up to now; called at every service point.
     virtual void advanceTo(TimeNs now) = 0;
@@ -17,7 +17,7 @@ public:
 
 // The interrupt controllers as the machine sees them when it delivers interrupts.
 class InterruptController {
-public:
+  public:
     virtual ~InterruptController() = default;
     // The vector of the highest-priority unmasked request not yet in service, if any;
     // taking it acknowledges the request (INTA), so it goes in service.

@@ -75,8 +75,9 @@ void Vga::writePort(uint16_t port, uint8_t value) {
         case dacDataPort: {
             Rgb6& c = dac_[dacWriteIndex_];
             const uint8_t component = value & 63;
-            (dacWriteComponent_ == 0 ? c.red : dacWriteComponent_ == 1 ? c.green : c.blue) =
-                component;
+            (dacWriteComponent_ == 0   ? c.red
+             : dacWriteComponent_ == 1 ? c.green
+                                       : c.blue) = component;
             if (++dacWriteComponent_ == 3) {
                 dacWriteComponent_ = 0;
                 ++dacWriteIndex_;

@@ -33,7 +33,7 @@ struct DisplayImage {
 };
 
 class Vga : public PortDevice {
-public:
+  public:
     static constexpr uint16_t dacReadIndexPort = 0x3C7;
     static constexpr uint16_t dacWriteIndexPort = 0x3C8;
     static constexpr uint16_t dacDataPort = 0x3C9;
@@ -70,7 +70,7 @@ public:
     uint64_t changeCount() const { return changes_; }
     void noteChange() { ++changes_; }
 
-private:
+  private:
     const Clock& clock_;
     Memory& memory_;
     uint8_t mode_ = 0x03;

@@ -14,12 +14,18 @@ void addHueRing(std::array<Rgb6, 256>& palette, int& next, const std::array<uint
     const uint8_t hi = v[4];
     auto add = [&](uint8_t r, uint8_t g, uint8_t b) { palette[next++] = Rgb6{r, g, b}; };
     add(lo, lo, hi);
-    for (int i = 1; i <= 4; ++i) add(v[i], lo, hi);      // red rises
-    for (int i = 3; i >= 0; --i) add(hi, lo, v[i]);      // blue falls
-    for (int i = 1; i <= 4; ++i) add(hi, v[i], lo);      // green rises
-    for (int i = 3; i >= 0; --i) add(v[i], hi, lo);      // red falls
-    for (int i = 1; i <= 4; ++i) add(lo, hi, v[i]);      // blue rises
-    for (int i = 3; i >= 1; --i) add(lo, v[i], hi);      // green falls
+    for (int i = 1; i <= 4; ++i)
+        add(v[i], lo, hi);  // red rises
+    for (int i = 3; i >= 0; --i)
+        add(hi, lo, v[i]);  // blue falls
+    for (int i = 1; i <= 4; ++i)
+        add(hi, v[i], lo);  // green rises
+    for (int i = 3; i >= 0; --i)
+        add(v[i], hi, lo);  // red falls
+    for (int i = 1; i <= 4; ++i)
+        add(lo, hi, v[i]);  // blue rises
+    for (int i = 3; i >= 1; --i)
+        add(lo, v[i], hi);  // green falls
 }
 
 std::array<Rgb6, 256> makeStandardPalette() {
@@ -40,10 +46,12 @@ std::array<Rgb6, 256> makeStandardPalette() {
                                             {63, 21, 63},
                                             {63, 63, 21},
                                             {63, 63, 63}}};
-    for (int i = 0; i < 16; ++i) palette[i] = base[i];
+    for (int i = 0; i < 16; ++i)
+        palette[i] = base[i];
     constexpr std::array<uint8_t, 16> grey = {0,  5,  8,  11, 14, 17, 20, 24,
                                               28, 32, 36, 40, 45, 50, 56, 63};
-    for (int i = 0; i < 16; ++i) palette[16 + i] = Rgb6{grey[i], grey[i], grey[i]};
+    for (int i = 0; i < 16; ++i)
+        palette[16 + i] = Rgb6{grey[i], grey[i], grey[i]};
     constexpr std::array<std::array<uint8_t, 5>, 9> rings = {{{0, 16, 31, 47, 63},
                                                               {31, 39, 47, 55, 63},
                                                               {45, 49, 54, 58, 63},
@@ -54,7 +62,8 @@ std::array<Rgb6, 256> makeStandardPalette() {
                                                               {8, 10, 12, 14, 16},
                                                               {11, 12, 13, 15, 16}}};
     int next = 32;
-    for (const auto& ring : rings) addHueRing(palette, next, ring);
+    for (const auto& ring : rings)
+        addHueRing(palette, next, ring);
     // 248..255 stay black.
     return palette;
 }

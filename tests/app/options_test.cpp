@@ -5,9 +5,9 @@
 namespace {
 
 TEST(Options, ParsesTheMachinesOptions) {
-    const auto parsed = app::parseOptions({"--headless", "--speed", "max", "--keys=f2:F10",
-                                           "--screenshot", "f1=a.png", "--drive", "C=/tmp",
-                                           "--stats", "--exit-after", "t500"});
+    const auto parsed =
+        app::parseOptions({"--headless", "--speed", "max", "--keys=f2:F10", "--screenshot",
+                           "f1=a.png", "--drive", "C=/tmp", "--stats", "--exit-after", "t500"});
     ASSERT_EQ(parsed.error, "");
     const app::Options& o = parsed.options;
     EXPECT_TRUE(o.headless);
@@ -25,10 +25,17 @@ TEST(Options, ParsesTheMachinesOptions) {
 
 TEST(Options, RejectsUnknownAndMalformedOptions) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frobnicate"},        {"demo.exe"},           {"--speed", "fast"},
-        {"--speed", "0"},        {"--speed"},            {"--drive", "C"},
-        {"--drive", "CC=/tmp"},  {"--drive", "C=/no/such/folder"},
-        {"--keys", "f1:Nokey"},  {"--screenshot", "x.png"}, {"--screenshot", "f1="},
+        {"--frobnicate"},
+        {"demo.exe"},
+        {"--speed", "fast"},
+        {"--speed", "0"},
+        {"--speed"},
+        {"--drive", "C"},
+        {"--drive", "CC=/tmp"},
+        {"--drive", "C=/no/such/folder"},
+        {"--keys", "f1:Nokey"},
+        {"--screenshot", "x.png"},
+        {"--screenshot", "f1="},
         {"--exit-after", "soon"},
     };
     for (const auto& args : bad) {

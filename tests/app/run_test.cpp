@@ -33,8 +33,12 @@ TEST(Launcher, MissingSetupFileAsksAndGoesOnOnlyAfterY) {
     ScratchFolder drive;
     std::filesystem::copy(testing_support::bundledData() / "c" / "TaEdQuen",
                           drive.path() / "TaEdQuen");
-    const std::vector<std::string> args = {"--headless", "--drive", "C=" + drive.path().string(),
-                                           "--keys", std::string(passTitleKeys) + ",f3:F10", "--stats"};
+    const std::vector<std::string> args = {"--headless",
+                                           "--drive",
+                                           "C=" + drive.path().string(),
+                                           "--keys",
+                                           std::string(passTitleKeys) + ",f3:F10",
+                                           "--stats"};
     const auto yes = runBinary(args, "y\n");
     EXPECT_EQ(yes.status, 0);
     EXPECT_TRUE(yes.out.starts_with("C:\\SetupC.ini not found!\nContinue y/n ?\n")) << yes.out;
@@ -50,8 +54,8 @@ TEST(Launcher, MissingSetupFileAsksAndGoesOnOnlyAfterY) {
 TEST(Launcher, SetupFileErrorsThroughTheBinary) {
     ScratchFolder drive;
     std::string text = "heading\r\n";
-    const char* values[] = {"1", "544 ", "7", "1", "8000", "209", "211", "320",
-                            "C:\\x.wav", "C:\\", "d:\\", "4"};
+    const char* values[] = {"1",   "544 ", "7",         "1",    "8000", "209",
+                            "211", "320",  "C:\\x.wav", "C:\\", "d:\\", "4"};
     for (const char* v : values) {
         text += std::string("caption\r\n") + v + "\r\n";
     }
@@ -67,7 +71,8 @@ TEST(Launcher, F8DuringThePauseHoldsUntilALineIsRead) {
     EXPECT_EQ(hold.status, 0);
     EXPECT_NE(hold.out.find("\nProgram Stopped! Press Enter To Continue.\n"), std::string::npos)
         << hold.out;
-    const auto otherFirst = runBinary({"--headless", "--keys", "t100:A,t200:F8,f2:F10" + title}, "\n");
+    const auto otherFirst =
+        runBinary({"--headless", "--keys", "t100:A,t200:F8,f2:F10" + title}, "\n");
     EXPECT_EQ(otherFirst.status, 0);
     EXPECT_EQ(otherFirst.out.find("Program Stopped!"), std::string::npos) << otherFirst.out;
     const auto afterPause = runBinary({"--headless", "--keys", "t950:F8,f2:F10" + title}, "\n");

@@ -12,9 +12,18 @@ using testing_support::ScratchFolder;
 using testing_support::TestMachine;
 
 using Values = std::array<std::string, 12>;
-const Values defaultValues = {"1",   "544", "7",   "1",
-                              "8000", "209", "211", "320",
-                              "C:\\TaEdQuen\\blood.wav", "C:\\TaEdQuen\\", "d:\\bp\\bgi\\", "4"};
+const Values defaultValues = {"1",
+                              "544",
+                              "7",
+                              "1",
+                              "8000",
+                              "209",
+                              "211",
+                              "320",
+                              "C:\\TaEdQuen\\blood.wav",
+                              "C:\\TaEdQuen\\",
+                              "d:\\bp\\bgi\\",
+                              "4"};
 
 std::string setupText(const Values& values, const std::string& lineEnd = "\r\n",
                       bool withLine26 = true) {
@@ -53,10 +62,10 @@ SetupRun readSetupFrom(const std::string& fileText, std::deque<std::string> repl
 bool sameSettings(const config::Settings& a, const config::Settings& b) {
     return a.soundEnabled == b.soundEnabled && a.basePort == b.basePort && a.irq == b.irq &&
            a.dmaChannel == b.dmaChannel && a.sampleRate == b.sampleRate &&
-           a.speakerOnCommand == b.speakerOnCommand &&
-           a.speakerOffCommand == b.speakerOffCommand && a.bufferSize == b.bufferSize &&
-           a.musicPath == b.musicPath.view() && a.modelDirectory == b.modelDirectory.view() &&
-           a.bgiDirectory == b.bgiDirectory.view() && a.delayDivisor == b.delayDivisor;
+           a.speakerOnCommand == b.speakerOnCommand && a.speakerOffCommand == b.speakerOffCommand &&
+           a.bufferSize == b.bufferSize && a.musicPath == b.musicPath.view() &&
+           a.modelDirectory == b.modelDirectory.view() && a.bgiDirectory == b.bgiDirectory.view() &&
+           a.delayDivisor == b.delayDivisor;
 }
 
 TEST(ReadSetup, TheDefaultValuesFileGivesTheDefaults) {

@@ -6,8 +6,8 @@
 #include "driver/program_exit.h"
 #include "driver/program_state.h"
 #include "scene/flight_state.h"
-#include "scene/screen_points.h"
 #include "scene/scene_state.h"
+#include "scene/screen_points.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -65,9 +65,9 @@ TEST(StartUp, TheFrameBufferIsReleasedOnTheWayOut) {
     mapBundledDrives(t.machine);
     const uint32_t freeBefore = t.machine.heap().freeBytes();
     EXPECT_EQ(t.run([] {
-                  driver::startUp();
-                  driver::exitProgram();
-              }),
+        driver::startUp();
+        driver::exitProgram();
+    }),
               0);
     EXPECT_EQ(t.machine.heap().freeBytes(), freeBefore);
     EXPECT_EQ(t.machine.vga().mode(), 0x03);
@@ -93,8 +93,8 @@ TEST(AskContinue, GoesOnOnlyAfterExactlyYOry) {
         if (status) {
             EXPECT_EQ(*status, 0);
         }
-        EXPECT_EQ(t.console.output, std::string("Sound Blaster Init Error!\nContinue y/n ?") +
-                                        (goesOn ? "\n" : ""));
+        EXPECT_EQ(t.console.output,
+                  std::string("Sound Blaster Init Error!\nContinue y/n ?") + (goesOn ? "\n" : ""));
     }
 }
 

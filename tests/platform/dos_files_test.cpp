@@ -20,12 +20,12 @@ TEST(DosFiles, MapsDrivesCaseInsensitivelyAndNeverAboveTheRoot) {
         bool found;
     };
     const Case cases[] = {
-        {"C:\\TaEdQuen\\ship.asc", true},     {"c:\\TAEDQUEN\\SHIP.ASC", true},
-        {"C:\\TaEdQuen\\.\\ship.asc", true},  {"C:TaEdQuen\\ship.asc", true},
-        {"\\TaEdQuen\\ship.asc", true},       {"C:\\TaEdQuen\\..\\TaEdQuen\\ship.asc", true},
-        {"C:\\..\\outside.txt", false},       {"C:\\TaEdQuen\\..\\..\\outside.txt", false},
-        {"D:\\TaEdQuen\\ship.asc", false},    {"C:\\TaEdQuen", false},
-        {"C:\\TaEdQuen\\ship.asc ", false},   {"", false},
+        {"C:\\TaEdQuen\\ship.asc", true},    {"c:\\TAEDQUEN\\SHIP.ASC", true},
+        {"C:\\TaEdQuen\\.\\ship.asc", true}, {"C:TaEdQuen\\ship.asc", true},
+        {"\\TaEdQuen\\ship.asc", true},      {"C:\\TaEdQuen\\..\\TaEdQuen\\ship.asc", true},
+        {"C:\\..\\outside.txt", false},      {"C:\\TaEdQuen\\..\\..\\outside.txt", false},
+        {"D:\\TaEdQuen\\ship.asc", false},   {"C:\\TaEdQuen", false},
+        {"C:\\TaEdQuen\\ship.asc ", false},  {"", false},
     };
     for (const Case& c : cases) {
         platform::ByteFile file;

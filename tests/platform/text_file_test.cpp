@@ -34,9 +34,11 @@ TEST(TextFile, FollowsTheDosLineRules) {
     const Case cases[] = {
         {"a\r\nb\r\n", {"a", "b", "", ""}},
         {"a\rb\r\r\nc", {"a", "b", "", "c"}},
-        {"a\nb\r\nc", {"a\nb", "c", "", ""}},           // LF alone is part of the line
-        {"a\r\n\nb", {"a", "\nb", "", ""}},              // only an LF right after CR goes
-        {"a\r\nb\x1A" "c\r\nd", {"a", "b", "", ""}},    // Ctrl-Z ends the file
+        {"a\nb\r\nc", {"a\nb", "c", "", ""}},  // LF alone is part of the line
+        {"a\r\n\nb", {"a", "\nb", "", ""}},    // only an LF right after CR goes
+        {"a\r\nb\x1A"
+         "c\r\nd",
+         {"a", "b", "", ""}},  // Ctrl-Z ends the file
         {longLine + "\r\nnext", {longLine.substr(0, 255), "next", "", ""}},
         {"", {"", "", "", ""}},
     };

@@ -51,7 +51,8 @@ ScratchFolder::ScratchFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
     for (char& c : name) {
-        if (c == '/') c = '_';
+        if (c == '/')
+            c = '_';
     }
     path_ = std::filesystem::temp_directory_path() /
             ("taedquen-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + name);

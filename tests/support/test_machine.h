@@ -16,7 +16,7 @@ namespace testing_support {
 
 // A console whose output is kept and whose input lines come from a list (then end of input).
 class TranscriptConsole : public pc::Console {
-public:
+  public:
     void clear() override { ++clears; }
     void write(std::string_view text) override { output += text; }
     bool readLine(pc::Machine& machine, std::string& line) override;
@@ -28,7 +28,7 @@ public:
 
 // A machine with a virtual clock, made current for the test's lifetime.
 class TestMachine {
-public:
+  public:
     explicit TestMachine(pc::MachineConfig config = virtualConfig());
     static pc::MachineConfig virtualConfig();
 
@@ -40,13 +40,13 @@ public:
     // Runs body; gives the exit status when the program ended inside it.
     std::optional<int> run(const std::function<void()>& body);
 
-private:
+  private:
     pc::MachineScope scope_;
 };
 
 // A folder under the test's temporary directory, removed when it goes.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder();
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
@@ -55,7 +55,7 @@ public:
     // Writes bytes to a file below the folder (folders made as needed).
     std::filesystem::path write(const std::string& relative, std::string_view bytes) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -10,7 +10,7 @@
 namespace host {
 
 class TerminalConsole : public pc::Console, public pc::Frontend {
-public:
+  public:
     TerminalConsole();
     ~TerminalConsole() override;
 
@@ -21,7 +21,7 @@ public:
     // Frontend: turns Ctrl+C into a break request.
     void service(pc::Machine& machine) override;
 
-private:
+  private:
     std::string pending_;  // bytes read past the last line end
     bool endOfInput_ = false;
 };
