@@ -170,6 +170,14 @@ TEST_F(GraphTest, FailsToStartWithACodeAndMessageAndLeavesTheDisplayAlone) {
         EXPECT_EQ(tm.machine.heap().freeBytes(), heapBefore);
         EXPECT_EQ(tm.machine.files().openCount(), 0);
     }
+    // A display that refuses the mode.
+    const uint32_t heapBefore = tm.machine.heap().freeBytes();
+    tm.machine.vga().refuseMode(0x12);
+    int16_t driver = graph::vgaDriver;
+    int16_t mode = graph::vgaHiMode;
+    graph::InitGraph(driver, mode, "d:\\bp\\bgi\\");
+    EXPECT_EQ(graph::GraphResult(), graph::grNotDetected);
+    EXPECT_EQ(tm.machine.heap().freeBytes(), heapBefore);
     // Nothing draws before a successful start.
     graph::Line(0, 0, 10, 10);
     EXPECT_EQ(graph::GraphResult(), graph::grNoInitGraph);
