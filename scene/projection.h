@@ -42,6 +42,7 @@ inline model::ModelPoint rotatePoint(const RotationMatrix& m, const model::Model
                              .z = (p.x * m.zx + p.y * m.zy) + p.z * m.zz};
 }
 
+// toScreenCoordinate for values beyond 32 bits, infinities and NaN.
 int16_t wrapLargeToScreenCoordinate(double value);
 
 // Truncated toward zero, low 16 bits kept; values beyond any integer type wrap the same
