@@ -40,7 +40,9 @@ void runFrame() {
     applyFlightKey(lastScanCode);
     scene::projectScene();
     moveShipVertically();
-    ++scene::frameCounter;
+    // A 32-bit count wraps, as the original's did, after 2^31 frames.
+    scene::frameCounter =
+        static_cast<int32_t>(static_cast<uint32_t>(scene::frameCounter) + 1u);
     scene::composeFrame(shipColour, *frameBuffer, verticalOffset);
     platform::copyToVideoMemory(frameBuffer->pixels, raster::frameBytes);
 }
