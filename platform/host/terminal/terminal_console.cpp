@@ -41,7 +41,10 @@ void TerminalConsole::clear() {
 }
 
 void TerminalConsole::write(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // An empty view may have no data pointer, which fwrite must not get.
+    if (!text.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
     std::fflush(stdout);
 }
 
