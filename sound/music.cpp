@@ -4,10 +4,12 @@
 #include "platform/services.h"
 #include "sound/dsp.h"
 #include "sound/playback.h"
+#include "sound/sound_ports.h"
 
 namespace sound {
 
 bool startMusic() {
+    deriveSoundPorts();
     if (!config::settings.soundEnabled) {
         return false;
     }

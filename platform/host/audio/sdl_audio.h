@@ -1,0 +1,41 @@
+// Live sound through the SDL audio device: the card's timeline, widened and resampled to
+// the device's rate (CardResampler), handed to SDL's audio thread through a lock-free
+// ring. The device starts playing once a prebuffer of tens of milliseconds has built up,
+// and again after the card fell silent, so the handler's small delays never click.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/pc/machine.h"
+#include "platform/pc/sound_output.h"
+
+namespace host {
+
+class SdlAudio : public pc::SoundListener, public pc::Frontend {
+  public:
+    static constexpr pc::TimeNs prebufferNs = 60 * pc::nsPerMs;
+
+    // Listens to output. Gives nothing (and a reason) when no audio device can be opened.
+    static std::unique_ptr<SdlAudio> open(pc::SoundOutput& output, std::string& whyNot);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    void samples(std::span<const uint8_t> data, pc::TimeNs periodNs) override;
+    // A pause is not queued: the device's buffer runs out and plays silence by itself.
+    void pause(uint64_t, pc::TimeNs) override {}
+    // Tells the device whether more sound is on its way and counts the device's
+    // underruns among the machine's audio gaps.
+    void service(pc::Machine& machine) override;
+
+    int deviceRateHz() const;
+
+    struct Impl;
+
+  private:
+    explicit SdlAudio(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host

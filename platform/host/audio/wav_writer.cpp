@@ -1,0 +1,133 @@
+#include "platform/host/audio/wav_writer.h"
+
+#include <array>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+constexpr uint32_t headerBytes = 44;
+// Written when nothing ever played, so that the file is still a valid WAV.
+constexpr uint32_t rateWithoutSamples = 8000;
+
+void put16(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put32(uint8_t* at, uint32_t value) {
+    put16(at, value & 0xFFFF);
+    put16(at + 2, value >> 16);
+}
+
+std::array<uint8_t, headerBytes> header(uint32_t rateHz, uint32_t dataBytes) {
+    std::array<uint8_t, headerBytes> h{'R', 'I', 'F', 'F', 0,   0,   0,   0, 'W', 'A', 'V',
+                                       'E', 'f', 'm', 't', ' ', 16,  0,   0, 0,   0,   0,
+                                       0,   0,   0,   0,   0,   0,   0,   0, 0,   0,   0,
+                                       0,   0,   0,   'd', 'a', 't', 'a', 0, 0,   0,   0};
+    put32(&h[4], 36 + dataBytes + (dataBytes & 1));
+    put16(&h[20], 1);       // PCM
+    put16(&h[22], 1);       // mono
+    put32(&h[24], rateHz);  // samples per second
+    put32(&h[28], rateHz);  // bytes per second
+    put16(&h[32], 1);       // bytes per frame
+    put16(&h[34], 8);       // bits per sample
+    put32(&h[40], dataBytes);
+    return h;
+}
+
+}  // namespace
+
+uint32_t rateOfPeriod(pc::TimeNs periodNs) {
+    if (periodNs <= 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(
+        std::lround(static_cast<double>(pc::nsPerSecond) / static_cast<double>(periodNs)));
+}
+
+std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path,
+                                             std::string& whyNot) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        whyNot = "cannot create " + path.string();
+        return nullptr;
+    }
+    const auto h = header(rateWithoutSamples, 0);
+    if (std::fwrite(h.data(), 1, h.size(), file) != h.size()) {
+        std::fclose(file);
+        whyNot = "cannot write " + path.string();
+        return nullptr;
+    }
+    return std::unique_ptr<WavWriter>(new WavWriter(file));
+}
+
+WavWriter::WavWriter(std::FILE* file) : file_(file) {}
+
+WavWriter::~WavWriter() {
+    finish();
+}
+
+void WavWriter::noteRate(pc::TimeNs periodNs) {
+    if (rateHz_ == 0) {
+        rateHz_ = rateOfPeriod(periodNs);
+    }
+}
+
+void WavWriter::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
+    if (file_ == nullptr) {
+        return;
+    }
+    noteRate(periodNs);
+    if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) {
+        failed_ = true;
+    }
+    sampleCount_ += data.size();
+}
+
+void WavWriter::pause(uint64_t count, pc::TimeNs periodNs) {
+    if (file_ == nullptr) {
+        return;
+    }
+    noteRate(periodNs);
+    static constexpr std::array<uint8_t, 4096> silence = [] {
+        std::array<uint8_t, 4096> a{};
+        a.fill(pc::SoundOutput::silence);
+        return a;
+    }();
+    for (uint64_t left = count; left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<uint64_t>(left, silence.size()));
+        if (std::fwrite(silence.data(), 1, n, file_) != n) {
+            failed_ = true;
+            break;
+        }
+        left -= n;
+    }
+    sampleCount_ += count;
+}
+
+bool WavWriter::finish() {
+    if (file_ == nullptr) {
+        return !failed_;
+    }
+    // RIFF sizes are 32-bit: a capture of more than 4 GiB keeps its samples, not its size.
+    const auto dataBytes =
+        static_cast<uint32_t>(std::min<uint64_t>(sampleCount_, 0xFFFFFFFFu - 36));
+    // A chunk of odd length is padded to an even one.
+    if ((dataBytes & 1) != 0 && std::fputc(0, file_) == EOF) {
+        failed_ = true;
+    }
+    const auto h = header(rateHz_ != 0 ? rateHz_ : rateWithoutSamples, dataBytes);
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(h.data(), 1, h.size(), file_) != h.size()) {
+        failed_ = true;
+    }
+    if (std::fclose(file_) != 0) {
+        failed_ = true;
+    }
+    file_ = nullptr;
+    return !failed_;
+}
+
+}  // namespace host

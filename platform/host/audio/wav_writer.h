@@ -1,0 +1,47 @@
+// The sound card's output as an 8-bit mono WAV file at the card's rate, in machine time:
+// the samples exactly as they came out of the card (silence while its speaker is off),
+// and silence where the card paused. The rate is that of the first block; a program that
+// changes the rate later gets its samples written on at the first rate.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/pc/sound_output.h"
+
+namespace host {
+
+class WavWriter : public pc::SoundListener {
+  public:
+    // Gives nothing (and a reason) when the file cannot be created.
+    static std::unique_ptr<WavWriter> create(const std::filesystem::path& path,
+                                             std::string& whyNot);
+    ~WavWriter() override;
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+    void samples(std::span<const uint8_t> data, pc::TimeNs periodNs) override;
+    void pause(uint64_t count, pc::TimeNs periodNs) override;
+    // Completes the header and closes the file; false when writing failed.
+    bool finish();
+
+    uint32_t rateHz() const { return rateHz_; }
+    uint64_t sampleCount() const { return sampleCount_; }
+
+  private:
+    explicit WavWriter(std::FILE* file);
+    void noteRate(pc::TimeNs periodNs);
+
+    std::FILE* file_ = nullptr;
+    uint32_t rateHz_ = 0;
+    uint64_t sampleCount_ = 0;
+    bool failed_ = false;
+};
+
+// The rate of a sample period, rounded to whole samples per second.
+uint32_t rateOfPeriod(pc::TimeNs periodNs);
+
+}  // namespace host
