@@ -10,12 +10,17 @@
 
 #include "app/options.h"
 #include "driver/program.h"
+#include "platform/host/audio/wav_writer.h"
 #include "platform/host/scripted_input.h"
 #include "platform/host/stats.h"
 #include "platform/host/terminal/terminal_console.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/sound_devices.h"
 #ifdef TAEDQUEN_HAVE_SDL
 #include "platform/host/sdl/sdl_window.h"
+#endif
+#ifdef TAEDQUEN_HAVE_SDL_AUDIO
+#include "platform/host/audio/sdl_audio.h"
 #endif
 
 namespace {
@@ -82,6 +87,33 @@ int main(int argc, char** argv) {
         machine.files().mapDrive(letter, folder);
     }
 
+    // The DMA and interrupt controllers and the sound card; the card's output goes to the
+    // WAV capture and, with a window, to the audio device.
+    pc::SoundDevices sound(machine, options.soundCard);
+    std::unique_ptr<host::WavWriter> capture;
+    if (!options.audioOut.empty()) {
+        std::string whyNot;
+        capture = host::WavWriter::create(options.audioOut, whyNot);
+        if (!capture) {
+            std::fprintf(stderr, "taedquen: --audio-out: %s\n", whyNot.c_str());
+            return 2;
+        }
+        sound.output().addListener(capture.get());
+    }
+#ifdef TAEDQUEN_HAVE_SDL_AUDIO
+    std::unique_ptr<host::SdlAudio> speakers;
+    if (!options.headless) {
+        std::string whyNot;
+        speakers = host::SdlAudio::open(sound.output(), whyNot);
+        if (speakers) {
+            machine.addFrontend(speakers.get());
+        } else {
+            std::fprintf(stderr, "taedquen: no audio device (%s): running without sound\n",
+                         whyNot.c_str());
+        }
+    }
+#endif
+
     host::TerminalConsole console;
     machine.setConsole(&console);
     machine.addFrontend(&console);
@@ -104,6 +136,10 @@ int main(int argc, char** argv) {
         driver::runProgram();
     } catch (const pc::ProgramTermination& end) {
         std::fflush(stdout);
+        if (capture && !capture->finish()) {
+            std::fprintf(stderr, "taedquen: --audio-out: cannot write %s\n",
+                         options.audioOut.c_str());
+        }
         return end.status;
     }
 }

@@ -38,6 +38,10 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
   --screenshot WHEN=FILE   save what the display shows at WHEN (fN after frame N,
                            tN at N ms) as a PNG file (repeatable)
   --exit-after WHEN        end the program at WHEN, as Ctrl+C does
+  --sound-card none|BASE,IRQ,DMA
+                           remove the Sound Blaster card, or set its base port (hex),
+                           IRQ and DMA channel (default 220,7,1)
+  --audio-out FILE.wav     save the card's output as 8-bit mono WAV at its rate
   --stats                  at exit, print frames, machine and host seconds, frames
                            per second, audio blocks and gaps to stderr
   --help                   show this help and exit
@@ -122,6 +126,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                             "\"");
             }
             o.screenshots.push_back({*when, value.substr(eq + 1)});
+        } else if (arg == "--sound-card") {
+            if (!needValue())
+                return fail("--sound-card needs none or BASE,IRQ,DMA");
+            std::string why;
+            auto card = pc::parseSoundCard(value, why);
+            if (!card)
+                return fail("--sound-card " + value + ": " + why);
+            o.soundCard = *card;
+        } else if (arg == "--audio-out") {
+            if (!needValue() || value.empty())
+                return fail("--audio-out needs FILE.wav");
+            o.audioOut = value;
         } else if (arg == "--exit-after") {
             if (!needValue())
                 return fail("--exit-after needs fN or tN");

@@ -9,6 +9,7 @@
 
 #include "platform/host/key_script.h"
 #include "platform/host/screenshots.h"
+#include "platform/pc/sound_devices.h"
 
 namespace app {
 
@@ -19,6 +20,8 @@ struct Options {
     std::vector<host::ScriptedKey> keys;
     std::vector<host::ScreenshotRequest> screenshots;
     std::optional<host::When> exitAfter;
+    pc::SoundCardConfig soundCard;
+    std::filesystem::path audioOut;  // empty: no capture
     bool stats = false;
     bool help = false;
     bool version = false;
