@@ -67,11 +67,11 @@ TEST(SoundOutput, LateBlockIsAGapAndPausesTheTimelineInMachineTime) {
     Recorder recorder;
     output.addListener(&recorder);
     const TimeNs end = playBlock(output, 0, 4, 1);
-    playBlock(output, end + 40 * nsPerMs, 4, 2);
+    playBlock(output, end + 60 * nsPerMs, 4, 2);
     EXPECT_EQ(output.gaps(), 1u);
     EXPECT_EQ(stats.audioGaps, 1u);
     ASSERT_EQ(recorder.pauses, 1);
-    EXPECT_EQ(recorder.timeline.size(), 4u + 320u + 4u) << "40 ms at 8000 Hz";
+    EXPECT_EQ(recorder.timeline.size(), 4u + 480u + 4u) << "60 ms at 8000 Hz";
 }
 
 TEST(SoundOutput, BlockAfterAResetIsNoGap) {

@@ -15,13 +15,16 @@ namespace host {
 namespace {
 
 constexpr int wantedRateHz = 48000;
-constexpr Uint16 deviceBufferFrames = 512;
+// 10 ms at 48 kHz: even SDL's dummy and disk drivers, which sleep whole milliseconds per
+// buffer, then keep real time.
+constexpr Uint16 deviceBufferFrames = 480;
 constexpr pc::TimeNs ringNs = 2 * pc::nsPerSecond;
 // The most the output may run fast or slow to keep the buffered sound near the prebuffer
 // when the device's clock drifts against the machine's: 0.5 % is below 9 cents of pitch.
 constexpr double maxDriftCorrection = 0.005;
-// How quickly the averaged buffer level follows the level at each hand-over.
-constexpr double levelSmoothing = 0.02;
+// How quickly the averaged buffer level follows the level at each hand-over (a few ms
+// apart): slowly, so that the hand-overs' burstiness does not move the pitch.
+constexpr double levelSmoothing = 0.005;
 
 std::size_t framesOf(pc::TimeNs ns, int rateHz) {
     return static_cast<std::size_t>(ns * rateHz / pc::nsPerSecond);
@@ -132,6 +135,8 @@ void SdlAudio::service(pc::Machine& machine) {
     Impl& s = *impl_;
     const bool active = s.output.active(machine.now());
     if (!active) {
+        // After a silence the device primes again; the average starts from the target.
+        s.averageLevel = static_cast<double>(s.prebufferFrames);
         s.converted.clear();
         s.resampler->drain(s.converted);
         s.ring->push(s.converted.data(), s.converted.size());
