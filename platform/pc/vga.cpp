@@ -43,7 +43,7 @@ bool Vga::setMode(uint8_t mode) {
 uint8_t Vga::readPort(uint16_t port) {
     switch (port) {
         case inputStatusPort:
-            return inRetrace(clock_.now()) ? 0x09 : 0x00;
+            return retraceSeenByRead(clock_.now()) ? 0x09 : 0x00;
         case dacDataPort: {
             const Rgb6& c = dac_[dacReadIndex_];
             const uint8_t value = dacReadComponent_ == 0   ? c.red
@@ -96,6 +96,15 @@ TimeNs Vga::retracePeriodNs() const {
 
 bool Vga::inRetrace(TimeNs t) const {
     return t % retracePeriodNs() < retraceLengthNs;
+}
+
+bool Vga::retraceSeenByRead(TimeNs t) {
+    const TimeNs period = retracePeriodNs();
+    // Only a read that follows the previous one closely is part of a poll loop.
+    const bool missed = lastStatusReadNs_ >= 0 && t - lastStatusReadNs_ < period &&
+                        t / period != lastStatusReadNs_ / period;
+    lastStatusReadNs_ = t;
+    return missed || inRetrace(t);
 }
 
 TimeNs Vga::nextRetraceStart(TimeNs t) const {

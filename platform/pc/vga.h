@@ -53,6 +53,11 @@ class Vga : public PortDevice {
     void writePort(uint16_t port, uint8_t value) override;
 
     bool inRetrace(TimeNs t) const;
+    // Bit 3 of 3DAh as a read at t sees it: set inside a retrace, and also when a retrace
+    // began since a read less than a frame before, so that a poll loop on a busy or
+    // sleeping host never misses one (a real CPU polls every microsecond; a host thread
+    // may not).
+    bool retraceSeenByRead(TimeNs t);
     // The start of the first retrace at or after t (t itself when inside one).
     TimeNs nextRetraceStart(TimeNs t) const;
     TimeNs retracePeriodNs() const;
@@ -82,6 +87,7 @@ class Vga : public PortDevice {
     uint8_t dacReadComponent_ = 0;
     std::vector<uint8_t> graphics_;
     uint64_t changes_ = 0;
+    TimeNs lastStatusReadNs_ = -1;
 };
 
 // The palette that a mode set loads: 0-15 the 16 colours, 16-31 a grey ramp, 32-247 the

@@ -90,3 +90,22 @@ TEST(Machine, AKeyWaitWithNothingScheduledLetsTimePassInsteadOfSpinning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WaitRetrace, APollSlowerThanTheRetraceStillSeesEveryOne) {
+    testing_support::TestMachine t;
+    platform::biosSetVideoMode(0x13);
+    int seen = 0;
+    bool previous = false;
+    // Reads 100 us apart can step over a 63.6 us retrace; none may be missed.
+    while (t.machine.now() < pc::nsPerSecond) {
+        const bool inRetrace = (platform::inPort(0x3DA) & 0x08) != 0;
+        seen += inRetrace && !previous;
+        previous = inRetrace;
+        platform::biosWait(100);
+    }
+    EXPECT_EQ(seen, 71);  // 70.09 Hz, counting the one at time 0
+}
+
+}  // namespace
