@@ -126,9 +126,9 @@ void SdlAudio::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
     s.averageLevel += levelSmoothing * (level - s.averageLevel);
     const double error = std::clamp((target - s.averageLevel) / target, -1.0, 1.0);
     s.resampler->setDriftCorrection(1.0 + maxDriftCorrection * error);
-    impl_->converted.clear();
-    impl_->resampler->convert(data, periodNs, impl_->converted);
-    impl_->ring->push(impl_->converted.data(), impl_->converted.size());
+    s.converted.clear();
+    s.resampler->convert(data, periodNs, s.converted);
+    s.ring->push(s.converted.data(), s.converted.size());
 }
 
 void SdlAudio::service(pc::Machine& machine) {
