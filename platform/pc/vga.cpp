@@ -117,34 +117,41 @@ TimeNs Vga::nextRetraceStart(TimeNs t) const {
 
 DisplayImage Vga::displayedImage() const {
     DisplayImage image;
-    auto put = [&](std::size_t pixel, uint8_t index) {
-        const Rgb6& c = dac_[index];
-        image.rgb[3 * pixel] = widen6To8(c.red);
-        image.rgb[3 * pixel + 1] = widen6To8(c.green);
-        image.rgb[3 * pixel + 2] = widen6To8(c.blue);
+    renderDisplay(image);
+    return image;
+}
+
+void Vga::renderDisplay(DisplayImage& image) const {
+    // The DAC widened once, then one lookup per pixel.
+    std::array<std::array<uint8_t, 3>, 256> rgb{};
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        rgb[i] = {widen6To8(dac_[i].red), widen6To8(dac_[i].green), widen6To8(dac_[i].blue)};
+    }
+    auto paint = [&](const uint8_t* indices, std::size_t count, uint8_t mask) {
+        uint8_t* out = image.rgb.data();
+        for (std::size_t i = 0; i < count; ++i, out += 3) {
+            const auto& c = rgb[indices[i] & mask];
+            out[0] = c[0];
+            out[1] = c[1];
+            out[2] = c[2];
+        }
     };
     if (mode_ == 0x12) {
         image.width = graphicsWidth;
         image.height = graphicsHeight;
         image.rgb.resize(std::size_t{3} * graphicsWidth * graphicsHeight);
-        for (std::size_t i = 0; i < graphics_.size(); ++i) {
-            put(i, graphics_[i] & 15);
-        }
+        paint(graphics_.data(), graphics_.size(), 0x0F);
     } else if (mode_ == 0x13) {
         image.width = 320;
         image.height = 200;
-        image.rgb.resize(3 * 320 * 200);
-        const uint8_t* frame = memory_.at(videoMemoryPhysical);
-        for (std::size_t i = 0; i < 320 * 200; ++i) {
-            put(i, frame[i]);
-        }
+        image.rgb.resize(std::size_t{3} * 320 * 200);
+        paint(memory_.at(videoMemoryPhysical), std::size_t{320} * 200, 0xFF);
     } else {
         // Text mode: the console is the terminal; the screen shows the border colour.
         image.width = 640;
         image.height = 400;
         image.rgb.assign(std::size_t{3} * 640 * 400, 0);
     }
-    return image;
 }
 
 }  // namespace pc

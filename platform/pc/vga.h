@@ -71,6 +71,8 @@ class Vga : public PortDevice {
 
     // What the display shows now, through the DAC (6-bit components widened to 8 bits).
     DisplayImage displayedImage() const;
+    // The same into an image whose storage is reused (a frontend's per-frame path).
+    void renderDisplay(DisplayImage& image) const;
     // Bumped whenever what the display shows may have changed.
     uint64_t changeCount() const { return changes_; }
     void noteChange() { ++changes_; }
