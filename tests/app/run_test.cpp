@@ -20,7 +20,8 @@ TEST(Launcher, HelpAndVersion) {
     const auto help = runBinary({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--drive", "--headless", "--speed", "--keys", "--screenshot",
-                               "--stats", "--exit-after", "--version"}) {
+                               "--stats", "--exit-after", "--sound-card", "--audio-out",
+                               "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const auto version = runBinary({"--version"});
