@@ -4,18 +4,32 @@
 
 namespace host {
 
+void StatsReport::frameCopied(pc::Machine& machine, uint64_t frame) {
+    if (frame == 1) {
+        firstFrameHostSeconds_ = machine.clock().hostSeconds();
+        firstFrameMachineNs_ = machine.now();
+    }
+}
+
 void StatsReport::atExit(pc::Machine& machine, int) {
     const pc::MachineStats& s = machine.stats();
     const double machineSeconds = static_cast<double>(machine.now()) / pc::nsPerSecond;
     const double hostSeconds = machine.clock().hostSeconds();
     const double frames = static_cast<double>(s.frames);
+    // The frame loop alone: from the first frame's copy on.
+    double loopHost = 0;
+    double loopMachine = 0;
+    if (s.frames > 1 && firstFrameHostSeconds_ >= 0) {
+        loopHost = (frames - 1) / (hostSeconds - firstFrameHostSeconds_);
+        const double machineSpan =
+            static_cast<double>(machine.now() - firstFrameMachineNs_) / pc::nsPerSecond;
+        loopMachine = machineSpan > 0 ? (frames - 1) / machineSpan : 0;
+    }
     std::fprintf(stderr,
-                 "stats: frames %llu, machine %.3f s, host %.3f s, %.1f frames/s machine, "
-                 "%.1f frames/s host, audio blocks %llu, gaps %llu\n",
+                 "stats: frames %llu, machine %.3f s, host %.3f s, frame loop %.1f frames/s "
+                 "machine, %.1f frames/s host, audio blocks %llu, gaps %llu\n",
                  static_cast<unsigned long long>(s.frames), machineSeconds, hostSeconds,
-                 machineSeconds > 0 ? frames / machineSeconds : 0.0,
-                 hostSeconds > 0 ? frames / hostSeconds : 0.0,
-                 static_cast<unsigned long long>(s.audioBlocks),
+                 loopMachine, loopHost, static_cast<unsigned long long>(s.audioBlocks),
                  static_cast<unsigned long long>(s.audioGaps));
 }
 

@@ -1,5 +1,5 @@
-// --stats: at exit, frames, machine and host seconds, frames per second, audio blocks and
-// gaps, on stderr.
+// --stats: at exit, frames, machine and host seconds, frames per second (over the whole run
+// and over the frame loop alone), audio blocks and gaps, on stderr.
 #pragma once
 
 #include "platform/pc/machine.h"
@@ -7,8 +7,13 @@
 namespace host {
 
 class StatsReport : public pc::Frontend {
-  public:
+public:
+    void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void atExit(pc::Machine& machine, int status) override;
+
+private:
+    double firstFrameHostSeconds_ = -1;
+    pc::TimeNs firstFrameMachineNs_ = 0;
 };
 
 }  // namespace host
