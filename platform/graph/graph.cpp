@@ -30,25 +30,10 @@ constexpr double triplexNominalScale = 0.915;
 constexpr std::array<double, 10> sizeFactors = {0.6,       2.0 / 3.0, 0.75, 1.0, 4.0 / 3.0,
                                                 5.0 / 3.0, 2.0,       2.5,  3.0, 4.0};
 
-// The 16 EGA colours in 6-bit components.
-constexpr std::array<pc::Rgb6, 16> egaColours = {{
-    {0, 0, 0},
-    {0, 0, 42},
-    {0, 42, 0},
-    {0, 42, 42},
-    {42, 0, 0},
-    {42, 0, 42},
-    {42, 21, 0},
-    {42, 42, 42},
-    {21, 21, 21},
-    {21, 21, 63},
-    {21, 63, 21},
-    {21, 63, 63},
-    {63, 21, 21},
-    {63, 21, 63},
-    {63, 63, 21},
-    {63, 63, 63},
-}};
+// The 16 EGA colours: the first 16 entries of the palette a VGA mode set loads.
+const pc::Rgb6& egaColour(uint8_t entry) {
+    return pc::standardVgaPalette()[entry];
+}
 
 struct HeapBlock {
     platform::FarPtr address;
@@ -194,14 +179,14 @@ int16_t startGraphics(pc::Machine& m, GraphState& s, int16_t& driver, int16_t& m
         return grNotDetected;
     }
     s.modeBefore = modeBefore;
-    for (uint8_t entry = 0; entry < egaColours.size(); ++entry) {
-        m.vga().setDacEntry(entry, egaColours[entry]);
+    for (uint8_t entry = 0; entry < 16; ++entry) {
+        m.vga().setDacEntry(entry, egaColour(entry));
     }
     m.vga().noteChange();
     s.folder = pathToDriver;
     s.active = true;
     s.colour = maxColour;
-    s.entry0 = egaColours[0];
+    s.entry0 = egaColour(0);
     s.font = defaultFont;
     s.upwards = false;
     s.charSize = 1;

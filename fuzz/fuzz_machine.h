@@ -1,0 +1,58 @@
+// What the fuzz targets share: a silent console and a scratch folder for the file under
+// test, mapped as drive C: of a fresh virtual-clock machine.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/pc/machine.h"
+
+namespace fuzzing {
+
+class SilentConsole : public pc::Console {
+public:
+    void clear() override {}
+    void write(std::string_view) override {}
+    bool readLine(pc::Machine&, std::string& line) override {
+        line.clear();
+        return false;
+    }
+};
+
+// Writes the input as fileName in a folder of this process, made once.
+inline const std::filesystem::path& writeInput(const char* fileName, const uint8_t* data,
+                                               size_t size) {
+    static const std::filesystem::path folder = [] {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("taedquen-fuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    std::ofstream out(folder / fileName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return folder;
+}
+
+// A virtual-clock machine with C: on the input's folder, current while it lives.
+struct FuzzMachine {
+    explicit FuzzMachine(const std::filesystem::path& driveC)
+        : machine(config()), scope(machine) {
+        machine.setConsole(&console);
+        machine.files().mapDrive('C', driveC);
+    }
+    static pc::MachineConfig config() {
+        pc::MachineConfig c;
+        c.clock = pc::Clock::Kind::virtualTime;
+        return c;
+    }
+    pc::Machine machine;
+    pc::MachineScope scope;
+    SilentConsole console;
+};
+
+}  // namespace fuzzing
