@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "driver/program.h"
 #include "platform/host/audio/wav_writer.h"
+#include "platform/host/record/recorder.h"
 #include "platform/host/scripted_input.h"
 #include "platform/host/stats.h"
 #include "platform/host/terminal/terminal_console.h"
@@ -57,12 +58,21 @@ int main(int argc, char** argv) {
         std::printf("taedquen %s\n", TAEDQUEN_VERSION);
         return 0;
     }
+    // A recording that cannot be made is refused before the run starts.
+    std::filesystem::path ffmpeg;
+    if (options.record) {
+        if (const std::string why = host::Recorder::prepare(*options.record, ffmpeg);
+            !why.empty()) {
+            std::fprintf(stderr, "taedquen: %s\n", why.c_str());
+            return 2;
+        }
+    }
 
 #ifdef TAEDQUEN_HAVE_SDL
     std::unique_ptr<host::SdlWindow> window;
     if (!options.headless) {
         std::string whyNot;
-        window = host::SdlWindow::open(whyNot);
+        window = host::SdlWindow::open(whyNot, options.window);
         if (!window) {
             std::fprintf(stderr, "taedquen: no display (%s): running headless\n", whyNot.c_str());
             options.headless = true;
@@ -130,12 +140,21 @@ int main(int argc, char** argv) {
         machine.addFrontend(window.get());
     }
 #endif
+    std::unique_ptr<host::Recorder> recorder;
+    if (options.record) {
+        recorder = std::make_unique<host::Recorder>(
+            *options.record, ffmpeg, sound.card() != nullptr ? &sound.output() : nullptr);
+        machine.addFrontend(recorder.get());
+    }
 
     pc::MachineScope scope(machine);
     try {
         driver::runProgram();
     } catch (const pc::ProgramTermination& end) {
         std::fflush(stdout);
+        if (recorder && !recorder->finish()) {
+            return end.status != 0 ? end.status : 1;
+        }
         if (capture && !capture->finish()) {
             std::fprintf(stderr, "taedquen: --audio-out: cannot write %s\n",
                          options.audioOut.c_str());

@@ -42,6 +42,17 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
                            remove the Sound Blaster card, or set its base port (hex),
                            IRQ and DMA channel (default 220,7,1)
   --audio-out FILE.wav     save the card's output as 8-bit mono WAV at its rate
+  --record FILE            save what the display shows and the card's sound as a
+                           video (.mp4, .mkv, .mov, .m4v or .webm; replaced if it
+                           exists) through ffmpeg, 640x480 at 70 frames per second;
+                           headless it records in machine time, as fast as it can
+  --record-lossless        record FFV1 video and FLAC sound, exact to the pixel
+                           and the sample (needs a .mkv FILE)
+  --window-size WxH        the window's first inside size (default: the largest
+                           multiple of 640x480 that fits the desktop)
+  --fullscreen             start fullscreen (Alt+Enter switches in the window)
+  --scaling integer|aspect integer: whole multiples of the picture's width, then 4:3
+                           (default); aspect: the largest 4:3 area that fits
   --stats                  at exit, print frames, machine and host seconds, frames
                            per second, audio blocks and gaps to stderr
   --help                   show this help and exit
@@ -49,6 +60,8 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
 
 Keys in the demo: F10 ends it; arrows, Z and X steer the plane; keypad + and - set
 the speed of the globe; F8 during the start-up pause holds it.
+Keys of the window, never seen by the demo: Alt+Enter switches fullscreen; F12 saves
+a screenshot as taedquen-0001.png, taedquen-0002.png, ... in the current folder.
 )";
 }
 
@@ -138,6 +151,32 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!needValue() || value.empty())
                 return fail("--audio-out needs FILE.wav");
             o.audioOut = value;
+        } else if (arg == "--record") {
+            if (!needValue() || value.empty())
+                return fail("--record needs FILE, e.g. demo.mp4");
+            if (!o.record)
+                o.record.emplace();
+            o.record->file = value;
+        } else if (arg == "--record-lossless") {
+            if (!o.record)
+                o.record.emplace();
+            o.record->lossless = true;
+        } else if (arg == "--window-size") {
+            if (!needValue())
+                return fail("--window-size needs WxH");
+            auto size = host::parsePixelSize(value);
+            if (!size)
+                return fail("--window-size takes WxH in pixels, e.g. 1280x960: \"" + value + "\"");
+            o.window.size = size;
+        } else if (arg == "--fullscreen") {
+            o.window.fullscreen = true;
+        } else if (arg == "--scaling") {
+            if (!needValue())
+                return fail("--scaling needs integer or aspect");
+            auto scaling = host::parseScaling(value);
+            if (!scaling)
+                return fail("--scaling takes integer or aspect: \"" + value + "\"");
+            o.window.scaling = *scaling;
         } else if (arg == "--exit-after") {
             if (!needValue())
                 return fail("--exit-after needs fN or tN");
@@ -148,6 +187,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else {
             return fail("unknown option \"" + args[i] + "\"");
         }
+    }
+    if (o.record) {
+        if (o.record->file.empty())
+            return fail("--record-lossless needs --record FILE.mkv");
+        if (auto why = host::checkRecordingName(*o.record); !why.empty())
+            return fail(why);
     }
     return result;
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/host/key_script.h"
+#include "platform/host/record/recording_format.h"
 #include "platform/host/screenshots.h"
+#include "platform/host/window_options.h"
 #include "platform/pc/sound_devices.h"
 
 namespace app {
@@ -22,6 +24,8 @@ struct Options {
     std::optional<host::When> exitAfter;
     pc::SoundCardConfig soundCard;
     std::filesystem::path audioOut;  // empty: no capture
+    std::optional<host::RecordingSettings> record;
+    host::WindowOptions window;
     bool stats = false;
     bool help = false;
     bool version = false;

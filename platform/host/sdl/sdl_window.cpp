@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
+#include "platform/host/display_scaling.h"
+#include "platform/host/numbered_screenshots.h"
+#include "platform/host/sdl/host_keys.h"
 #include "platform/host/sdl/sdl_keys.h"
 
 namespace host {
@@ -13,16 +17,20 @@ namespace {
 
 using HostClock = std::chrono::steady_clock;
 constexpr auto eventInterval = std::chrono::milliseconds(4);
+// With vsync a present waits for the next vertical blank: only present this close before
+// the predicted one, so the program's thread never waits long (the machine's own waits
+// service every couple of milliseconds, so each window is met).
+constexpr auto presentLead = std::chrono::milliseconds(4);
 
-// The largest 4:3 rectangle that fits the window, centred.
-SDL_Rect displayRect(int windowWidth, int windowHeight) {
-    int width = windowWidth;
-    int height = width * 3 / 4;
-    if (height > windowHeight) {
-        height = windowHeight;
-        width = height * 4 / 3;
+// The window's first inside size: the largest whole multiple of 640x480 that fits the
+// desktop with room for the window's frame, so both modes fill it at integer scale.
+SDL_Point defaultWindowSize() {
+    SDL_Rect usable{0, 0, 640, 480};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return {640, 480};
     }
-    return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+    const int factor = std::max(1, std::min(usable.w / 640, (usable.h - 64) / 480));
+    return {640 * factor, 480 * factor};
 }
 
 }  // namespace
@@ -37,11 +45,18 @@ struct SdlWindow::Impl {
     HostClock::time_point lastEvents{};
     HostClock::time_point lastPresent{};
     HostClock::duration refreshInterval = std::chrono::microseconds(16'667);
+    bool vsync = false;
+    bool fullscreen = false;
+    Scaling scaling = Scaling::integer;
+    NumberedScreenshots screenshots;
 
     ~Impl() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -51,6 +66,13 @@ struct SdlWindow::Impl {
             if (event.type == SDL_QUIT) {
                 machine.requestBreak();
             } else if (event.type == SDL_KEYDOWN) {
+                const HostKey hostKey = hostKeyFor(event.key.keysym.scancode, event.key.keysym.mod);
+                if (hostKey != HostKey::none) {
+                    if (event.key.repeat == 0) {
+                        hostAction(machine, hostKey);
+                    }
+                    continue;
+                }
                 const auto key = pcKeyFromScancode(event.key.keysym.scancode);
                 if (!key) {
                     continue;
@@ -67,18 +89,52 @@ struct SdlWindow::Impl {
         }
     }
 
+    void hostAction(pc::Machine& machine, HostKey key) {
+        if (key == HostKey::toggleFullscreen) {
+            setFullscreen(!fullscreen);
+        } else if (key == HostKey::screenshot) {
+            std::string error;
+            const auto file = screenshots.save(machine.vga().displayedImage(), error);
+            if (file.empty()) {
+                std::fprintf(stderr, "taedquen: screenshot: %s\n", error.c_str());
+            } else {
+                std::fprintf(stderr, "taedquen: saved %s\n", file.filename().c_str());
+            }
+        }
+    }
+
+    void setFullscreen(bool on) {
+        if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            std::fprintf(stderr, "taedquen: fullscreen: %s\n", SDL_GetError());
+            return;
+        }
+        fullscreen = on;
+        SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+        shownChange = ~uint64_t{0};
+    }
+
+    // At most one present per display refresh; with vsync, just before the next blank.
+    bool presentDue(HostClock::time_point now) const {
+        const auto sinceLast = now - lastPresent;
+        if (!vsync) {
+            return sinceLast >= refreshInterval;
+        }
+        return sinceLast >= refreshInterval - presentLead &&
+               sinceLast % refreshInterval >= refreshInterval - presentLead;
+    }
+
     void present(pc::Machine& machine, bool force) {
-        const auto now = HostClock::now();
         const pc::Vga& vga = machine.vga();
         if (vga.changeCount() == shownChange && !force) {
             return;
         }
-        if (!force && now - lastPresent < refreshInterval) {
+        if (!force && !presentDue(HostClock::now())) {
             return;
         }
         const pc::DisplayImage image = vga.displayedImage();
         if (image.width != textureWidth || image.height != textureHeight) {
-            if (texture) SDL_DestroyTexture(texture);
+            if (texture)
+                SDL_DestroyTexture(texture);
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
                                         SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
             textureWidth = image.width;
@@ -88,34 +144,51 @@ struct SdlWindow::Impl {
         int w = 0;
         int h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
-        const SDL_Rect target = displayRect(w, h);
+        const DisplayRect rect = displayRect(image.width, w, h, scaling);
+        const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);
         SDL_RenderPresent(renderer);
         shownChange = vga.changeCount();
-        lastPresent = now;
+        // With vsync the present returned at a blank: the rhythm of the next ones.
+        lastPresent = HostClock::now();
     }
 };
 
-std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot) {
+std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         whyNot = SDL_GetError();
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    impl->scaling = options.scaling;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    impl->window = SDL_CreateWindow("taedquen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    960, 720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const SDL_Point size =
+        options.size ? SDL_Point{options.size->width, options.size->height} : defaultWindowSize();
+    impl->window =
+        SDL_CreateWindow("taedquen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (impl->window == nullptr) {
         whyNot = SDL_GetError();
         return nullptr;
     }
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+    impl->fullscreen = options.fullscreen;
+    if (options.fullscreen) {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (impl->renderer == nullptr) {
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+    }
     if (impl->renderer == nullptr) {
         whyNot = SDL_GetError();
         return nullptr;
     }
+    SDL_RendererInfo info;
+    impl->vsync = SDL_GetRendererInfo(impl->renderer, &info) == 0 &&
+                  (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(impl->window), &mode) == 0 &&
         mode.refresh_rate > 0) {

@@ -1,19 +1,22 @@
-// The SDL2 window: shows the VGA's current mode through the DAC at 4:3 with sharp pixels,
-// resizable; keys go into the BIOS buffer as scan codes (by key position); closing the
-// window asks the program to end through its own exit.
+// The SDL2 window: shows the VGA's current mode through the DAC at 4:3 with sharp pixels
+// (integer or aspect scaling), resizable, Alt+Enter for fullscreen (no mouse cursor
+// there), F12 for a numbered screenshot in the current folder; presents at most once per
+// display refresh. Other keys go into the BIOS buffer as scan codes (by key position);
+// closing the window asks the program to end through its own exit.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/host/window_options.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
 class SdlWindow : public pc::Frontend {
-public:
+  public:
     // Gives nothing (and a reason) when no display can be opened.
-    static std::unique_ptr<SdlWindow> open(std::string& whyNot);
+    static std::unique_ptr<SdlWindow> open(std::string& whyNot, const WindowOptions& options = {});
     ~SdlWindow() override;
 
     void service(pc::Machine& machine) override;
@@ -22,7 +25,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit SdlWindow(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

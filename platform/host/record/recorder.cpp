@@ -1,0 +1,219 @@
+#include "platform/host/record/recorder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/host/display_scaling.h"
+
+namespace host {
+
+namespace {
+
+// Without sound by this machine time, the recording starts with a silent track.
+constexpr pc::TimeNs soundWaitNs = 2 * pc::nsPerSecond;
+constexpr uint32_t silentTrackRateHz = 22050;
+// Frames go to ffmpeg only once the sound for this long after them has: ffmpeg reads its
+// sound in packets of about a thousand samples and must never wait for one.
+constexpr pc::TimeNs soundLeadNs = 500 * pc::nsPerMs;
+
+uint32_t rateOfPeriod(pc::TimeNs periodNs) {
+    return static_cast<uint32_t>((pc::nsPerSecond + periodNs / 2) / periodNs);
+}
+
+}  // namespace
+
+Recorder::Recorder(RecordingSettings settings, std::filesystem::path ffmpeg, pc::SoundOutput* sound)
+    : settings_(std::move(settings)), ffmpegPath_(std::move(ffmpeg)), sound_(sound) {
+    if (sound_ != nullptr) {
+        sound_->addListener(this);
+    }
+}
+
+std::string Recorder::prepare(const RecordingSettings& settings, std::filesystem::path& ffmpeg) {
+    auto found = FfmpegProcess::find();
+    if (!found) {
+        return "--record needs ffmpeg, which is not installed (on Debian: apt-get install "
+               "ffmpeg)";
+    }
+    ffmpeg = *found;
+    // Opened for appending, so nothing is lost if the run never gets as far as ffmpeg.
+    std::FILE* file = std::fopen(settings.file.c_str(), "ab");
+    if (file == nullptr) {
+        return "--record: cannot write " + settings.file.string() + ": " + std::strerror(errno);
+    }
+    std::fclose(file);
+    return {};
+}
+
+Recorder::~Recorder() {
+    finish();
+}
+
+pc::TimeNs Recorder::frameTimeNs(uint64_t frame) {
+    return static_cast<pc::TimeNs>(frame) * pc::nsPerSecond / VideoFormat::framesPerSecond;
+}
+
+void Recorder::takeFrames(pc::Machine& machine, pc::TimeNs upTo) {
+    while (frameTimeNs(framesTaken_) <= upTo) {
+        const uint64_t change = machine.vga().changeCount();
+        if (!lastImage_ || change != shownChange_) {
+            lastImage_ = std::make_shared<const pc::DisplayImage>(machine.vga().displayedImage());
+            ++lastImageId_;
+            shownChange_ = change;
+        }
+        if (runs_.empty() || runs_.back().imageId != lastImageId_) {
+            runs_.push_back({lastImage_, lastImageId_, framesTaken_, 0});
+        }
+        ++runs_.back().count;
+        ++framesTaken_;
+    }
+}
+
+void Recorder::service(pc::Machine& machine) {
+    if (finished_ || failed_) {
+        return;
+    }
+    const pc::TimeNs now = machine.now();
+    takeFrames(machine, now);
+    if (!started_ && (sound_ == nullptr || now >= soundWaitNs)) {
+        startEncoder(sound_ != nullptr ? silentTrackRateHz : 0,
+                     pc::nsPerSecond / silentTrackRateHz);
+    }
+    if (!started_ || failed_) {
+        return;
+    }
+    if (track_) {
+        // No sample the card plays from now on can land earlier than this.
+        track_->silenceUntil(now - sound_->latency(), soundPending_);
+        writeSound();
+    }
+    writeFrames(false);
+}
+
+void Recorder::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
+    if (finished_ || failed_ || data.empty() || periodNs <= 0) {
+        return;
+    }
+    if (!started_) {
+        startEncoder(rateOfPeriod(periodNs), periodNs);
+        if (failed_) {
+            return;
+        }
+    }
+    if (track_) {
+        // The samples end where the timeline does now.
+        const pc::TimeNs startNs =
+            sound_->endTime() - static_cast<pc::TimeNs>(data.size()) * periodNs;
+        track_->add(data, startNs, periodNs, soundPending_);
+        writeSound();
+    }
+}
+
+void Recorder::pause(uint64_t, pc::TimeNs) {
+    // The samples after a pause carry their own place in time; the track fills the gap.
+}
+
+void Recorder::startEncoder(uint32_t audioRateHz, pc::TimeNs audioPeriodNs) {
+    started_ = true;
+    std::string error;
+    ffmpeg_ = FfmpegProcess::start(ffmpegPath_, ffmpegArguments(settings_, audioRateHz),
+                                   audioRateHz > 0, error);
+    if (!ffmpeg_) {
+        stop(error);
+        return;
+    }
+    if (audioRateHz > 0) {
+        track_.emplace(audioPeriodNs);
+    }
+}
+
+void Recorder::writeSound() {
+    if (soundPending_.empty() || failed_) {
+        return;
+    }
+    if (!ffmpeg_->writeAudio(soundPending_)) {
+        ffmpeg_->finish();
+        stop(ffmpeg_->error());
+        return;
+    }
+    soundPending_.clear();
+}
+
+void Recorder::writeFrames(bool all) {
+    while (!runs_.empty() && !failed_) {
+        Run& run = runs_.front();
+        if (!all && track_ && frameTimeNs(run.firstFrame) + soundLeadNs > track_->endNs()) {
+            return;
+        }
+        if (scaledImageId_ != run.imageId) {
+            scaleNearest(*run.image, VideoFormat::width, VideoFormat::height, scaled_);
+            scaledImageId_ = run.imageId;
+        }
+        if (!ffmpeg_->writeVideo(scaled_)) {
+            ffmpeg_->finish();
+            stop(ffmpeg_->error());
+            return;
+        }
+        ++framesWritten_;
+        ++run.firstFrame;
+        if (--run.count == 0) {
+            runs_.pop_front();
+        }
+    }
+}
+
+void Recorder::atExit(pc::Machine& machine, int) {
+    if (!finished_ && !failed_) {
+        takeFrames(machine, machine.now());
+    }
+    finish();
+}
+
+bool Recorder::finish() {
+    if (finished_) {
+        return !failed_;
+    }
+    if (!failed_) {
+        if (sound_ != nullptr) {
+            sound_->flush();
+        }
+        if (!started_) {
+            startEncoder(sound_ != nullptr ? silentTrackRateHz : 0,
+                         pc::nsPerSecond / silentTrackRateHz);
+        }
+    }
+    finished_ = true;
+    if (sound_ != nullptr) {
+        sound_->removeListener(this);
+    }
+    if (failed_) {
+        return false;
+    }
+    if (track_) {
+        // Sound and pictures end together.
+        track_->silenceUntil(frameTimeNs(framesTaken_), soundPending_);
+        writeSound();
+    }
+    writeFrames(true);
+    if (failed_) {
+        return false;
+    }
+    if (!ffmpeg_->finish()) {
+        stop(ffmpeg_->error());
+        return false;
+    }
+    return true;
+}
+
+void Recorder::stop(const std::string& why) {
+    if (failed_) {
+        return;
+    }
+    failed_ = true;
+    std::fprintf(stderr, "taedquen: --record %s: %s\n", settings_.file.c_str(), why.c_str());
+    runs_.clear();
+    soundPending_.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,91 @@
+// --record FILE: what the display shows, sampled at a fixed frame rate in machine time and
+// scaled to one 4:3 size, and the card's sound, encoded by ffmpeg. With the virtual clock
+// a run records as fast as the host allows; with the real clock it records as it plays.
+//
+// Output frame n shows the display at machine time n / rate: it is taken at the first
+// service point at or after that time. The display only changes while the program runs
+// between service points, so this is what the display showed then; the recorder asks
+// for no wake-ups of its own, which would hide from the machine that a program waits
+// for input nothing will ever give.
+//
+// ffmpeg starts once the card's rate is known (its first samples) or, without sound, a
+// moment into the run; frames wait in memory until then, and always until the sound for
+// their time has been handed over, so ffmpeg never waits on sound we cannot give it yet.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/record/ffmpeg_process.h"
+#include "platform/host/record/recording_format.h"
+#include "platform/host/record/sound_track.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/sound_output.h"
+
+namespace host {
+
+class Recorder : public pc::Frontend, public pc::SoundListener {
+  public:
+    // sound: the card's output, or nothing for a machine without a card (no sound track).
+    Recorder(RecordingSettings settings, std::filesystem::path ffmpeg, pc::SoundOutput* sound);
+    // Before the run: finds ffmpeg (into ffmpeg) and makes sure the file can be written.
+    // Gives why not, or an empty string.
+    static std::string prepare(const RecordingSettings& settings, std::filesystem::path& ffmpeg);
+    ~Recorder() override;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    void service(pc::Machine& machine) override;
+    void atExit(pc::Machine& machine, int status) override;
+
+    void samples(std::span<const uint8_t> data, pc::TimeNs periodNs) override;
+    void pause(uint64_t count, pc::TimeNs periodNs) override;
+
+    // Ends the recording (once) and says whether the file was written; a failure has been
+    // reported on stderr.
+    bool finish();
+
+    // Output frame n's machine time.
+    static pc::TimeNs frameTimeNs(uint64_t frame);
+    uint64_t framesTaken() const { return framesTaken_; }
+
+  private:
+    // Consecutive output frames that show the same picture.
+    struct Run {
+        std::shared_ptr<const pc::DisplayImage> image;
+        uint64_t imageId = 0;
+        uint64_t firstFrame = 0;
+        uint64_t count = 0;
+    };
+
+    void takeFrames(pc::Machine& machine, pc::TimeNs upTo);
+    void startEncoder(uint32_t audioRateHz, pc::TimeNs audioPeriodNs);
+    void writeSound();
+    void writeFrames(bool all);
+    void stop(const std::string& why);
+
+    RecordingSettings settings_;
+    std::filesystem::path ffmpegPath_;
+    pc::SoundOutput* sound_ = nullptr;
+    std::unique_ptr<FfmpegProcess> ffmpeg_;
+    std::optional<SoundTrack> track_;
+    std::vector<uint8_t> soundPending_;
+    std::deque<Run> runs_;
+    uint64_t framesTaken_ = 0;
+    uint64_t framesWritten_ = 0;
+    uint64_t shownChange_ = ~uint64_t{0};
+    std::shared_ptr<const pc::DisplayImage> lastImage_;
+    uint64_t lastImageId_ = 0;
+    std::vector<uint8_t> scaled_;
+    uint64_t scaledImageId_ = 0;  // 0: none yet
+    bool started_ = false;
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,210 @@
+#include "tests/host/host_tools.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace host_tests {
+
+namespace {
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> findTool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                 const Environment& environment) {
+    static int count = 0;
+    const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++count);
+    out_ = std::filesystem::temp_directory_path() / ("host-test-out-" + tag);
+    err_ = std::filesystem::temp_directory_path() / ("host-test-err-" + tag);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        for (const auto& [name, value] : environment) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+}
+
+Process::~Process() {
+    wait();
+}
+
+ProcessRun Process::wait() {
+    if (pid_ > 0) {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result_.out = slurp(out_);
+        result_.err = slurp(err_);
+        std::error_code ignored;
+        std::filesystem::remove(out_, ignored);
+        std::filesystem::remove(err_, ignored);
+    }
+    return result_;
+}
+
+ProcessRun runProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                      const Environment& environment) {
+    return Process(argv, folder, environment).wait();
+}
+
+std::optional<pc::DisplayImage> readPng(const std::filesystem::path& file) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, file.c_str()) == 0) {
+        return std::nullopt;
+    }
+    png.format = PNG_FORMAT_RGB;
+    pc::DisplayImage image;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) {
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return image;
+}
+
+pc::DisplayImage rawRgb(const std::string& bytes, int width, int height) {
+    pc::DisplayImage image;
+    image.width = width;
+    image.height = height;
+    image.rgb.assign(bytes.begin(), bytes.end());
+    return image;
+}
+
+VirtualDisplay::VirtualDisplay() {
+    const auto xvfb = findTool("Xvfb");
+    if (!xvfb) {
+        return;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                     screen, "-nolisten",  "tcp", "-wr"};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int failed = posix_spawn(&pid_, xvfb->c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (failed != 0) {
+        pid_ = -1;
+        ::close(fds[0]);
+        return;
+    }
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&wait, 1, 10'000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty()) {
+        return;
+    }
+    name_ = ":" + number;
+    if (const auto wm = findTool("evilwm")) {
+        std::vector<std::string> wmArgs = {"evilwm", "--display", name_, "--bw", "0"};
+        std::vector<char*> wmArgv;
+        for (std::string& a : wmArgs) {
+            wmArgv.push_back(a.data());
+        }
+        wmArgv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&windowManager_, wm->c_str(), &quiet, nullptr, wmArgv.data(), environ) !=
+            0) {
+            windowManager_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&quiet);
+        // Time to take over the root window before the first client maps one.
+        ::usleep(300'000);
+    }
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (windowManager_ > 0) {
+        ::kill(windowManager_, SIGTERM);
+        ::waitpid(windowManager_, nullptr, 0);
+    }
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::optional<pc::DisplayImage> VirtualDisplay::grab(const std::filesystem::path& scratch) const {
+    const auto file = scratch / "screen.png";
+    const auto run =
+        runProcess({"import", "-display", name_, "-window", "root", file.string()}, scratch);
+    if (run.status != 0) {
+        return std::nullopt;
+    }
+    return readPng(file);
+}
+
+}  // namespace host_tests

@@ -1,0 +1,81 @@
+// What the host tests share: outside tools (found on PATH, or the test skips), runs of
+// any program in a chosen folder, PNG files read back, and an X server of the test's own.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/pc/vga.h"
+
+namespace host_tests {
+
+// The tool's path on PATH, or nothing.
+std::optional<std::filesystem::path> findTool(const std::string& name);
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// A program started in the background: argv[0] is a path or a name looked up on PATH; it
+// runs in folder with extra environment variables and an empty stdin.
+class Process {
+  public:
+    Process(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+            const Environment& environment = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    // Waits for it to end (once).
+    ProcessRun wait();
+
+  private:
+    pid_t pid_ = -1;
+    std::filesystem::path out_;
+    std::filesystem::path err_;
+    ProcessRun result_;
+};
+
+// Runs a program and waits for it.
+ProcessRun runProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                      const Environment& environment = {});
+
+// An RGB PNG file as a picture; nothing when it cannot be read.
+std::optional<pc::DisplayImage> readPng(const std::filesystem::path& file);
+
+// Raw RGB of a width x height picture (as ffmpeg's rawvideo gives it).
+pc::DisplayImage rawRgb(const std::string& bytes, int width, int height);
+
+// Xvfb on a display number it picks itself, 1280x1024, with a white root window so that
+// what a window leaves uncovered shows, and the small window manager evilwm (without
+// window borders) when it is installed: fullscreen needs a window manager.
+class VirtualDisplay {
+  public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    bool running() const { return !name_.empty(); }
+    bool managed() const { return windowManager_ > 0; }
+    const std::string& name() const { return name_; }  // ":N"
+    // The whole screen through ImageMagick's import.
+    std::optional<pc::DisplayImage> grab(const std::filesystem::path& scratch) const;
+
+    static constexpr int width = 1280;
+    static constexpr int height = 1024;
+
+  private:
+    pid_t pid_ = -1;
+    pid_t windowManager_ = -1;
+    std::string name_;
+};
+
+}  // namespace host_tests

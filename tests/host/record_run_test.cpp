@@ -1,0 +1,215 @@
+// --record through the real binary and the real ffmpeg: what players see, the frames
+// against headless screenshots of the same machine times, the sound against --audio-out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/host/display_scaling.h"
+#include "tests/host/host_tools.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using host_tests::findTool;
+using host_tests::runProcess;
+using testing_support::passTitleKeys;
+using testing_support::runBinary;
+using testing_support::ScratchFolder;
+
+#define NEED_TOOL(name)                              \
+    if (!findTool(name)) {                           \
+        GTEST_SKIP() << name << " is not installed"; \
+    }
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ffprobe's key=value lines for one stream.
+std::string probe(const std::filesystem::path& file, const std::string& stream,
+                  const std::string& entries, bool countFrames = false) {
+    std::vector<std::string> args = {"ffprobe", "-v", "error", "-select_streams", stream};
+    if (countFrames) {
+        args.push_back("-count_frames");
+    }
+    for (const char* a : {"-show_entries"}) {
+        args.push_back(a);
+    }
+    args.push_back("stream=" + entries);
+    for (const char* a : {"-of", "default=noprint_wrappers=1"}) {
+        args.push_back(a);
+    }
+    args.push_back(file.string());
+    return runProcess(args, file.parent_path()).out;
+}
+
+// Frame n of a video as 640x480 RGB.
+pc::DisplayImage frameOf(const std::filesystem::path& video, int n, const ScratchFolder& scratch) {
+    const auto raw = scratch.path() / ("frame" + std::to_string(n) + ".rgb");
+    runProcess({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", video.string(), "-vf",
+                "select=eq(n\\," + std::to_string(n) + ")", "-vsync", "0", "-frames:v", "1", "-f",
+                "rawvideo", "-pix_fmt", "rgb24", raw.string()},
+               scratch.path());
+    return host_tests::rawRgb(slurp(raw), 640, 480);
+}
+
+// A PNG screenshot as the recording scales it.
+std::vector<uint8_t> scaledScreenshot(const std::filesystem::path& png) {
+    std::vector<uint8_t> scaled;
+    const auto image = host_tests::readPng(png);
+    if (image) {
+        host::scaleNearest(*image, 640, 480, scaled);
+    }
+    return scaled;
+}
+
+// The samples of a WAV file's data chunk.
+std::string wavSamples(const std::filesystem::path& wav) {
+    const std::string bytes = slurp(wav);
+    const auto data = bytes.find("data");
+    return data == std::string::npos ? "" : bytes.substr(data + 8);
+}
+
+// The bundled C: drive with the shortest delay unit, so that the title sequence's pauses
+// take almost no time and the frame loop starts about 10 s in.
+std::filesystem::path quickDrive(const ScratchFolder& scratch) {
+    const auto drive = scratch.path() / "c";
+    std::filesystem::copy(testing_support::bundledData() / "c", drive,
+                          std::filesystem::copy_options::recursive);
+    std::string setup = slurp(drive / "SetupC.ini");
+    const std::string divisor = "this microseconds\r\n4\r\n";
+    const auto at = setup.find(divisor);
+    if (at != std::string::npos) {
+        setup.replace(at, divisor.size(), "this microseconds\r\n4000\r\n");
+    }
+    std::ofstream(drive / "SetupC.ini", std::ios::binary) << setup;
+    return drive;
+}
+
+TEST(Record, AHeadlessRunsFramesAndSoundMatchItsScreenshotsAndCapture) {
+    NEED_TOOL("ffmpeg");
+    NEED_TOOL("ffprobe");
+    ScratchFolder scratch;
+    const auto video = scratch.path() / "run.mkv";
+    const auto wav = scratch.path() / "run.wav";
+    const auto title = scratch.path() / "t5000.png";
+    const auto scene = scratch.path() / "t12000.png";
+    // The title sequence (640x480), then the frame loop (320x200); 70 frames per second of
+    // machine time, so frame 350 is at 5 s and frame 840 at 12 s.
+    const auto run =
+        runBinary({"--headless", "--drive", "C=" + quickDrive(scratch).string(), "--keys",
+                   passTitleKeys, "--exit-after", "t13000", "--record", video.string(),
+                   "--record-lossless", "--screenshot", "t5000=" + title.string(), "--screenshot",
+                   "t12000=" + scene.string(), "--audio-out", wav.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto sceneShot = host_tests::readPng(scene);
+    ASSERT_TRUE(sceneShot);
+    ASSERT_EQ(sceneShot->width, 320) << "the frame loop had not started by 12 s";
+
+    const std::string picture =
+        probe(video, "v", "codec_name,width,height,r_frame_rate,nb_read_frames", true);
+    EXPECT_NE(picture.find("codec_name=ffv1\n"), std::string::npos) << picture;
+    EXPECT_NE(picture.find("width=640\nheight=480\n"), std::string::npos) << picture;
+    EXPECT_NE(picture.find("r_frame_rate=70/1\n"), std::string::npos) << picture;
+    // Frames 0..910 are due by 13 s.
+    EXPECT_NE(picture.find("nb_read_frames=911\n"), std::string::npos) << picture;
+    const std::string sound = probe(video, "a", "codec_name,sample_rate,channels");
+    EXPECT_NE(sound.find("codec_name=flac\nsample_rate=8000\nchannels=1\n"), std::string::npos)
+        << sound;
+
+    for (const auto& [frame, shot] : {std::pair{350, title}, std::pair{840, scene}}) {
+        const auto expected = scaledScreenshot(shot);
+        ASSERT_FALSE(expected.empty()) << shot;
+        EXPECT_TRUE(frameOf(video, frame, scratch).rgb == expected) << "frame " << frame;
+    }
+
+    // The card's samples, after the silence before the first block, exactly as captured;
+    // silence pads the sound to the end of the last frame.
+    const auto decoded = scratch.path() / "sound.u8";
+    runProcess({"ffmpeg", "-v", "error", "-nostdin", "-i", video.string(), "-map", "0:a", "-f",
+                "u8", "-ac", "1", decoded.string()},
+               scratch.path());
+    const std::string track = slurp(decoded);
+    const std::string captured = wavSamples(wav);
+    ASSERT_GT(captured.size(), 8000u * 12);
+    EXPECT_EQ(track.size(), (911 * 8000 + 69) / 70);
+    std::size_t offset = std::string::npos;
+    for (std::size_t o = 0; o < 800 && o + captured.size() <= track.size(); ++o) {
+        if (track.compare(o, captured.size(), captured) == 0) {
+            offset = o;
+            break;
+        }
+    }
+    ASSERT_NE(offset, std::string::npos) << "the capture is not in the recording";
+    EXPECT_EQ(track.substr(0, offset), std::string(offset, '\x80'));
+    const std::size_t tail = offset + captured.size();
+    EXPECT_EQ(track.substr(tail), std::string(track.size() - tail, '\x80'));
+}
+
+TEST(Record, AnMp4PlaysAsH264AndAac) {
+    NEED_TOOL("ffmpeg");
+    NEED_TOOL("ffprobe");
+    ScratchFolder scratch;
+    const auto video = scratch.path() / "short.mp4";
+    const auto run = runBinary({"--headless", "--exit-after", "t3000", "--record", video.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string picture = probe(video, "v", "codec_name,pix_fmt,r_frame_rate");
+    EXPECT_EQ(picture, "codec_name=h264\npix_fmt=yuv420p\nr_frame_rate=70/1\n");
+    EXPECT_EQ(probe(video, "a", "codec_name,sample_rate"), "codec_name=aac\nsample_rate=8000\n");
+    const auto duration = runProcess({"ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                      "-of", "csv=p=0", video.string()},
+                                     scratch.path())
+                              .out;
+    EXPECT_NEAR(std::stod(duration), 3.0, 0.05) << duration;
+}
+
+TEST(Record, ANameLikeAnOptionOrAProtocolIsJustAFile) {
+    NEED_TOOL("ffmpeg");
+    NEED_TOOL("ffprobe");
+    ScratchFolder scratch;
+    const std::string name = "-y pipe:1.mkv";
+    const auto run = runProcess({testing_support::binaryPath().string(), "--headless",
+                                 "--exit-after", "t500", "--record", name},
+                                scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "DSP sucsessfully find!\n");
+    EXPECT_NE(probe(scratch.path() / name, "v", "width").find("width=640"), std::string::npos);
+}
+
+TEST(Record, WithoutFfmpegItSaysSoAndTheRunNeverStarts) {
+    ScratchFolder scratch;
+    const auto video = scratch.path() / "never.mp4";
+    const auto run = runProcess(
+        {testing_support::binaryPath().string(), "--headless", "--record", video.string()},
+        scratch.path(), {{"PATH", scratch.path().string()}});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--record needs ffmpeg"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(video));
+}
+
+TEST(Record, AnFfmpegThatFailsEndsTheRecordingWithStatus1AndNoHang) {
+    ScratchFolder scratch;
+    const auto fake = scratch.write("bin/ffmpeg", "#!/bin/sh\necho 'cannot encode' >&2\nexit 1\n");
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    const auto run = runProcess({testing_support::binaryPath().string(), "--headless",
+                                 "--exit-after", "t30000", "--record", "x.mp4"},
+                                scratch.path(), {{"PATH", (scratch.path() / "bin").string()}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot encode"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ffmpeg failed with exit status 1"), std::string::npos) << run.err;
+}
+
+TEST(Record, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    NEED_TOOL("ffmpeg");
+    const auto run = runBinary({"--headless", "--record", "/nonexistent/folder/x.mp4"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot write /nonexistent/folder/x.mp4"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+}  // namespace

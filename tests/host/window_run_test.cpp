@@ -1,0 +1,201 @@
+// The SDL window on an X server of the test's own (Xvfb): each mode's picture at 4:3,
+// sharp and centred at two window sizes and fullscreen, and the window's keys kept from
+// the program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <set>
+#include <thread>
+
+#include "platform/host/display_scaling.h"
+#include "tests/host/host_tools.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using host::DisplayRect;
+using host_tests::findTool;
+using host_tests::VirtualDisplay;
+using testing_support::ScratchFolder;
+
+constexpr int screenWidth = VirtualDisplay::width;
+constexpr int screenHeight = VirtualDisplay::height;
+
+const uint8_t* pixel(const pc::DisplayImage& image, int x, int y) {
+    return image.rgb.data() + (static_cast<std::size_t>(y) * image.width + x) * 3;
+}
+
+bool same(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Compares a grab of the screen with the picture the display showed (reference, at the
+// mode's resolution): inside picture, the pixel at the centre of every source pixel's
+// area is that pixel and no pixel has a colour the picture lacks (nothing blended);
+// the rest of window is black; the row and column just outside window are the root's
+// white.
+void expectShown(const pc::DisplayImage& screen, const pc::DisplayImage& reference,
+                 DisplayRect window, DisplayRect picture) {
+    ASSERT_EQ(screen.width, screenWidth);
+    ASSERT_EQ(screen.height, screenHeight);
+    int wrongCentres = 0;
+    for (int y = 0; y < reference.height; ++y) {
+        for (int x = 0; x < reference.width; ++x) {
+            const int sx = picture.x + (2 * x + 1) * picture.width / (2 * reference.width);
+            const int sy = picture.y + (2 * y + 1) * picture.height / (2 * reference.height);
+            wrongCentres += same(pixel(screen, sx, sy), pixel(reference, x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrongCentres, 0);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < reference.height; ++y) {
+        for (int x = 0; x < reference.width; ++x) {
+            const uint8_t* p = pixel(reference, x, y);
+            colours.insert(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+        }
+    }
+    int blended = 0;
+    int lit = 0;
+    for (int y = window.y; y < window.y + window.height; ++y) {
+        for (int x = window.x; x < window.x + window.width; ++x) {
+            const uint8_t* p = pixel(screen, x, y);
+            const bool inside = x >= picture.x && x < picture.x + picture.width && y >= picture.y &&
+                                y < picture.y + picture.height;
+            if (inside) {
+                blended += colours.count(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]) ? 0 : 1;
+            } else {
+                lit += (p[0] | p[1] | p[2]) != 0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(blended, 0) << "pixels of colours the picture does not have";
+    EXPECT_EQ(lit, 0) << "pixels outside the picture that are not black";
+    const uint8_t white[3] = {255, 255, 255};
+    int notRoot = 0;
+    if (window.x > 0) {
+        for (int y = window.y; y < window.y + window.height; ++y) {
+            notRoot += same(pixel(screen, window.x - 1, y), white) ? 0 : 1;
+            notRoot += same(pixel(screen, window.x + window.width, y), white) ? 0 : 1;
+        }
+    }
+    if (window.y > 0) {
+        for (int x = window.x; x < window.x + window.width; ++x) {
+            notRoot += same(pixel(screen, x, window.y - 1), white) ? 0 : 1;
+            notRoot += same(pixel(screen, x, window.y + window.height), white) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(notRoot, 0) << "the window is not where and as large as expected";
+}
+
+// A run of the window until its first title screen waits for a key (from 1.5 s of
+// machine time on, on the real clock), with a screenshot of it at 2.5 s.
+struct WindowRun {
+    ScratchFolder scratch;
+    std::unique_ptr<VirtualDisplay> display = std::make_unique<VirtualDisplay>();
+    std::unique_ptr<host_tests::Process> process;
+    std::filesystem::path reference = scratch.path() / "reference.png";
+
+    bool start(std::vector<std::string> args, const std::string& exitAfter) {
+        if (!display->running()) {
+            return false;
+        }
+        std::vector<std::string> argv = {testing_support::binaryPath().string(), "--exit-after",
+                                         exitAfter, "--screenshot", "t2500=" + reference.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        process = std::make_unique<host_tests::Process>(
+            argv, scratch.path(), host_tests::Environment{{"DISPLAY", display->name()}});
+        for (int i = 0; i < 200 && !std::filesystem::exists(reference); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // The window presents within a display refresh or two.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return std::filesystem::exists(reference);
+    }
+
+    void key(const std::string& keys) {
+        host_tests::runProcess({"xdotool", "key", keys}, scratch.path(),
+                               {{"DISPLAY", display->name()}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+};
+
+bool toolsMissing() {
+#ifndef TAEDQUEN_HAVE_SDL
+    return true;  // built without the window
+#else
+    return !findTool("Xvfb") || !findTool("import");
+#endif
+}
+
+TEST(Window, ThePictureIsFourByThreeSharpAndCentred) {
+    if (toolsMissing()) {
+        GTEST_SKIP() << "needs Xvfb and ImageMagick's import";
+    }
+    struct Case {
+        std::vector<std::string> args;
+        DisplayRect window;
+        DisplayRect picture;
+    };
+    const Case cases[] = {
+        // 640x480 at one whole multiple in a wider window, centred.
+        {{"--window-size", "1000x700"}, {140, 162, 1000, 700}, {320, 272, 640, 480}},
+        // Aspect scaling fills the height: 800x600, 1.25 screen pixels per pixel.
+        {{"--window-size", "900x600", "--scaling", "aspect"},
+         {190, 212, 900, 600},
+         {240, 212, 800, 600}},
+        // Fullscreen: the whole 1280x1024 screen, the picture doubled and centred.
+        {{"--fullscreen"}, {0, 0, 1280, 1024}, {0, 32, 1280, 960}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        WindowRun run;
+        if (c.args.front() == "--fullscreen" && !run.display->managed()) {
+            std::cout << "[ SKIPPED  ] fullscreen needs a window manager (evilwm)\n";
+            continue;
+        }
+        ASSERT_TRUE(run.start(c.args, "t4000")) << "no screenshot from the window run";
+        const auto screen = run.display->grab(run.scratch.path());
+        const auto status = run.process->wait();
+        EXPECT_EQ(status.status, 0) << status.err;
+        EXPECT_EQ(status.err.find("running headless"), std::string::npos) << status.err;
+        const auto reference = host_tests::readPng(run.reference);
+        ASSERT_TRUE(screen && reference);
+        ASSERT_EQ(reference->width, 640);
+        expectShown(*screen, *reference, c.window, c.picture);
+    }
+}
+
+TEST(Window, AltEnterAndF12StayWithTheWindowOtherKeysReachTheProgram) {
+    if (toolsMissing() || !findTool("xdotool") || !findTool("evilwm")) {
+        GTEST_SKIP() << "needs Xvfb, ImageMagick's import, xdotool and evilwm";
+    }
+    WindowRun run;
+    ASSERT_TRUE(run.start({"--window-size", "1000x700"}, "t9000"));
+    // The title screen waits for any key: had F12 or Alt+Enter reached the program, it
+    // would have gone on (and faded out) by the time of the grab.
+    run.key("F12");
+    run.key("alt+Return");
+    const auto fullscreen = run.display->grab(run.scratch.path());
+    run.key("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto afterSpace = run.display->grab(run.scratch.path());
+    const auto status = run.process->wait();
+    EXPECT_EQ(status.status, 0) << status.err;
+
+    const auto reference = host_tests::readPng(run.reference);
+    ASSERT_TRUE(reference && fullscreen && afterSpace);
+    expectShown(*fullscreen, *reference, {0, 0, 1280, 1024}, {0, 32, 1280, 960});
+    // F12 saved what the display showed, at its own resolution, in the current folder.
+    const auto saved = host_tests::readPng(run.scratch.path() / "taedquen-0001.png");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->rgb, reference->rgb);
+    EXPECT_NE(status.err.find("saved taedquen-0001.png"), std::string::npos) << status.err;
+    // Space is the program's: the title sequence went on.
+    std::vector<uint8_t> shown;
+    host::scaleNearest(*reference, 1280, 960, shown);
+    const auto* first = afterSpace->rgb.data() + std::size_t{32} * 1280 * 3;
+    EXPECT_FALSE(std::equal(shown.begin(), shown.end(), first)) << "space did not reach it";
+}
+
+}  // namespace
