@@ -1,0 +1,34 @@
+# Installing and packaging. app/ installs the binary and the top file the bundled drives
+# (the binary finds them at <bin>/../share/taedquen); this adds the manual page and the
+# licence, and a Debian package through CPack:
+#   cmake --build build && cpack --config build/CPackConfig.cmake
+install(FILES ${PROJECT_SOURCE_DIR}/docs/taedquen.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME taedquen)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The taedquen developers")
+set(CPACK_PACKAGE_CONTACT "The taedquen developers <taedquen@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-running 3D demo from the DOS era on an emulated PC")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A faithful port of a DOS demo: title screens with palette fades, then a wireframe plane "
+    "that you steer over a turning globe, with music streamed to an emulated Sound Blaster. "
+    "Runs in a window or headless, and records itself as a video through ffmpeg.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# --record runs ffmpeg; everything else works without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
+find_program(TAEDQUEN_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TAEDQUEN_DPKG_SHLIBDEPS)
+  # The runtime libraries (SDL2, libpng16, libsamplerate, the C++ runtime) with the
+  # versions this build needs, from the binary itself.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16, libsamplerate0")
+endif()
+include(CPack)
