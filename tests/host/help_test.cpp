@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -10,43 +9,48 @@
 
 namespace {
 
-std::set<std::string> optionsIn(const std::string& text, const std::regex& pattern) {
-    std::set<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
-         it != std::sregex_iterator(); ++it) {
-        found.insert((*it)[1]);
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
     }
-    return found;
+    return lines;
 }
 
 TEST(Help, EveryOptionHasALineInHelpAndInTheManualPage) {
     const auto help = testing_support::runBinary({"--help"});
     ASSERT_EQ(help.status, 0);
-    // An option leads its own line of the list.
-    const auto listed = optionsIn(help.out, std::regex(R"(\n  (--[a-z-]+))"));
-    for (const char* option : {"--drive", "--headless", "--speed", "--keys", "--screenshot",
-                               "--exit-after", "--record", "--record-lossless", "--window-size",
-                               "--fullscreen", "--scaling", "--stats", "--help", "--version"}) {
+    // An option leads its own line of the list: "  --name ...".
+    std::set<std::string> listed;
+    for (const std::string& line : linesOf(help.out)) {
+        if (line.starts_with("  --")) {
+            listed.insert(line.substr(4, line.find(' ', 4) - 4));
+        }
+    }
+    for (const char* option :
+         {"drive", "headless", "speed", "keys", "screenshot", "exit-after", "record",
+          "record-lossless", "window-size", "fullscreen", "scaling", "stats", "help", "version"}) {
         EXPECT_TRUE(listed.count(option)) << option;
     }
     EXPECT_NE(help.out.find("F12"), std::string::npos);
     EXPECT_NE(help.out.find("Alt+Enter"), std::string::npos);
 
+    // In the page each option is the tag of a paragraph: .TP, then \fB\-\-name\fR ...
     std::ifstream page(std::string(TAEDQUEN_SOURCE_DIR) + "/docs/taedquen.6");
     std::ostringstream text;
     text << page.rdbuf();
-    // In the page each option is the tag of a paragraph: .TP, then \fB\-\-name\fR...
+    const auto lines = linesOf(text.str());
+    const std::string tag = "\\fB\\-\\-";
     std::set<std::string> documented;
-    for (std::string option :
-         optionsIn(text.str(), std::regex(R"(\.TP\n\\fB\\-\\-((?:[a-z]|\\?-)+))"))) {
-        std::erase(option, '\\');
-        documented.insert(option);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i - 1] == ".TP" && lines[i].starts_with(tag)) {
+            std::string name = lines[i].substr(tag.size(), lines[i].find("\\fR") - tag.size());
+            std::erase(name, '\\');
+            documented.insert(name);
+        }
     }
-    std::set<std::string> plain;
-    for (const std::string& option : listed) {
-        plain.insert(option.substr(2));
-    }
-    EXPECT_EQ(documented, plain);
+    EXPECT_EQ(documented, listed);
 }
 
 }  // namespace
