@@ -22,7 +22,9 @@ int16_t toSample16(float value) {
 
 CardResampler::CardResampler(int outputRateHz) : outputRateHz_(outputRateHz) {
     int error = 0;
-    state_ = src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error);
+    // The fastest sinc keeps 80% of the band: 3.2 kHz of the card's 8 kHz, where the music
+    // has already rolled off, at a third of the medium converter's cost.
+    state_ = src_new(SRC_SINC_FASTEST, 1, &error);
     if (state_ == nullptr) {
         throw std::runtime_error(std::string("sample rate converter: ") + src_strerror(error));
     }
