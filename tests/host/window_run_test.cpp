@@ -103,8 +103,13 @@ struct WindowRun {
         std::vector<std::string> argv = {testing_support::binaryPath().string(), "--exit-after",
                                          exitAfter, "--screenshot", "t2500=" + reference.string()};
         argv.insert(argv.end(), args.begin(), args.end());
+        // Under the sanitizers: libdbus, which SDL's video opens, keeps buffers to the end
+        // and LeakSanitizer cannot unwind through it to tell them apart; the headless runs
+        // check for leaks.
         process = std::make_unique<host_tests::Process>(
-            argv, scratch.path(), host_tests::Environment{{"DISPLAY", display->name()}});
+            argv, scratch.path(),
+            host_tests::Environment{{"DISPLAY", display->name()},
+                                    {"ASAN_OPTIONS", "detect_leaks=0"}});
         for (int i = 0; i < 200 && !std::filesystem::exists(reference); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
