@@ -121,7 +121,7 @@ struct WindowRun {
     void key(const std::string& keys) {
         host_tests::runProcess({"xdotool", "key", keys}, scratch.path(),
                                {{"DISPLAY", display->name()}});
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
 };
 
