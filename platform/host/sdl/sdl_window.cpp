@@ -41,6 +41,7 @@ struct SdlWindow::Impl {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
+    pc::DisplayImage image;  // reused from present to present
     uint64_t shownChange = ~uint64_t{0};
     HostClock::time_point lastEvents{};
     HostClock::time_point lastPresent{};
@@ -131,7 +132,7 @@ struct SdlWindow::Impl {
         if (!force && !presentDue(HostClock::now())) {
             return;
         }
-        const pc::DisplayImage image = vga.displayedImage();
+        vga.renderDisplay(image);
         if (image.width != textureWidth || image.height != textureHeight) {
             if (texture)
                 SDL_DestroyTexture(texture);
