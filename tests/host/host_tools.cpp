@@ -12,21 +12,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include "tests/support/test_machine.h"
 
 extern char** environ;
 
 namespace host_tests {
-
-namespace {
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> findTool(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -81,8 +71,8 @@ ProcessRun Process::wait() {
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
         result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result_.out = slurp(out_);
-        result_.err = slurp(err_);
+        result_.out = testing_support::readFile(out_);
+        result_.err = testing_support::readFile(err_);
         std::error_code ignored;
         std::filesystem::remove(out_, ignored);
         std::filesystem::remove(err_, ignored);

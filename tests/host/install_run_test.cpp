@@ -14,17 +14,10 @@ using host_tests::findTool;
 using host_tests::runProcess;
 using testing_support::ScratchFolder;
 
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Turns the sound off in an installed setup file: a run that then does not find the DSP
 // read the installed data, not the source tree's.
 void soundOff(const std::filesystem::path& setup) {
-    std::string text = slurp(setup);
+    std::string text = testing_support::readFile(setup);
     const std::string on = "Sound on (1) or off (0)\r\n1\r\n";
     const auto at = text.find(on);
     ASSERT_NE(at, std::string::npos) << setup;

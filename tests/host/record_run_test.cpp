@@ -22,13 +22,6 @@ using testing_support::ScratchFolder;
         GTEST_SKIP() << name << " is not installed"; \
     }
 
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // ffprobe's key=value lines for one stream.
 std::string probe(const std::filesystem::path& file, const std::string& stream,
                   const std::string& entries, bool countFrames = false) {
@@ -54,7 +47,7 @@ pc::DisplayImage frameOf(const std::filesystem::path& video, int n, const Scratc
                 "select=eq(n\\," + std::to_string(n) + ")", "-vsync", "0", "-frames:v", "1", "-f",
                 "rawvideo", "-pix_fmt", "rgb24", raw.string()},
                scratch.path());
-    return host_tests::rawRgb(slurp(raw), 640, 480);
+    return host_tests::rawRgb(testing_support::readFile(raw), 640, 480);
 }
 
 // A PNG screenshot as the recording scales it.
@@ -69,7 +62,7 @@ std::vector<uint8_t> scaledScreenshot(const std::filesystem::path& png) {
 
 // The samples of a WAV file's data chunk.
 std::string wavSamples(const std::filesystem::path& wav) {
-    const std::string bytes = slurp(wav);
+    const std::string bytes = testing_support::readFile(wav);
     const auto data = bytes.find("data");
     return data == std::string::npos ? "" : bytes.substr(data + 8);
 }
@@ -80,7 +73,7 @@ std::filesystem::path quickDrive(const ScratchFolder& scratch) {
     const auto drive = scratch.path() / "c";
     std::filesystem::copy(testing_support::bundledData() / "c", drive,
                           std::filesystem::copy_options::recursive);
-    std::string setup = slurp(drive / "SetupC.ini");
+    std::string setup = testing_support::readFile(drive / "SetupC.ini");
     const std::string divisor = "this microseconds\r\n4\r\n";
     const auto at = setup.find(divisor);
     if (at != std::string::npos) {
@@ -133,7 +126,7 @@ TEST(Record, AHeadlessRunsFramesAndSoundMatchItsScreenshotsAndCapture) {
     runProcess({"ffmpeg", "-v", "error", "-nostdin", "-i", video.string(), "-map", "0:a", "-f",
                 "u8", "-ac", "1", decoded.string()},
                scratch.path());
-    const std::string track = slurp(decoded);
+    const std::string track = testing_support::readFile(decoded);
     const std::string captured = wavSamples(wav);
     ASSERT_GT(captured.size(), 8000u * 12);
     EXPECT_EQ(track.size(), (911 * 8000 + 69) / 70);

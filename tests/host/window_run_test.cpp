@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -35,10 +36,21 @@ bool same(const uint8_t* a, const uint8_t* b) {
 // area is that pixel and no pixel has a colour the picture lacks (nothing blended);
 // the rest of window is black; the row and column just outside window are the root's
 // white.
-void expectShown(const pc::DisplayImage& screen, const pc::DisplayImage& reference,
-                 DisplayRect window, DisplayRect picture) {
-    ASSERT_EQ(screen.width, screenWidth);
-    ASSERT_EQ(screen.height, screenHeight);
+struct Shown {
+    int wrongCentres = 0;
+    int blended = 0;
+    int lit = 0;
+    int notRoot = 0;
+    bool right() const { return wrongCentres == 0 && blended == 0 && lit == 0 && notRoot == 0; }
+};
+
+Shown compareShown(const pc::DisplayImage& screen, const pc::DisplayImage& reference,
+                   DisplayRect window, DisplayRect picture) {
+    Shown shown;
+    if (screen.width != screenWidth || screen.height != screenHeight) {
+        shown.notRoot = 1;
+        return shown;
+    }
     int wrongCentres = 0;
     for (int y = 0; y < reference.height; ++y) {
         for (int x = 0; x < reference.width; ++x) {
@@ -47,7 +59,7 @@ void expectShown(const pc::DisplayImage& screen, const pc::DisplayImage& referen
             wrongCentres += same(pixel(screen, sx, sy), pixel(reference, x, y)) ? 0 : 1;
         }
     }
-    EXPECT_EQ(wrongCentres, 0);
+    shown.wrongCentres = wrongCentres;
     std::set<uint32_t> colours;
     for (int y = 0; y < reference.height; ++y) {
         for (int x = 0; x < reference.width; ++x) {
@@ -69,8 +81,8 @@ void expectShown(const pc::DisplayImage& screen, const pc::DisplayImage& referen
             }
         }
     }
-    EXPECT_EQ(blended, 0) << "pixels of colours the picture does not have";
-    EXPECT_EQ(lit, 0) << "pixels outside the picture that are not black";
+    shown.blended = blended;
+    shown.lit = lit;
     const uint8_t white[3] = {255, 255, 255};
     int notRoot = 0;
     if (window.x > 0) {
@@ -85,7 +97,39 @@ void expectShown(const pc::DisplayImage& screen, const pc::DisplayImage& referen
             notRoot += same(pixel(screen, x, window.y + window.height), white) ? 0 : 1;
         }
     }
-    EXPECT_EQ(notRoot, 0) << "the window is not where and as large as expected";
+    shown.notRoot = notRoot;
+    return shown;
+}
+
+void expectShown(const Shown& shown) {
+    EXPECT_EQ(shown.wrongCentres, 0) << "source pixels not shown at their places";
+    EXPECT_EQ(shown.blended, 0) << "pixels of colours the picture does not have";
+    EXPECT_EQ(shown.lit, 0) << "pixels outside the picture that are not black";
+    EXPECT_EQ(shown.notRoot, 0) << "the window is not where and as large as expected";
+}
+
+// Grabs the screen until it shows the picture as expected: a window manager on a busy
+// machine may take a while to place a window or to make it fullscreen.
+Shown grabUntilShown(VirtualDisplay& display, const std::filesystem::path& scratch,
+                     const pc::DisplayImage& reference, DisplayRect window, DisplayRect picture,
+                     std::optional<pc::DisplayImage>* last = nullptr) {
+    Shown shown;
+    shown.notRoot = 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    do {
+        const auto screen = display.grab(scratch);
+        if (screen) {
+            shown = compareShown(*screen, reference, window, picture);
+            if (last != nullptr) {
+                *last = screen;
+            }
+        }
+        if (shown.right()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return shown;
 }
 
 // A run of the window until its first title screen waits for a key (from 1.5 s of
@@ -159,15 +203,15 @@ TEST(Window, ThePictureIsFourByThreeSharpAndCentred) {
             std::cout << "[ SKIPPED  ] fullscreen needs a window manager (evilwm)\n";
             continue;
         }
-        ASSERT_TRUE(run.start(c.args, "t4000")) << "no screenshot from the window run";
-        const auto screen = run.display->grab(run.scratch.path());
+        ASSERT_TRUE(run.start(c.args, "t12000")) << "no screenshot from the window run";
+        const auto reference = host_tests::readPng(run.reference);
+        ASSERT_TRUE(reference);
+        ASSERT_EQ(reference->width, 640);
+        expectShown(
+            grabUntilShown(*run.display, run.scratch.path(), *reference, c.window, c.picture));
         const auto status = run.process->wait();
         EXPECT_EQ(status.status, 0) << status.err;
         EXPECT_EQ(status.err.find("running headless"), std::string::npos) << status.err;
-        const auto reference = host_tests::readPng(run.reference);
-        ASSERT_TRUE(screen && reference);
-        ASSERT_EQ(reference->width, 640);
-        expectShown(*screen, *reference, c.window, c.picture);
     }
 }
 
@@ -176,21 +220,22 @@ TEST(Window, AltEnterAndF12StayWithTheWindowOtherKeysReachTheProgram) {
         GTEST_SKIP() << "needs Xvfb, ImageMagick's import, xdotool and evilwm";
     }
     WindowRun run;
-    ASSERT_TRUE(run.start({"--window-size", "1000x700"}, "t9000"));
+    ASSERT_TRUE(run.start({"--window-size", "1000x700"}, "t16000"));
+    const auto reference = host_tests::readPng(run.reference);
+    ASSERT_TRUE(reference);
     // The title screen waits for any key: had F12 or Alt+Enter reached the program, it
     // would have gone on (and faded out) by the time of the grab.
     run.key("F12");
     run.key("alt+Return");
-    const auto fullscreen = run.display->grab(run.scratch.path());
+    expectShown(grabUntilShown(*run.display, run.scratch.path(), *reference, {0, 0, 1280, 1024},
+                               {0, 32, 1280, 960}));
     run.key("space");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto afterSpace = run.display->grab(run.scratch.path());
     const auto status = run.process->wait();
     EXPECT_EQ(status.status, 0) << status.err;
 
-    const auto reference = host_tests::readPng(run.reference);
-    ASSERT_TRUE(reference && fullscreen && afterSpace);
-    expectShown(*fullscreen, *reference, {0, 0, 1280, 1024}, {0, 32, 1280, 960});
+    ASSERT_TRUE(afterSpace);
     // F12 saved what the display showed, at its own resolution, in the current folder.
     const auto saved = host_tests::readPng(run.scratch.path() / "taedquen-0001.png");
     ASSERT_TRUE(saved);

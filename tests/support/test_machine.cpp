@@ -81,14 +81,12 @@ std::filesystem::path binaryPath() {
     return TAEDQUEN_BINARY;
 }
 
-namespace {
-std::string slurp(const std::filesystem::path& file) {
+std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
-}  // namespace
 
 BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText) {
     ScratchFolder io;
@@ -114,8 +112,8 @@ BinaryRun runBinary(const std::vector<std::string>& args, const std::string& std
     int status = 0;
     waitpid(child, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(outFile);
-    run.err = slurp(errFile);
+    run.out = readFile(outFile);
+    run.err = readFile(errFile);
     return run;
 }
 

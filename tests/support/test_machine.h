@@ -70,6 +70,9 @@ BinaryRun runBinary(const std::vector<std::string>& args, const std::string& std
 // Key script entries that pass the title sequence's two key waits.
 inline constexpr const char* passTitleKeys = "t1000:Space,t1000:Space";
 
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
+
 std::filesystem::path bundledData();  // the repository's data/ folder
 std::filesystem::path binaryPath();
 

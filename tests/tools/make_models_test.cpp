@@ -16,13 +16,6 @@ namespace {
 using modelgen::MeshBuilder;
 using modelgen::Vec3;
 
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(MakeModels, WritesTheCommittedModelFilesByteForByte) {
     testing_support::ScratchFolder folder;
     const std::string command =
@@ -30,9 +23,9 @@ TEST(MakeModels, WritesTheCommittedModelFilesByteForByte) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : {"ship.asc", "sp.asc"}) {
         const std::string committed =
-            slurp(testing_support::bundledData() / "c" / "TaEdQuen" / name);
+            testing_support::readFile(testing_support::bundledData() / "c" / "TaEdQuen" / name);
         EXPECT_FALSE(committed.empty()) << name;
-        EXPECT_TRUE(committed == slurp(folder.path() / name))
+        EXPECT_TRUE(committed == testing_support::readFile(folder.path() / name))
             << name << " differs: run make_models data/c/TaEdQuen and commit the result";
     }
 }
