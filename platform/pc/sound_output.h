@@ -30,7 +30,7 @@ class SoundListener {
 
 class SoundOutput {
   public:
-    static constexpr TimeNs defaultLatencyNs = 50 * nsPerMs;
+    static constexpr TimeNs defaultLatencyNs = 100 * nsPerMs;
     static constexpr uint8_t silence = 0x80;
 
     // stats, when given, counts blocks and gaps along with this object.

@@ -67,11 +67,13 @@ TEST(SoundOutput, LateBlockIsAGapAndPausesTheTimelineInMachineTime) {
     Recorder recorder;
     output.addListener(&recorder);
     const TimeNs end = playBlock(output, 0, 4, 1);
-    playBlock(output, end + 60 * nsPerMs, 4, 2);
+    const TimeNs late = output.latency() + 10 * nsPerMs;
+    playBlock(output, end + late, 4, 2);
     EXPECT_EQ(output.gaps(), 1u);
     EXPECT_EQ(stats.audioGaps, 1u);
     ASSERT_EQ(recorder.pauses, 1);
-    EXPECT_EQ(recorder.timeline.size(), 4u + 480u + 4u) << "60 ms at 8000 Hz";
+    const auto pauseSamples = static_cast<std::size_t>(late * 8000 / pc::nsPerSecond);
+    EXPECT_EQ(recorder.timeline.size(), 4u + pauseSamples + 4u) << "the pause at 8000 Hz";
 }
 
 TEST(SoundOutput, BlockAfterAResetIsNoGap) {

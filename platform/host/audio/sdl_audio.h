@@ -16,7 +16,7 @@ class SdlAudio : public pc::SoundListener, public pc::Frontend {
   public:
     // More than the timeline's latency and the device's own buffer, so that a block the
     // handler starts late but still inside the latency finds sound buffered.
-    static constexpr pc::TimeNs prebufferNs = 80 * pc::nsPerMs;
+    static constexpr pc::TimeNs prebufferNs = 150 * pc::nsPerMs;
 
     // Listens to output. Gives nothing (and a reason) when no audio device can be opened.
     static std::unique_ptr<SdlAudio> open(pc::SoundOutput& output, std::string& whyNot);
