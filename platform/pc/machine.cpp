@@ -56,7 +56,9 @@ void Machine::service() {
     for (Frontend* frontend : frontends_) {
         frontend->service(*this);
     }
-    if (inInterrupt_ || criticalDepth_ > 0) {
+    // File and heap services run no service point inside, so delivery never interrupts
+    // them; a handler runs with interrupts off.
+    if (inInterrupt_) {
         return;
     }
     deliverInterrupts();

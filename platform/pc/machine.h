@@ -109,18 +109,6 @@ class Machine {
     platform::FarPtr vector(uint8_t n) const { return vectors_[n]; }
     void setVector(uint8_t n, platform::FarPtr address) { vectors_[n] = address; }
     platform::FarPtr codeAddress(platform::InterruptProcedure procedure);
-    bool inInterrupt() const { return inInterrupt_; }
-    // Holds interrupt delivery off while the program is inside a DOS file or heap call.
-    class CriticalSection {
-      public:
-        explicit CriticalSection(Machine& m) : m_(m) { ++m_.criticalDepth_; }
-        ~CriticalSection() { --m_.criticalDepth_; }
-        CriticalSection(const CriticalSection&) = delete;
-        CriticalSection& operator=(const CriticalSection&) = delete;
-
-      private:
-        Machine& m_;
-    };
 
     // Frames: a copy to video memory at the machine's speed.
     void copyFrameToVideo(const uint8_t* source, uint16_t count);
@@ -135,7 +123,6 @@ class Machine {
     void setBreakHandler(void (*handler)()) { breakHandler_ = handler; }
     // Asks the program to end at the next service point (Ctrl+C, a closed window).
     void requestBreak() { breakRequested_ = true; }
-    bool breakRequested() const { return breakRequested_; }
 
     // Console text goes through here so that tests and frontends see one transcript.
     void consoleWrite(std::string_view text);
@@ -173,7 +160,6 @@ class Machine {
     bool inInterrupt_ = false;
     bool inBreakHandler_ = false;
     bool terminating_ = false;
-    int criticalDepth_ = 0;
     uint64_t servicePoints_ = 0;
     uint64_t lastKeyPollService_ = 0;
     uint64_t lastRetracePollService_ = 0;
