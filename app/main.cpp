@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
         driver::runProgram();
     } catch (const pc::ProgramTermination& end) {
         std::fflush(stdout);
+        for (const std::string& note : machine.hostNotes()) {
+            std::fprintf(stderr, "taedquen: %s\n", note.c_str());
+        }
         if (recorder && !recorder->finish()) {
             return end.status != 0 ? end.status : 1;
         }

@@ -29,15 +29,14 @@ struct Reading {
     int16_t entryCount = 0;
     int16_t edgeCapacity = 0;
     int16_t nextEntry = 1;
-    // A file whose lines end in LF alone reads as one long line; the message says so.
-    int16_t linesRead = 0;
-    bool lineFeedSeen = false;
+    // What the file must hold, named in every message about its contents.
+    int16_t vertexLines = 0;
+    int16_t faceLines = 0;
 };
 
 [[noreturn]] void fail(const Reading& r, platform::ShortString fault) {
-    if (r.lineFeedSeen && r.linesRead <= 1) {
-        fault += "; no CR line ends were found (lines ending in LF alone read as one line)";
-    }
+    fault += platform::ShortString("; it must hold ") + decimalText(r.vertexLines) +
+             " vertex lines and " + decimalText(r.faceLines) + " face lines";
     malformedModel(r.path, fault);
 }
 
@@ -48,10 +47,6 @@ bool readNextLine(Reading& r) {
     }
     r.line = platform::readLine(r.file);
     r.cursor = 1;
-    ++r.linesRead;
-    if (r.line.view().find('\n') != std::string_view::npos) {
-        r.lineFeedSeen = true;
-    }
     return true;
 }
 
@@ -163,6 +158,8 @@ void readAscModel(bool isShip, const platform::ShortString& path, int16_t faceCo
                   int16_t vertexCount) {
     Reading r;
     r.path = path;
+    r.vertexLines = vertexCount;
+    r.faceLines = faceCount;
     if (platform::openTextForReading(r.file, path) != 0) {
         driver::fatalExit(platform::ShortString("CRITCAL ERROR. File ") + path + " not found.");
     }

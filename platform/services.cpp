@@ -161,6 +161,7 @@ uint16_t openTextForReading(TextFile& file, std::string_view path) {
     const uint16_t result = m.files().open(path, FileMode::readOnly, handle);
     if (result == 0) {
         file.handle = handle;
+        file.path = ShortString(path);
     }
     return result;
 }
@@ -170,6 +171,12 @@ ShortString readLine(TextFile& file) {
     checkOpen(file);
     ShortString line;
     for (int c = peekText(m, file); c >= 0 && c != '\r'; c = peekText(m, file)) {
+        if (c == '\n' && !file.bareLineFeedNoted) {
+            file.bareLineFeedNoted = true;
+            m.addHostNote(std::string(file.path.view()) +
+                          " has lines that end in LF alone; DOS text files end their lines "
+                          "with CR LF, so it reads as one long line (unix2dos converts it)");
+        }
         if (line.size() < ShortString::capacity) {
             const char ch = static_cast<char>(c);
             line.append(std::string_view(&ch, 1));

@@ -68,6 +68,9 @@ struct TextFile {
     uint16_t bufferLength = 0;
     uint16_t bufferPosition = 0;
     bool atEnd = false;
+    // For the host's note on a file whose lines end in LF alone (read as one long line).
+    ShortString path;
+    bool bareLineFeedNoted = false;
 };
 uint16_t openTextForReading(TextFile& file, std::string_view path);
 ShortString readLine(TextFile& file);

@@ -126,6 +126,10 @@ class Machine {
 
     // Console text goes through here so that tests and frontends see one transcript.
     void consoleWrite(std::string_view text);
+    // What the host should tell the user beside the demo's own screen (the launcher prints
+    // these on stderr at the end), such as why a file could not be read as the demo expects.
+    void addHostNote(std::string note) { hostNotes_.push_back(std::move(note)); }
+    const std::vector<std::string>& hostNotes() const { return hostNotes_; }
 
     // Key polls and retrace polls in a row mean the program waits: let time pass to the
     // next event instead of spinning.
@@ -155,6 +159,7 @@ class Machine {
     std::array<platform::FarPtr, 256> vectors_{};
     std::vector<platform::InterruptProcedure> procedures_;
     std::vector<void (*)()> exitProcedures_;
+    std::vector<std::string> hostNotes_;
     void (*breakHandler_)() = nullptr;
     bool breakRequested_ = false;
     bool inInterrupt_ = false;

@@ -5,7 +5,9 @@
 
 namespace {
 
+using testing_support::bundledData;
 using testing_support::passTitleKeys;
+using testing_support::readFile;
 using testing_support::runBinary;
 using testing_support::ScratchFolder;
 
@@ -19,9 +21,9 @@ TEST(Launcher, BadOptionsExitWithStatus2AndAClearMessage) {
 TEST(Launcher, HelpAndVersion) {
     const auto help = runBinary({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--drive", "--headless", "--speed", "--keys", "--screenshot",
-                               "--stats", "--exit-after", "--sound-card", "--audio-out",
-                               "--version"}) {
+    for (const char* option :
+         {"--drive", "--headless", "--speed", "--keys", "--screenshot", "--stats", "--exit-after",
+          "--sound-card", "--audio-out", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const auto version = runBinary({"--version"});
@@ -64,6 +66,19 @@ TEST(Launcher, SetupFileErrorsThroughTheBinary) {
     const auto run = runBinary({"--headless", "--drive", "C=" + drive.path().string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\nSetupC.ini Error!\n");
+    EXPECT_EQ(run.err, "");
+
+    // The bundled file with its line ends cut to LF: the demo's message on its screen, the
+    // cause on stderr, once.
+    std::string lfOnly = readFile(bundledData() / "c" / "SetupC.ini");
+    std::erase(lfOnly, '\r');
+    drive.write("SetupC.ini", lfOnly);
+    const auto lf = runBinary({"--headless", "--drive", "C=" + drive.path().string()});
+    EXPECT_EQ(lf.status, 0);
+    EXPECT_EQ(lf.out, "\nSetupC.ini Error!\n");
+    EXPECT_EQ(lf.err,
+              "taedquen: C:\\SetupC.ini has lines that end in LF alone; DOS text files end their "
+              "lines with CR LF, so it reads as one long line (unix2dos converts it)\n");
 }
 
 TEST(Launcher, F8DuringThePauseHoldsUntilALineIsRead) {

@@ -178,6 +178,12 @@ std::string manyFaces(int count) {
         std::vector<std::string>(static_cast<std::size_t>(count), "Fa A:0 B:1 C:2 AB:1 BC:1 CA:1"));
 }
 
+// The end of every message about a file's contents: what the file must hold.
+std::string must(int vertexLines, int faceLines) {
+    return "; it must hold " + std::to_string(vertexLines) + " vertex lines and " +
+           std::to_string(faceLines) + " face lines.\n";
+}
+
 TEST(AscReader, EndsTheProgramWithAMessageOnAFileItCannotUse) {
     const std::string error = "Error in model file C:\\M.ASC: ";
     struct Case {
@@ -197,34 +203,34 @@ TEST(AscReader, EndsTheProgramWithAMessageOnAFileItCannotUse) {
         {withFaces({"Face 0: A:0 B:1.0 C:2 AB:1 BC:1 CA:1"}), true, 1, 3,
          "Error in converted string :2\n"},
         {crlf({"Vertex list: ", "Face list:"}), true, 0, 0,
-         error + "no line \"Vertex list:\" found.\n"},
+         error + "no line \"Vertex list:\" found" + must(0, 0)},
         {crlf({"Vertex list:", "face list:"}), true, 0, 0,
-         error + "no line \"Face list:\" found.\n"},
+         error + "no line \"Face list:\" found" + must(0, 0)},
         {crlf({"Vertex list:", "X:1 Y:2 Z:3"}), true, 0, 2,
-         error + "the file ends after 1 of the 2 vertex lines.\n"},
+         error + "the file ends after 1 of the 2 vertex lines" + must(2, 0)},
         {withFaces({"Face 0: A:0 B:1 C:2 AB:1 BC:1 CA:1", "Smoothing:  1"}), true, 2, 3,
-         error + "the file ends after 1 of the 2 face lines.\n"},
+         error + "the file ends after 1 of the 2 face lines" + must(3, 2)},
         {crlf({"Vertex list:", "Vertex 0: X:1 Z:3 Y:2"}), true, 0, 1,
-         error + "no \"Z:\" in the line of vertex 0.\n"},
+         error + "no \"Z:\" in the line of vertex 0" + must(1, 0)},
         {crlf({"Vertex list:", "X:1 Y:2 Z" + std::string(250, ' ') + ":3"}), true, 0, 1,
-         error + "no \"Z:\" in the line of vertex 0.\n"},
-        {withFaces({"Face 0: A:0 B:1"}), true, 1, 3, error + "no \"C:\" in face 0.\n"},
+         error + "no \"Z:\" in the line of vertex 0" + must(1, 0)},
+        {withFaces({"Face 0: A:0 B:1"}), true, 1, 3, error + "no \"C:\" in face 0" + must(3, 1)},
         {withFaces({"Face 0: A:0 B:1 C:2 AB:1 BC:1"}), true, 1, 3,
-         error + "no colon for the flag of edge CA in face 0.\n"},
+         error + "no colon for the flag of edge CA in face 0" + must(3, 1)},
         {withFaces({"Face 0: A:0 B:1 C:2"}), true, 1, 3,
-         error + "no colon for the flag of edge AB in face 0.\n"},
+         error + "no colon for the flag of edge AB in face 0" + must(3, 1)},
         {withFaces({"Fa A:0 B:1 C:0 AB:0 BC:0 CA:0", "Fa A:0 B:1 C:3 AB:0 BC:0 CA:0"}), true, 2, 3,
-         error + "corner C of face 1 is vertex 3, beyond the 3 vertices read.\n"},
+         error + "corner C of face 1 is vertex 3, beyond the 3 vertices read" + must(3, 2)},
         {crlf({"Vertex list:", "Face list:", "Fa A:0 B:0 C:0 AB:1 BC:1 CA:1"}), true, 1, 0,
-         error + "corner A of face 0 is vertex 0, beyond the 0 vertices read.\n"},
-        {withFaces({}), true, 0, 115, error + "115 vertices asked for; the reader holds 114.\n"},
+         error + "corner A of face 0 is vertex 0, beyond the 0 vertices read" + must(0, 1)},
+        {withFaces({}), true, 0, 115,
+         error + "115 vertices asked for; the reader holds 114" + must(115, 0)},
         {manyFaces(131), true, 131, 3,
-         error + "face 130 has more visible edges than the 391 the list holds.\n"},
+         error + "face 130 has more visible edges than the 391 the list holds" + must(3, 131)},
         {manyFaces(161), false, 161, 3,
-         error + "face 160 has more visible edges than the 481 the list holds.\n"},
+         error + "face 160 has more visible edges than the 481 the list holds" + must(3, 161)},
         {"Vertex list:\nX:1 Y:2 Z:3\nFace list:\n", true, 0, 1,
-         error + "no line \"Vertex list:\" found; no CR line ends were found (lines ending in "
-                 "LF alone read as one line).\n"},
+         error + "no line \"Vertex list:\" found" + must(1, 0)},
     };
     for (const Case& c : cases) {
         const Outcome outcome = readModel(c.file, c.isShip, c.faceCount, c.vertexCount);

@@ -34,6 +34,7 @@ TEST(StartUpModels, AModelFileItCannotUseEndsTheRunWithItsMessage) {
         const char* file;
         const char* replacement;  // nullptr: the file is missing
         const char* ending;
+        const char* note = "";  // the launcher's line on stderr naming the cause
     };
     const Case cases[] = {
         {"ship.asc", nullptr, "\nCRITCAL ERROR. File C:\\TaEdQuen\\ship.asc not found.\n"},
@@ -41,7 +42,11 @@ TEST(StartUpModels, AModelFileItCannotUseEndsTheRunWithItsMessage) {
         {"sp.asc", "Vertex list:\r\nX: 1 Y:0 Z:0\r\n", "Error in converted string :1\n"},
         {"ship.asc", "Vertex list:\r\n",
          "Error in model file C:\\TaEdQuen\\ship.asc: the file ends after 0 of the 104 "
-         "vertex lines.\n"},
+         "vertex lines; it must hold 104 vertex lines and 204 face lines.\n"},
+        {"sp.asc", "Vertex list:\nX:1 Y:0 Z:0\n",
+         "Error in model file C:\\TaEdQuen\\sp.asc: no line \"Vertex list:\" found; it must "
+         "hold 114 vertex lines and 224 face lines.\n",
+         "taedquen: C:\\TaEdQuen\\sp.asc has lines that end in LF alone"},
     };
     for (const Case& c : cases) {
         ScratchFolder drive;
@@ -55,6 +60,8 @@ TEST(StartUpModels, AModelFileItCannotUseEndsTheRunWithItsMessage) {
         const auto run = runBinary(headlessRun(drive.path().string()));
         EXPECT_EQ(run.status, 0) << c.ending;
         EXPECT_TRUE(run.out.ends_with(c.ending)) << run.out;
+        EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("LF alone") != std::string::npos, *c.note != 0) << run.err;
         EXPECT_NE(run.err.find("stats: frames 0,"), std::string::npos) << run.err;
     }
 }
