@@ -13,10 +13,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The taedquen developers")
 set(CPACK_PACKAGE_CONTACT "The taedquen developers <taedquen@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-running 3D demo from the DOS era on an emulated PC")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A faithful port of a DOS demo: title screens with palette fades, then a wireframe plane "
-    "that you steer over a turning globe, with music streamed to an emulated Sound Blaster. "
-    "Runs in a window or headless, and records itself as a video through ffmpeg.")
+# One string (several would be joined as a list, with ";" between them), in lines short
+# enough for a package's long description.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A faithful port of a DOS demo: title screens with palette fades, then a\n"
+       "wireframe plane that you steer over a turning globe, with music streamed\n"
+       "to an emulated Sound Blaster. Runs in a window or headless, and records\n"
+       "itself as a video through ffmpeg.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -78,6 +78,21 @@ TEST(Install, TheDebianPackageInstallsAndRuns) {
         EXPECT_NE(fields.out.find(library), std::string::npos) << fields.out;
     }
     EXPECT_NE(fields.out.find("Recommends: ffmpeg"), std::string::npos) << fields.out;
+    // The description: the summary, then the long text in short lines, with nothing of a
+    // CMake list left in it.
+    const auto description =
+        runProcess({"dpkg-deb", "-f", package.string(), "Description"}, scratch.path()).out;
+    EXPECT_TRUE(
+        description.starts_with("self-running 3D demo from the DOS era on an emulated "
+                                "PC\n A faithful port of a DOS demo: "))
+        << description;
+    EXPECT_NE(description.find("\n wireframe plane that you steer"), std::string::npos)
+        << description;
+    EXPECT_EQ(description.find(';'), std::string::npos) << description;
+    std::istringstream lines(description);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
 
     const auto root = scratch.path() / "root";
     ASSERT_EQ(
