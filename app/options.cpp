@@ -34,7 +34,8 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
                            WHEN fN (before frame N's key poll) or tN (at N ms of
                            machine time), KEY F1..F12, Up, Down, Left, Right, KP+, KP-,
                            KP0..KP9, Enter, Space, Esc, a letter or a digit, with
-                           optional Shift+, Ctrl+ or Alt+
+                           optional Shift+, Ctrl+ or Alt+; the start-up pause takes
+                           the first key waiting at 0.9 s, so title keys go at t1000
   --screenshot WHEN=FILE   save what the display shows at WHEN (fN after frame N,
                            tN at N ms) as a PNG file (repeatable)
   --exit-after WHEN        end the program at WHEN, as Ctrl+C does
@@ -59,9 +60,18 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
   --version                show the version and exit
 
 Keys in the demo: F10 ends it; arrows, Z and X steer the plane; keypad + and - set
-the speed of the globe; F8 during the start-up pause holds it.
-Keys of the window, never seen by the demo: Alt+Enter switches fullscreen; F12 saves
-a screenshot as taedquen-0001.png, taedquen-0002.png, ... in the current folder.
+the speed of the globe; F8 during the start-up pause holds it; any key passes the two
+title screens that wait for one.
+
+Keys of the window, never seen by the demo:
+  Alt+Enter                switch between the window and fullscreen
+  F12                      save what the display shows as taedquen-0001.png,
+                           taedquen-0002.png, ... in the current folder
+
+Exit status: 0 on every end of the demo's own (F10, a declined prompt, a fatal
+message, a closed window); N after "Runtime error N at ..."; 1 when a recording or
+another output failed during the run; 2 for a bad command line or an output that
+cannot be made.
 )";
 }
 

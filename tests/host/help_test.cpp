@@ -1,4 +1,5 @@
-// --help and the manual page tell of the same options, each on a line of its own.
+// --help, the README and the manual page tell of the same options and the same keys of the
+// window, each on a line of its own.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,39 +19,110 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+std::string sourceFile(const char* name) {
+    return testing_support::readFile(std::filesystem::path(TAEDQUEN_SOURCE_DIR) / name);
+}
+
+struct Listing {
+    std::set<std::string> options;
+    std::set<std::string> windowKeys;
+};
+
+// An option leads its own line of the list ("  --name ..."); the keys of the window are
+// the lines of their paragraph ("  Alt+Enter   what it does").
+Listing fromHelp(const std::string& help) {
+    Listing listing;
+    bool inWindowKeys = false;
+    for (const std::string& line : linesOf(help)) {
+        if (line.starts_with("  --")) {
+            listing.options.insert(line.substr(4, line.find(' ', 4) - 4));
+        }
+        if (line.starts_with("Keys of the window")) {
+            inWindowKeys = true;
+        } else if (line.empty()) {
+            inWindowKeys = false;
+        } else if (inWindowKeys && line.starts_with("  ") && line[2] != ' ') {
+            listing.windowKeys.insert(line.substr(2, line.find("  ", 2) - 2));
+        }
+    }
+    return listing;
+}
+
+// The options table's first column names options in backquotes; the window keys' table is
+// headed "| window key |".
+Listing fromReadme(const std::string& readme) {
+    Listing listing;
+    std::string table;
+    for (const std::string& line : linesOf(readme)) {
+        if (!line.starts_with("|")) {
+            table.clear();
+            continue;
+        }
+        const std::string first = line.substr(1, line.find('|', 1) - 1);
+        if (table.empty()) {
+            table = first;
+        } else if (table == " option " && first.find("`--") != std::string::npos) {
+            for (auto at = first.find("`--"); at != std::string::npos;
+                 at = first.find("`--", at + 1)) {
+                const auto end = first.find_first_of(" `", at + 3);
+                listing.options.insert(first.substr(at + 3, end - at - 3));
+            }
+        } else if (table == " window key " && !first.starts_with("---")) {
+            listing.windowKeys.insert(first.substr(1, first.size() - 2));
+        }
+    }
+    return listing;
+}
+
+// In the page each option is the tag of a paragraph (.TP, then \fB\-\-name\fR ...); the
+// window's keys are the tags (.TP, then .B key) under .SS "Keys of the window".
+Listing fromManualPage(const std::string& page) {
+    Listing listing;
+    const auto lines = linesOf(page);
+    const std::string tag = "\\fB\\-\\-";
+    bool inWindowKeys = false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].starts_with(".SH") || lines[i].starts_with(".SS")) {
+            inWindowKeys = lines[i] == ".SS \"Keys of the window\"";
+        }
+        if (lines[i - 1] != ".TP") {
+            continue;
+        }
+        if (lines[i].starts_with(tag)) {
+            std::string name = lines[i].substr(tag.size(), lines[i].find("\\fR") - tag.size());
+            std::erase(name, '\\');
+            listing.options.insert(name);
+        } else if (inWindowKeys && lines[i].starts_with(".B ")) {
+            listing.windowKeys.insert(lines[i].substr(3));
+        }
+    }
+    return listing;
+}
+
 TEST(Help, EveryOptionHasALineInHelpAndInTheManualPage) {
     const auto help = testing_support::runBinary({"--help"});
     ASSERT_EQ(help.status, 0);
-    // An option leads its own line of the list: "  --name ...".
-    std::set<std::string> listed;
-    for (const std::string& line : linesOf(help.out)) {
-        if (line.starts_with("  --")) {
-            listed.insert(line.substr(4, line.find(' ', 4) - 4));
-        }
-    }
+    const Listing listed = fromHelp(help.out);
     for (const char* option :
-         {"drive", "headless", "speed", "keys", "screenshot", "exit-after", "record",
-          "record-lossless", "window-size", "fullscreen", "scaling", "stats", "help", "version"}) {
-        EXPECT_TRUE(listed.count(option)) << option;
+         {"drive", "headless", "speed", "keys", "screenshot", "exit-after", "sound-card",
+          "audio-out", "record", "record-lossless", "window-size", "fullscreen", "scaling", "stats",
+          "help", "version"}) {
+        EXPECT_TRUE(listed.options.count(option)) << option;
     }
-    EXPECT_NE(help.out.find("F12"), std::string::npos);
-    EXPECT_NE(help.out.find("Alt+Enter"), std::string::npos);
+    for (const char* key : {"Alt+Enter", "F12"}) {
+        EXPECT_TRUE(listed.windowKeys.count(key)) << key;
+    }
+    EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+}
 
-    // In the page each option is the tag of a paragraph: .TP, then \fB\-\-name\fR ...
-    std::ifstream page(std::string(TAEDQUEN_SOURCE_DIR) + "/docs/taedquen.6");
-    std::ostringstream text;
-    text << page.rdbuf();
-    const auto lines = linesOf(text.str());
-    const std::string tag = "\\fB\\-\\-";
-    std::set<std::string> documented;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i - 1] == ".TP" && lines[i].starts_with(tag)) {
-            std::string name = lines[i].substr(tag.size(), lines[i].find("\\fR") - tag.size());
-            std::erase(name, '\\');
-            documented.insert(name);
-        }
-    }
-    EXPECT_EQ(documented, listed);
+TEST(Help, TheReadmeAndTheManualPageListWhatHelpLists) {
+    const Listing help = fromHelp(testing_support::runBinary({"--help"}).out);
+    const Listing readme = fromReadme(sourceFile("README.md"));
+    const Listing page = fromManualPage(sourceFile("docs/taedquen.6"));
+    EXPECT_EQ(readme.options, help.options);
+    EXPECT_EQ(page.options, help.options);
+    EXPECT_EQ(readme.windowKeys, help.windowKeys);
+    EXPECT_EQ(page.windowKeys, help.windowKeys);
 }
 
 }  // namespace
