@@ -1,6 +1,7 @@
 // The library's state and operations over the current machine's VGA. Every operation is a
-// service point; drawing costs a fixed machine time, as drawing took on the real machine,
-// so that an animation paced by the vertical retrace moves one step per retrace.
+// service point; drawing costs machine time by the work it does (drawing_time.h), as it
+// took on a period machine, so an animation paced by the vertical retrace moves one step
+// per retrace and the waits of a sequence keep their lengths.
 #include "platform/graph/graph.h"
 
 #include <algorithm>
@@ -9,17 +10,18 @@
 #include <string>
 
 #include "platform/graph/builtin_font.h"
+#include "platform/graph/drawing_time.h"
 #include "platform/graph/driver_file.h"
 #include "platform/graph/graph_observer.h"
 #include "platform/graph/stroke_font.h"
 #include "platform/graph/surface.h"
+#include "platform/graph/triplex_metrics.h"
 #include "platform/pc/machine.h"
 
 namespace graph {
 
 namespace {
 
-constexpr pc::TimeNs drawingOperationNs = 1 * pc::nsPerMs;
 constexpr uint8_t graphicsVideoMode = 0x12;
 constexpr int maxColour = 15;
 // The largest block the library takes for a file, as a real-mode heap block.
@@ -86,9 +88,9 @@ void notify(GraphState& s, const Operation& operation) {
     }
 }
 
-void spendDrawing(pc::Machine& m) {
+void spendDrawing(pc::Machine& m, pc::TimeNs drawingNs) {
     m.vga().noteChange();
-    m.clock().spend(drawingOperationNs);
+    m.clock().spend(drawingNs);
 }
 
 platform::ShortString filePath(std::string_view folder, std::string_view name) {
@@ -210,7 +212,9 @@ void loadTriplex(pc::Machine& m, GraphState& s) {
     int16_t code = loadFile(m, path, fontCodes, s.fontBlock, contents);
     if (code == grOk) {
         s.triplex = parseJhf(contents);
-        if (!s.triplex) {
+        if (s.triplex) {
+            applyTriplexMetrics(*s.triplex);
+        } else {
             code = grInvalidFont;
         }
     }
@@ -310,12 +314,16 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
     const StrokeFont& font = currentFont(*s, scale);
     uint8_t* pixels = m.vga().graphicsPixels();
     const uint8_t colour = s->colour;
-    int clipped = 0;
+    int segments = 0;
+    LinePixels work;
     strokeText(font, scale, s->upwards, x, y, text, [&](int x1, int y1, int x2, int y2) {
-        clipped += plotLine(pixels, x1, y1, x2, y2, colour);
+        const LinePixels line = plotLine(pixels, x1, y1, x2, y2, colour);
+        ++segments;
+        work.plotted += line.plotted;
+        work.clipped += line.clipped;
     });
-    spendDrawing(m);
-    notify(*s, {Operation::Kind::outText, x, y, 0, 0, colour, text, clipped});
+    spendDrawing(m, drawingTimeNs(segments, work.plotted + work.clipped));
+    notify(*s, {Operation::Kind::outText, x, y, 0, 0, colour, text, work.clipped});
 }
 
 void ClearDevice() {
@@ -325,7 +333,7 @@ void ClearDevice() {
         return;
     }
     std::fill_n(m.vga().graphicsPixels(), screenWidth * screenHeight, uint8_t{0});
-    spendDrawing(m);
+    spendDrawing(m, clearingTimeNs(screenWidth, screenHeight));
     notify(*s, {Operation::Kind::clearDevice, 0, 0, 0, 0, 0, {}, 0});
 }
 
@@ -359,9 +367,9 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (s == nullptr) {
         return;
     }
-    const int clipped = plotLine(m.vga().graphicsPixels(), x1, y1, x2, y2, s->colour);
-    spendDrawing(m);
-    notify(*s, {Operation::Kind::line, x1, y1, x2, y2, s->colour, {}, clipped});
+    const LinePixels line = plotLine(m.vga().graphicsPixels(), x1, y1, x2, y2, s->colour);
+    spendDrawing(m, drawingTimeNs(1, line.plotted + line.clipped));
+    notify(*s, {Operation::Kind::line, x1, y1, x2, y2, s->colour, {}, line.clipped});
 }
 
 void CloseGraph() {

@@ -136,19 +136,22 @@ std::optional<StrokeFont> parseJhf(std::string_view text) {
 
 void strokeText(const StrokeFont& font, double scale, bool upwards, int x, int y,
                 std::string_view text, const LineSink& line) {
-    int penUnits = 0;
+    const double alongScale = scale * font.widthRatio;
+    double penUnits = 0.0;
     for (char c : text) {
         const int index = static_cast<unsigned char>(c) - StrokeFont::firstChar;
         if (index < 0 || index >= StrokeFont::charCount) {
             continue;
         }
         const Glyph& glyph = font.glyphs[static_cast<std::size_t>(index)];
+        const double originUnits = penUnits + glyph.leadUnits;
         int lastAlong = 0;
         int lastAcross = 0;
         const std::vector<StrokeVertex>& vertices = glyph.vertices;
         for (std::size_t i = 0; i < vertices.size(); ++i) {
             const StrokeVertex& v = vertices[i];
-            const int along = roundToPixel((penUnits + v.x - glyph.left) * scale);
+            const int along =
+                roundToPixel((originUnits + (v.x - glyph.left) * glyph.widthScale) * alongScale);
             const int across = roundToPixel((v.y + font.topToOriginUnits) * scale);
             // A stroke of one point is a dot.
             const bool dot = !v.penDown && (i + 1 == vertices.size() || !vertices[i + 1].penDown);
@@ -164,7 +167,7 @@ void strokeText(const StrokeFont& font, double scale, bool upwards, int x, int y
             lastAlong = along;
             lastAcross = across;
         }
-        penUnits += glyph.right - glyph.left;
+        penUnits += glyph.advanceUnits();
     }
 }
 

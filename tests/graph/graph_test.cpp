@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graph/drawing_time.h"
 #include "platform/graph/driver_file.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_observer.h"
@@ -332,7 +333,9 @@ TEST_F(GraphTest, FallsBackToTheBuiltInFontWhenTheFontCannotBeLoaded) {
     }
 }
 
-TEST_F(GraphTest, DrawingCostsAMillisecondAndPaletteLoadsAFewMicroseconds) {
+// Drawing costs by its work: a call, each segment and each pixel (off the screen too);
+// clearing by the bytes of a plane.
+TEST_F(GraphTest, DrawingCostsByItsWorkAndPaletteLoadsAFewMicroseconds) {
     start();
     graph::SetTextStyle(graph::triplexFont, graph::horizDir, 9);
     struct Case {
@@ -342,9 +345,10 @@ TEST_F(GraphTest, DrawingCostsAMillisecondAndPaletteLoadsAFewMicroseconds) {
     };
     const pc::TimeNs port = tm.machine.config().portAccessNs;
     for (const Case& c : std::vector<Case>{
-             {"Line", [] { graph::Line(0, 0, 639, 479); }, pc::nsPerMs},
-             {"OutTextXY", [] { graph::OutTextXY(20, 50, "Talvoresko"); }, pc::nsPerMs},
-             {"ClearDevice", [] { graph::ClearDevice(); }, pc::nsPerMs},
+             {"Line", [] { graph::Line(0, 0, 639, 479); }, graph::drawingTimeNs(1, 640)},
+             {"Line off the screen", [] { graph::Line(630, 10, 645, 10); },
+              graph::drawingTimeNs(1, 16)},
+             {"ClearDevice", [] { graph::ClearDevice(); }, graph::clearingTimeNs(640, 480)},
              {"SetRGBPalette", [] { graph::SetRGBPalette(3, 1, 2, 3); }, 4 * port},
              {"SetColor", [] { graph::SetColor(3); }, 0},
          }) {
@@ -353,9 +357,18 @@ TEST_F(GraphTest, DrawingCostsAMillisecondAndPaletteLoadsAFewMicroseconds) {
         c.operation();
         EXPECT_EQ(tm.machine.now() - before, c.costNs);
     }
-    // Longer than a retrace, shorter than a frame of the 640x480 mode.
-    EXPECT_GT(pc::nsPerMs, 63'600);
-    EXPECT_LT(pc::nsPerMs, tm.machine.vga().retracePeriodNs());
+    // Text by its strokes: a longer word takes longer, and a word of the logo with the
+    // clearing before it stays well inside a frame of the 640x480 mode.
+    auto textNs = [&](const char* text) {
+        const pc::TimeNs before = tm.machine.now();
+        graph::OutTextXY(20, 50, text);
+        return tm.machine.now() - before;
+    };
+    const pc::TimeNs shortNs = textNs("Ta.");
+    const pc::TimeNs longNs = textNs("Quenthalery");
+    EXPECT_GT(shortNs, graph::drawingTimeNs(20, 200));
+    EXPECT_GT(longNs, 3 * shortNs);
+    EXPECT_LT(graph::clearingTimeNs(640, 480) + 3 * longNs, tm.machine.vga().retracePeriodNs());
 }
 
 TEST_F(GraphTest, ObserverSeesEachOperationAfterItDrew) {

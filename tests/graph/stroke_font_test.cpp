@@ -112,6 +112,28 @@ TEST(StrokeLayout, PlacesGlyphsByAdvanceFromTheTopLine) {
               layout(*font, 1.0, "!", false, 100, 50));
 }
 
+// The face's metrics: the width ratio narrows every distance along the text; a glyph's
+// width scale narrows its strokes from its box's left edge; lead and trail move it and
+// what follows.
+TEST(StrokeLayout, FaceMetricsScaleAndSpaceAlongTheTextOnly) {
+    auto font = parseJhf(twoGlyphs);
+    ASSERT_TRUE(font);
+    font->widthRatio = 0.5;
+    // '!' from x 100 + 5 * 0.5 (rounded half up), y as before.
+    EXPECT_EQ(layout(*font, 2.0, "!", false, 100, 50).front(), (Segment{105, 66, 105, 94}));
+    graph::Glyph& space = font->glyphs[0];
+    space.widthScale = 0.5;  // 8 units of advance
+    space.leadUnits = 1.0;
+    space.trailUnits = 3.0;  // 12 in all
+    EXPECT_EQ(space.advanceUnits(), 12.0);
+    EXPECT_EQ(layout(*font, 2.0, " !", false, 0, 0).front(), (Segment{17, 16, 17, 44}));
+    graph::Glyph& bang = font->glyphs[1];
+    bang.widthScale = 2.0;
+    bang.leadUnits = -2.0;
+    // The dot's two ends 2 units apart, from (12 - 2 + 5 * 2) * 0.5 * 2.
+    EXPECT_EQ(layout(*font, 2.0, " !", false, 0, 0).back(), (Segment{20, 56, 22, 56}));
+}
+
 TEST(BuiltinFont, DrawsEveryPrintableCharacterInsideItsCell) {
     const StrokeFont& font = graph::builtinFont();
     for (char c = '!'; c <= '~'; ++c) {

@@ -2,6 +2,7 @@
 // pacing of the animations, and a failed start of the graphics mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -32,6 +33,42 @@ std::size_t countDifferent(const Pixels& a, const Pixels& b) {
         n += a[i] != b[i] ? 1 : 0;
     }
     return n;
+}
+
+struct InkBox {
+    int left = 640;
+    int right = -1;
+};
+
+// The columns that pixels of colour reach.
+InkBox inkColumns(const Pixels& pixels, uint8_t colour) {
+    InkBox box;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] == colour) {
+            box.left = std::min(box.left, static_cast<int>(i % 640));
+            box.right = std::max(box.right, static_cast<int>(i % 640));
+        }
+    }
+    return box;
+}
+
+// The pixels that each letter of a word adds when it is drawn alone at size 9.
+std::vector<std::vector<std::size_t>> letterPixels(int16_t x, int16_t y, const std::string& word) {
+    std::vector<std::vector<std::size_t>> letters;
+    Pixels before(640 * 480, 0);
+    for (std::size_t n = 1; n <= word.size(); ++n) {
+        const std::string prefix = word.substr(0, n);
+        const Pixels after = intro_test::drawAlone(9, {{x, y, 1, prefix.c_str()}});
+        std::vector<std::size_t> added;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i] != before[i]) {
+                added.push_back(i);
+            }
+        }
+        letters.push_back(std::move(added));
+        before = after;
+    }
+    return letters;
 }
 
 class TitleSequenceTest : public ::testing::Test {
@@ -125,6 +162,70 @@ TEST_F(TitleSequenceTest, ShowsItsScreensAndLeavesNothingOfTheLongWords) {
     EXPECT_EQ(countDifferent(captured["animation-end"], lastStep), 0u);
 }
 
+// Each wipe leaves every letter of the long words whole or takes all of it; the short
+// forms end on one line as three words apart; the sequence lasts its waits and retraces.
+TEST_F(TitleSequenceTest, WipesTakeWholeLettersAndTheShortFormsStandApart) {
+    auto lastColumnOf = [](int16_t column, int16_t top) {
+        return [column, top](const Drawn& d) {
+            return d.operation.kind == Kind::line && d.operation.x1 == column &&
+                   d.operation.y1 == top;
+        };
+    };
+    shoot("wipe-1", lastColumnOf(135, 70));
+    shoot("wipe-2", lastColumnOf(100, 180));
+    shoot("wipe-3", lastColumnOf(225, 230));
+    shoot("animation-end", [](const Drawn& d) { return isText(d, "Quen.", 320, 150); });
+    watch();
+    f.pressKeys({keyWord(pc::Key::space), keyWord(pc::Key::enter)});
+    const pc::TimeNs start = f.tm.machine.now();
+    f.runSequence();
+    const pc::TimeNs lasted = f.tm.machine.now() - start;
+    ASSERT_EQ(captured.size(), 4u);
+
+    struct Word {
+        int16_t x;
+        int16_t y;
+        uint8_t colour;
+        std::string text;
+        std::size_t kept;  // letters of the short form
+    };
+    for (const Word& word : {Word{20, 50, 7, "Talvoresko", 2}, Word{20, 150, 1, "Edro", 2},
+                             Word{20, 240, 4, "Quenthalery", 4}}) {
+        const auto letters = letterPixels(word.x, word.y, word.text);
+        for (int wipe = 1; wipe <= 3; ++wipe) {
+            const Pixels& after = captured["wipe-" + std::to_string(wipe)];
+            for (std::size_t n = 0; n < letters.size(); ++n) {
+                std::size_t left = 0;
+                for (std::size_t i : letters[n]) {
+                    left += after[i] == word.colour ? 1 : 0;
+                }
+                SCOPED_TRACE(word.text + " letter " + word.text[n] + " after wipe " +
+                             std::to_string(wipe));
+                EXPECT_TRUE(left == 0 || left == letters[n].size())
+                    << left << " of " << letters[n].size() << " pixels left";
+                if (wipe == 3) {
+                    EXPECT_EQ(left, n < word.kept ? letters[n].size() : 0u);
+                }
+            }
+        }
+    }
+
+    const Pixels& end = captured["animation-end"];
+    const InkBox first = inkColumns(end, 7);
+    const InkBox second = inkColumns(end, 1);
+    const InkBox third = inkColumns(end, 4);
+    EXPECT_GE(second.left - first.right - 1, 4);
+    EXPECT_GE(third.left - second.right - 1, 4);
+
+    // Fades of 63 steps: five of 100 units, one of 40, one of 60; 1060 wipe columns of 10;
+    // pauses of 400, 1000 and 200; 480 animation steps, one per retrace of 640x480.
+    const pc::TimeNs waits = (63 * (5 * 100 + 40 + 60) + 1060 * 10 + 1600) * pc::nsPerMs;
+    const pc::TimeNs period = 16'683'000;
+    const pc::TimeNs retraces = 480 * period;
+    EXPECT_GE(lasted, waits + retraces - period);
+    EXPECT_LE(static_cast<double>(lasted), 1.01 * static_cast<double>(waits + retraces));
+}
+
 TEST_F(TitleSequenceTest, CreditsShowAtOnceInTheStartUpGreen) {
     shoot("credits", [](const Drawn& d) { return d.text == "Varnsk, 1997"; });
     watch();
@@ -138,7 +239,7 @@ TEST_F(TitleSequenceTest, CreditsShowAtOnceInTheStartUpGreen) {
     const Drawn& first = f.drawn.front();
     EXPECT_EQ(first.operation.kind, Kind::outText);
     EXPECT_EQ(first.operation.colour, 2);
-    EXPECT_EQ(first.atNs, f.drawn[7].atNs - 7 * pc::nsPerMs);  // no wait among them
+    EXPECT_LT(f.drawn[7].atNs - first.atNs, 20 * pc::nsPerMs);  // no wait among them
 }
 
 // Without its font file the library draws in its own font and the sequence goes on.
