@@ -53,6 +53,7 @@ void Machine::service() {
     for (TimedDevice* device : timedDevices_) {
         device->advanceTo(t);
     }
+    display_.atServicePoint(t);
     for (Frontend* frontend : frontends_) {
         frontend->service(*this);
     }

@@ -14,6 +14,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/port_bus.h"
+#include "platform/pc/retrace_latch.h"
 #include "platform/pc/timed_device.h"
 #include "platform/pc/vga.h"
 #include "platform/services.h"
@@ -82,6 +83,8 @@ class Machine {
     Memory& memory() { return memory_; }
     Heap& heap() { return heap_; }
     Vga& vga() { return vga_; }
+    // The picture a monitor shows: the VGA's at the last retrace start.
+    RetraceLatch& display() { return display_; }
     KeyboardBuffer& keyboard() { return keyboard_; }
     DosFiles& files() { return files_; }
     MachineStats& stats() { return stats_; }
@@ -149,6 +152,7 @@ class Machine {
     Memory memory_;
     Heap heap_;
     Vga vga_;
+    RetraceLatch display_{vga_};
     KeyboardBuffer keyboard_;
     DosFiles files_;
     MachineStats stats_;

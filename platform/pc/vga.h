@@ -60,6 +60,8 @@ class Vga : public PortDevice {
     bool retraceSeenByRead(TimeNs t);
     // The start of the first retrace at or after t (t itself when inside one).
     TimeNs nextRetraceStart(TimeNs t) const;
+    // The start of the last retrace at or before t.
+    TimeNs lastRetraceStart(TimeNs t) const { return t - t % retracePeriodNs(); }
     TimeNs retracePeriodNs() const;
 
     const std::array<Rgb6, 256>& dac() const { return dac_; }
@@ -69,7 +71,8 @@ class Vga : public PortDevice {
     uint8_t* graphicsPixels() { return graphics_.data(); }
     const uint8_t* graphicsPixels() const { return graphics_.data(); }
 
-    // What the display shows now, through the DAC (6-bit components widened to 8 bits).
+    // What the VGA shows now, through the DAC (6-bit components widened to 8 bits); a
+    // monitor shows it from the next retrace on (retrace_latch.h).
     DisplayImage displayedImage() const;
     // The same into an image whose storage is reused (a frontend's per-frame path).
     void renderDisplay(DisplayImage& image) const;

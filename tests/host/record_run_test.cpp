@@ -2,6 +2,8 @@
 // against headless screenshots of the same machine times, the sound against --audio-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -89,14 +91,16 @@ TEST(Record, AHeadlessRunsFramesAndSoundMatchItsScreenshotsAndCapture) {
     ScratchFolder scratch;
     const auto video = scratch.path() / "run.mkv";
     const auto wav = scratch.path() / "run.wav";
-    const auto title = scratch.path() / "t5000.png";
+    const auto title = scratch.path() / "t4987.png";
     const auto scene = scratch.path() / "t12000.png";
     // The title sequence (640x480), then the frame loop (320x200); 70 frames per second of
-    // machine time, so frame 350 is at 5 s and frame 840 at 12 s.
+    // machine time, so frame 350 is at 5 s and frame 840 at 12 s. A frame shows the picture
+    // at the last retrace before its time: for frame 350 the one at 4988.2 ms (299 retraces
+    // of 59.94 Hz), when the animation step before it had long been drawn.
     const auto run =
         runBinary({"--headless", "--drive", "C=" + quickDrive(scratch).string(), "--keys",
                    passTitleKeys, "--exit-after", "t13000", "--record", video.string(),
-                   "--record-lossless", "--screenshot", "t5000=" + title.string(), "--screenshot",
+                   "--record-lossless", "--screenshot", "t4987=" + title.string(), "--screenshot",
                    "t12000=" + scene.string(), "--audio-out", wav.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto sceneShot = host_tests::readPng(scene);
@@ -141,6 +145,102 @@ TEST(Record, AHeadlessRunsFramesAndSoundMatchItsScreenshotsAndCapture) {
     EXPECT_EQ(track.substr(0, offset), std::string(offset, '\x80'));
     const std::size_t tail = offset + captured.size();
     EXPECT_EQ(track.substr(tail), std::string(track.size() - tail, '\x80'));
+}
+
+// The gray levels that ffmpeg's conversion gives the given 8-bit RGB colours.
+std::vector<uint8_t> grayLevels(const std::vector<std::array<uint8_t, 3>>& colours,
+                                const ScratchFolder& scratch) {
+    std::string rgb;
+    for (const auto& c : colours) {
+        rgb.append(reinterpret_cast<const char*>(c.data()), 3);
+    }
+    const auto in = scratch.write("colours.rgb", rgb);
+    const auto out = scratch.path() / "colours.gray";
+    runProcess({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                "-s", std::to_string(colours.size()) + "x1", "-i", in.string(), "-f", "rawvideo",
+                "-pix_fmt", "gray", out.string()},
+               scratch.path());
+    const std::string gray = testing_support::readFile(out);
+    return {gray.begin(), gray.end()};
+}
+
+// The title sequence's animations as recorded: every frame from the first whole picture of
+// the three words to the last shows all three (no black frame, none half drawn), and every
+// frame of the scene after them is a whole frame of the loop.
+TEST(Record, TheAnimationsAndTheSceneRecordOnlyWholePictures) {
+    NEED_TOOL("ffmpeg");
+    ScratchFolder scratch;
+    const auto video = scratch.path() / "run.mkv";
+    constexpr int sceneFrames = 30;
+    std::vector<std::string> args = {
+        "--headless",   "--drive",          "C=" + quickDrive(scratch).string(), "--keys",
+        passTitleKeys,  "--exit-after",     "f" + std::to_string(sceneFrames),   "--record",
+        video.string(), "--record-lossless"};
+    for (int frame = 1; frame <= sceneFrames; ++frame) {
+        args.push_back("--screenshot");
+        args.push_back("f" + std::to_string(frame) + "=" +
+                       (scratch.path() / ("f" + std::to_string(frame) + ".png")).string());
+    }
+    const auto run = runBinary(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // Grey, red and blue at the top of the fade (6-bit 48, 32, 32 widened), in gray.
+    const auto levels = grayLevels({{0, 0, 0}, {195, 195, 195}, {130, 0, 0}, {0, 0, 130}}, scratch);
+    ASSERT_EQ(levels.size(), 4u);
+    const auto gray = scratch.path() / "run.gray";
+    runProcess({"ffmpeg", "-v", "error", "-nostdin", "-i", video.string(), "-f", "rawvideo",
+                "-pix_fmt", "gray", gray.string()},
+               scratch.path());
+    std::ifstream frames(gray, std::ios::binary);
+    enum class Look { black, whole, other };
+    std::vector<Look> looks;
+    std::string frame(640 * 480, '\0');
+    while (frames.read(frame.data(), static_cast<std::streamsize>(frame.size()))) {
+        std::array<std::size_t, 4> counts{};
+        std::size_t others = 0;
+        for (char c : frame) {
+            const auto v = static_cast<uint8_t>(c);
+            const auto at = std::find(levels.begin(), levels.end(), v);
+            at == levels.end() ? ++others : ++counts[static_cast<std::size_t>(at - levels.begin())];
+        }
+        const bool allThree = counts[1] > 100 && counts[2] > 100 && counts[3] > 100;
+        looks.push_back(counts[0] == frame.size() ? Look::black
+                        : allThree && others == 0 ? Look::whole
+                                                  : Look::other);
+    }
+    const auto first = std::find(looks.begin(), looks.end(), Look::whole);
+    const auto last = std::find(looks.rbegin(), looks.rend(), Look::whole).base();
+    ASSERT_NE(first, looks.end());
+    // 480 steps at 59.94 Hz and the pause before the last animation, at 70 frames a second.
+    EXPECT_GT(last - first, 550);
+    EXPECT_EQ(std::count(first, last, Look::black), 0);
+    EXPECT_EQ(std::count(first, last, Look::other), 0);
+
+    // The scene: from the loop's first frame on, each recorded frame is one of the loop's.
+    std::vector<std::vector<uint8_t>> loopFrames;
+    for (int n = 1; n <= sceneFrames; ++n) {
+        loopFrames.push_back(scaledScreenshot(scratch.path() / ("f" + std::to_string(n) + ".png")));
+        ASSERT_FALSE(loopFrames.back().empty()) << "frame " << n;
+    }
+    const auto tail = scratch.path() / "tail.rgb";
+    const auto afterAnimations = std::to_string(last - looks.begin());
+    runProcess({"ffmpeg", "-v", "error", "-nostdin", "-i", video.string(), "-vf",
+                "select=gte(n\\," + afterAnimations + ")", "-vsync", "0", "-f", "rawvideo",
+                "-pix_fmt", "rgb24", tail.string()},
+               scratch.path());
+    std::ifstream tailFrames(tail, std::ios::binary);
+    std::vector<uint8_t> picture(640 * 480 * 3);
+    int scene = 0;
+    while (tailFrames.read(reinterpret_cast<char*>(picture.data()),
+                           static_cast<std::streamsize>(picture.size()))) {
+        const bool ofTheLoop =
+            std::find(loopFrames.begin(), loopFrames.end(), picture) != loopFrames.end();
+        if (scene > 0 || ofTheLoop) {
+            EXPECT_TRUE(ofTheLoop) << "scene frame " << scene;
+            ++scene;
+        }
+    }
+    EXPECT_GE(scene, sceneFrames - 2);
 }
 
 TEST(Record, AnMp4PlaysAsH264AndAac) {

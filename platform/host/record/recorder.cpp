@@ -55,19 +55,25 @@ pc::TimeNs Recorder::frameTimeNs(uint64_t frame) {
 }
 
 void Recorder::takeFrames(pc::Machine& machine, pc::TimeNs upTo) {
+    pc::RetraceLatch& display = machine.display();
+    display.watch(machine.now());
     while (frameTimeNs(framesTaken_) <= upTo) {
-        const uint64_t change = machine.vga().changeCount();
-        if (!lastImage_ || change != shownChange_) {
-            lastImage_ = std::make_shared<const pc::DisplayImage>(machine.vga().displayedImage());
-            ++lastImageId_;
-            shownChange_ = change;
-        }
-        if (runs_.empty() || runs_.back().imageId != lastImageId_) {
-            runs_.push_back({lastImage_, lastImageId_, framesTaken_, 0});
+        // A retrace that began since the last service point shows what the display latched
+        // now; one before it, what was latched then.
+        const pc::TimeNs retraceNs = machine.vga().lastRetraceStart(frameTimeNs(framesTaken_));
+        const bool latchedNow = !previous_ || retraceNs > previousRetraceNs_;
+        const std::shared_ptr<const pc::DisplayImage>& picture =
+            latchedNow ? display.picture() : previous_;
+        const uint64_t pictureNumber = latchedNow ? display.pictureNumber() : previousNumber_;
+        if (runs_.empty() || runs_.back().imageId != pictureNumber) {
+            runs_.push_back({picture, pictureNumber, framesTaken_, 0});
         }
         ++runs_.back().count;
         ++framesTaken_;
     }
+    previous_ = display.picture();
+    previousNumber_ = display.pictureNumber();
+    previousRetraceNs_ = display.retraceStartNs();
 }
 
 void Recorder::service(pc::Machine& machine) {
@@ -165,6 +171,7 @@ void Recorder::writeFrames(bool all) {
 
 void Recorder::atExit(pc::Machine& machine, int) {
     if (!finished_ && !failed_) {
+        machine.display().atServicePoint(machine.now());
         takeFrames(machine, machine.now());
     }
     finish();

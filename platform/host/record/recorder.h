@@ -2,11 +2,11 @@
 // scaled to one 4:3 size, and the card's sound, encoded by ffmpeg. With the virtual clock
 // a run records as fast as the host allows; with the real clock it records as it plays.
 //
-// Output frame n shows the display at machine time n / rate: it is taken at the first
-// service point at or after that time. The display only changes while the program runs
-// between service points, so this is what the display showed then; the recorder asks
-// for no wake-ups of its own, which would hide from the machine that a program waits
-// for input nothing will ever give.
+// Output frame n shows what a monitor showed at machine time n / rate: the picture the
+// display latched at the last vertical retrace start at or before that time
+// (retrace_latch.h), never one half drawn. It is taken at the first service point at or
+// after that time; the recorder asks for no wake-ups of its own, which would hide from
+// the machine that a program waits for input nothing will ever give.
 //
 // ffmpeg starts once the card's rate is known (its first samples) or, without sound, a
 // moment into the run; frames wait in memory until then, and always until the sound for
@@ -58,7 +58,7 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
     // Consecutive output frames that show the same picture.
     struct Run {
         std::shared_ptr<const pc::DisplayImage> image;
-        uint64_t imageId = 0;
+        uint64_t imageId = 0;  // the display's picture number
         uint64_t firstFrame = 0;
         uint64_t count = 0;
     };
@@ -78,9 +78,10 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
     std::deque<Run> runs_;
     uint64_t framesTaken_ = 0;
     uint64_t framesWritten_ = 0;
-    uint64_t shownChange_ = ~uint64_t{0};
-    std::shared_ptr<const pc::DisplayImage> lastImage_;
-    uint64_t lastImageId_ = 0;
+    // The display's picture at the last service point, and its retrace start.
+    std::shared_ptr<const pc::DisplayImage> previous_;
+    uint64_t previousNumber_ = 0;
+    pc::TimeNs previousRetraceNs_ = 0;
     std::vector<uint8_t> scaled_;
     uint64_t scaledImageId_ = 0;  // 0: none yet
     bool started_ = false;

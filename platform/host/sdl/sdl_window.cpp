@@ -41,8 +41,8 @@ struct SdlWindow::Impl {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
-    pc::DisplayImage image;  // reused from present to present
-    uint64_t shownChange = ~uint64_t{0};
+    uint64_t shownPicture = ~uint64_t{0};  // the display's picture number on the screen
+    bool redrawNeeded = true;              // exposed, resized, fullscreen toggled
     HostClock::time_point lastEvents{};
     HostClock::time_point lastPresent{};
     HostClock::duration refreshInterval = std::chrono::microseconds(16'667);
@@ -84,9 +84,22 @@ struct SdlWindow::Impl {
                 if (auto word = pc::biosKeyWord(*key, modifiers)) {
                     machine.keyboard().push(*word);
                 }
-            } else if (event.type == SDL_WINDOWEVENT) {
-                shownChange = ~uint64_t{0};  // repaint after resize or expose
+            } else if (event.type == SDL_WINDOWEVENT && needsRedraw(event.window.event)) {
+                redrawNeeded = true;
             }
+        }
+    }
+
+    static bool needsRedraw(uint8_t windowEvent) {
+        switch (windowEvent) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+                return true;
+            default:
+                return false;  // moves, focus, the pointer: the picture stays as it is
         }
     }
 
@@ -95,7 +108,9 @@ struct SdlWindow::Impl {
             setFullscreen(!fullscreen);
         } else if (key == HostKey::screenshot) {
             std::string error;
-            const auto file = screenshots.save(machine.vga().displayedImage(), error);
+            // What the window shows.
+            machine.display().watch(machine.now());
+            const auto file = screenshots.save(*machine.display().picture(), error);
             if (file.empty()) {
                 std::fprintf(stderr, "taedquen: screenshot: %s\n", error.c_str());
             } else {
@@ -111,7 +126,7 @@ struct SdlWindow::Impl {
         }
         fullscreen = on;
         SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
-        shownChange = ~uint64_t{0};
+        redrawNeeded = true;
     }
 
     // At most one present per display refresh; with vsync, just before the next blank.
@@ -124,15 +139,17 @@ struct SdlWindow::Impl {
                sinceLast % refreshInterval >= refreshInterval - presentLead;
     }
 
+    // Presents only a new picture of the display or for a redraw the window needs.
     void present(pc::Machine& machine, bool force) {
-        const pc::Vga& vga = machine.vga();
-        if (vga.changeCount() == shownChange && !force) {
+        pc::RetraceLatch& display = machine.display();
+        display.watch(machine.now());
+        if (display.pictureNumber() == shownPicture && !redrawNeeded && !force) {
             return;
         }
         if (!force && !presentDue(HostClock::now())) {
             return;
         }
-        vga.renderDisplay(image);
+        const pc::DisplayImage& image = *display.picture();
         if (image.width != textureWidth || image.height != textureHeight) {
             if (texture)
                 SDL_DestroyTexture(texture);
@@ -151,7 +168,8 @@ struct SdlWindow::Impl {
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);
         SDL_RenderPresent(renderer);
-        shownChange = vga.changeCount();
+        shownPicture = display.pictureNumber();
+        redrawNeeded = false;
         // With vsync the present returned at a blank: the rhythm of the next ones.
         lastPresent = HostClock::now();
     }

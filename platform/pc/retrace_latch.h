@@ -1,0 +1,49 @@
+// What a monitor shows: the picture the VGA held when the last vertical retrace began (a
+// CRT starts a new field there), never one the program is half-way through drawing. The
+// display changes only between service points, so the picture of a retrace start is taken
+// at the first service point at or after it, through the VGA's own render path, in every
+// mode alike. Nothing is rendered until a frontend watches, and only when what the VGA
+// shows changed since the last picture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/pc/machine_time.h"
+#include "platform/pc/vga.h"
+
+namespace pc {
+
+class RetraceLatch {
+  public:
+    explicit RetraceLatch(const Vga& vga) : vga_(vga) {}
+
+    // From now on, keep the picture of each retrace start; the first one is the VGA's
+    // picture now.
+    void watch(TimeNs now);
+    bool watched() const { return watched_; }
+    // At every service point.
+    void atServicePoint(TimeNs now) {
+        if (watched_ && vga_.lastRetraceStart(now) > retraceStartNs_) {
+            latch(now);
+        }
+    }
+
+    // The picture at retraceStartNs(); stays valid (and unchanged) while it is held.
+    const std::shared_ptr<const DisplayImage>& picture() const { return picture_; }
+    TimeNs retraceStartNs() const { return retraceStartNs_; }
+    // Counts the pictures that differ from the one before (what a window has to present).
+    uint64_t pictureNumber() const { return pictureNumber_; }
+
+  private:
+    void latch(TimeNs now);
+
+    const Vga& vga_;
+    bool watched_ = false;
+    std::shared_ptr<const DisplayImage> picture_;
+    TimeNs retraceStartNs_ = -1;
+    uint64_t renderedChange_ = 0;
+    uint64_t pictureNumber_ = 0;
+};
+
+}  // namespace pc
