@@ -36,14 +36,15 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
                            KP0..KP9, Enter, Space, Esc, a letter or a digit, with
                            optional Shift+, Ctrl+ or Alt+; the start-up pause takes
                            the first key waiting at 0.9 s, so title keys go at t1000
-  --screenshot WHEN=FILE   save what the display shows at WHEN (fN after frame N,
-                           tN at N ms) as a PNG file (repeatable)
+  --screenshot WHEN=FILE   save what the VGA holds at WHEN (fN after frame N, tN at
+                           N ms), also a picture half drawn, as a PNG file
+                           (repeatable)
   --exit-after WHEN        end the program at WHEN, as Ctrl+C does
   --sound-card none|BASE,IRQ,DMA
                            remove the Sound Blaster card, or set its base port (hex),
                            IRQ and DMA channel (default 220,7,1)
   --audio-out FILE.wav     save the card's output as 8-bit mono WAV at its rate
-  --record FILE            save what the display shows and the card's sound as a
+  --record FILE            save what the monitor shows and the card's sound as a
                            video (.mp4, .mkv, .mov, .m4v or .webm; replaced if it
                            exists) through ffmpeg, 640x480 at 70 frames per second;
                            headless it records in machine time, as fast as it can
@@ -63,9 +64,12 @@ Keys in the demo: F10 ends it; arrows, Z and X steer the plane; keypad + and - s
 the speed of the globe; F8 during the start-up pause holds it; any key passes the two
 title screens that wait for one.
 
+The window and --record show what a monitor shows: the picture as it was when the
+last vertical retrace began, never one half drawn.
+
 Keys of the window, never seen by the demo:
   Alt+Enter                switch between the window and fullscreen
-  F12                      save what the display shows as taedquen-0001.png,
+  F12                      save what the window shows as taedquen-0001.png,
                            taedquen-0002.png, ... in the current folder
 
 Exit status: 0 on every end of the demo's own (F10, a declined prompt, a fatal
