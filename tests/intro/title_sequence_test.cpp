@@ -254,7 +254,7 @@ TEST_F(TitleSequenceTest, RunsInTheBuiltInFontWithoutTheFontFile) {
     EXPECT_EQ(f.tm.machine.vga().mode(), 0x03);
 }
 
-// Each animation step starts at a retrace: with 4 ms of drawing per step, one per retrace.
+// Each animation step starts at a retrace: its few milliseconds of drawing fit in one.
 TEST_F(TitleSequenceTest, AnimationsMoveOneStepPerRetraceWhateverTheDivisor) {
     for (uint16_t divisor : {uint16_t{4}, uint16_t{5000}}) {
         SCOPED_TRACE(divisor);
