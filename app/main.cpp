@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/start_notes.h"
 #include "driver/program.h"
 #include "platform/host/audio/wav_writer.h"
 #include "platform/host/record/recorder.h"
@@ -68,19 +69,21 @@ int main(int argc, char** argv) {
         }
     }
 
+    host::TerminalConsole terminal;
+    app::StartNotes console(terminal);
 #ifdef TAEDQUEN_HAVE_SDL
     std::unique_ptr<host::SdlWindow> window;
     if (!options.headless) {
         std::string whyNot;
         window = host::SdlWindow::open(whyNot, options.window);
         if (!window) {
-            std::fprintf(stderr, "taedquen: no display (%s): running headless\n", whyNot.c_str());
+            console.note("taedquen: no display (" + whyNot + "): running headless");
             options.headless = true;
         }
     }
 #else
     if (!options.headless) {
-        std::fputs("taedquen: built without a window: running headless\n", stderr);
+        console.note("taedquen: built without a window: running headless");
         options.headless = true;
     }
 #endif
@@ -118,15 +121,13 @@ int main(int argc, char** argv) {
         if (speakers) {
             machine.addFrontend(speakers.get());
         } else {
-            std::fprintf(stderr, "taedquen: no audio device (%s): running without sound\n",
-                         whyNot.c_str());
+            console.note("taedquen: no audio device (" + whyNot + "): running without sound");
         }
     }
 #endif
 
-    host::TerminalConsole console;
     machine.setConsole(&console);
-    machine.addFrontend(&console);
+    machine.addFrontend(&terminal);
     host::ScriptedInput input(options.keys, options.exitAfter);
     machine.addFrontend(&input);
     host::Screenshots screenshots(options.screenshots);

@@ -156,7 +156,10 @@ VirtualDisplay::VirtualDisplay() {
     }
     name_ = ":" + number;
     if (const auto wm = findTool("evilwm")) {
-        std::vector<std::string> wmArgs = {"evilwm", "--display", name_, "--bw", "0"};
+        // "fixed" is built into the X server; evilwm's default font comes from font
+        // packages and without it evilwm gives up at once.
+        std::vector<std::string> wmArgs = {"evilwm", "--display", name_,  "--bw",
+                                           "0",      "-fn",       "fixed"};
         std::vector<char*> wmArgv;
         for (std::string& a : wmArgs) {
             wmArgv.push_back(a.data());
@@ -173,6 +176,9 @@ VirtualDisplay::VirtualDisplay() {
         posix_spawn_file_actions_destroy(&quiet);
         // Time to take over the root window before the first client maps one.
         ::usleep(300'000);
+        if (windowManager_ > 0 && ::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
+            windowManager_ = -1;  // it gave up: no window manager
+        }
     }
 }
 

@@ -248,4 +248,28 @@ TEST(Window, AltEnterAndF12StayWithTheWindowOtherKeysReachTheProgram) {
     EXPECT_FALSE(std::equal(shown.begin(), shown.end(), first)) << "space did not reach it";
 }
 
+TEST(Window, SdlsInvisibleDriversCountAsNoDisplay) {
+#ifndef TAEDQUEN_HAVE_SDL
+    GTEST_SKIP() << "built without the window";
+#endif
+    // Without a display SDL picks its offscreen driver by itself; dummy when asked for.
+    for (const std::string driver : {"", "offscreen", "dummy"}) {
+        SCOPED_TRACE(driver);
+        ScratchFolder scratch;
+        host_tests::Environment environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        if (!driver.empty()) {
+            environment.emplace_back("SDL_VIDEODRIVER", driver);
+        }
+        // On the real clock this would take a minute; headless it takes moments.
+        const auto run = host_tests::runProcess(
+            {testing_support::binaryPath().string(), "--exit-after", "t60000"}, scratch.path(),
+            environment);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const auto line = run.err.find("taedquen: no display (");
+        ASSERT_NE(line, std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("): running headless\n", line), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("no display", line + 20), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace

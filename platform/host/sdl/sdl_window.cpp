@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/host/display_scaling.h"
 #include "platform/host/numbered_screenshots.h"
@@ -31,6 +32,11 @@ SDL_Point defaultWindowSize() {
     }
     const int factor = std::max(1, std::min(usable.w / 640, (usable.h - 64) / 480));
     return {640 * factor, 480 * factor};
+}
+
+// SDL's stand-ins for a display: they draw into memory and take no keys.
+bool isInvisibleVideoDriver(std::string_view name) {
+    return name == "offscreen" || name == "dummy";
 }
 
 }  // namespace
@@ -178,6 +184,15 @@ struct SdlWindow::Impl {
 std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         whyNot = SDL_GetError();
+        return nullptr;
+    }
+    // SDL falls back on drivers that show nothing when no display is reachable: a window
+    // there would wait for keys nobody can press.
+    const std::string_view driver =
+        SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if (isInvisibleVideoDriver(driver)) {
+        whyNot = "SDL's video driver is " + std::string(driver) + ", which shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
