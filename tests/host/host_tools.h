@@ -35,6 +35,7 @@ class Process {
     Process& operator=(const Process&) = delete;
     // Waits for it to end (once).
     ProcessRun wait();
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;

@@ -2,10 +2,14 @@
 // against headless screenshots of the same machine times, the sound against --audio-out.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/host/display_scaling.h"
 #include "tests/host/host_tools.h"
@@ -303,6 +307,26 @@ TEST(Record, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("cannot write /nonexistent/folder/x.mp4"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+}
+
+TEST(Record, AStalledFfmpegHoldsNothingUpTheSignalsEndTheRun) {
+    // An ffmpeg that stops itself at once: it never reads, never ends. The first SIGTERM
+    // ends the run through the program's exit; the second gives up the finish.
+    ScratchFolder scratch;
+    const auto fake = scratch.write("bin/ffmpeg", "#!/bin/sh\nkill -STOP $$\n");
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    host_tests::Process run({testing_support::binaryPath().string(), "--headless", "--keys",
+                             passTitleKeys, "--exit-after", "f2100", "--record", "x.mp4"},
+                            scratch.path(), {{"PATH", (scratch.path() / "bin").string()}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(run.pid(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ::kill(run.pid(), SIGTERM);
+    const auto result = run.wait();
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("--record x.mp4: ended by a signal before ffmpeg had"),
+              std::string::npos)
+        << result.err;
 }
 
 }  // namespace

@@ -7,9 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include "platform/host/terminal/end_signals.h"
 
 extern char** environ;
 
@@ -21,6 +27,15 @@ namespace {
 constexpr std::size_t videoQueueLimitBytes = 2 * 640 * 480 * 3;
 // Descriptors below this are left alone while arranging the child's 3 and 4.
 constexpr int firstSpareDescriptor = 10;
+// The longest a wait for ffmpeg goes without looking for an end request.
+constexpr auto pollSlice = std::chrono::milliseconds(100);
+constexpr auto reapPollInterval = std::chrono::milliseconds(5);
+
+std::string secondsText(std::chrono::milliseconds duration) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", static_cast<double>(duration.count()) / 1000.0);
+    return text;
+}
 
 std::string systemError(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -76,8 +91,10 @@ std::optional<std::filesystem::path> FfmpegProcess::find() {
 
 std::unique_ptr<FfmpegProcess> FfmpegProcess::start(const std::filesystem::path& program,
                                                     const std::vector<std::string>& args,
-                                                    bool withAudio, std::string& error) {
+                                                    bool withAudio, std::string& error,
+                                                    std::chrono::milliseconds stallLimit) {
     std::unique_ptr<FfmpegProcess> process(new FfmpegProcess());
+    process->stallLimit_ = stallLimit;
     int videoTheirs = -1;
     int audioTheirs = -1;
     if (!makeChannel(process->video_.fd, videoTheirs, error)) {
@@ -130,6 +147,11 @@ FfmpegProcess::~FfmpegProcess() {
     finish();
 }
 
+void FfmpegProcess::abandon(const std::string& why) {
+    abandoned_ = true;
+    fail(why);
+}
+
 void FfmpegProcess::fail(const std::string& why) {
     if (ok_) {
         ok_ = false;
@@ -165,14 +187,33 @@ bool FfmpegProcess::writeSome(Pipe& pipe) {
     return true;
 }
 
-bool FfmpegProcess::pump(std::size_t videoLimit, bool drainAudio) {
+bool FfmpegProcess::pump(std::size_t videoLimit, bool drainAudio, bool finishing) {
+    const unsigned requestsAtStart = endRequests();
+    auto lastProgress = Clock::now();
     while (ok_) {
+        const std::size_t leftBefore = video_.left() + audio_.left();
         if (!writeSome(video_) || (audio_.fd >= 0 && !writeSome(audio_))) {
             return false;
         }
         const bool audioDone = !drainAudio || audio_.left() == 0;
         if (video_.left() <= videoLimit && audioDone) {
             return true;
+        }
+        if (video_.left() + audio_.left() < leftBefore) {
+            lastProgress = Clock::now();
+        }
+        if (!finishing && endRequests() != 0) {
+            return true;  // the run is ending: what is queued goes at the finish
+        }
+        if (finishing && endRequests() != requestsAtStart) {
+            abandon("ended by a signal before ffmpeg had taken everything: the file is incomplete");
+            return false;
+        }
+        const auto waited = Clock::now() - lastProgress;
+        if (waited >= stallLimit_) {
+            abandon("ffmpeg has taken nothing for " + secondsText(stallLimit_) +
+                    ": the file is incomplete");
+            return false;
         }
         pollfd waits[2] = {};
         nfds_t count = 0;
@@ -181,7 +222,12 @@ bool FfmpegProcess::pump(std::size_t videoLimit, bool drainAudio) {
                 waits[count++] = {pipe->fd, POLLOUT, 0};
             }
         }
-        if (::poll(waits, count, -1) < 0 && errno != EINTR) {
+        // Short waits, so that an end request is seen soon even when no signal
+        // interrupts the poll (it may have come just before).
+        const auto wait = std::min<Clock::duration>(stallLimit_ - waited, pollSlice);
+        const int waitMs =
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+        if (::poll(waits, count, waitMs) < 0 && errno != EINTR) {
             fail(systemError("poll"));
             return false;
         }
@@ -221,11 +267,11 @@ bool FfmpegProcess::queue(Pipe& pipe, std::span<const uint8_t> bytes) {
 }
 
 bool FfmpegProcess::writeVideo(std::span<const uint8_t> bytes) {
-    return queue(video_, bytes) && pump(videoQueueLimitBytes, false);
+    return queue(video_, bytes) && pump(videoQueueLimitBytes, false, false);
 }
 
 bool FfmpegProcess::writeAudio(std::span<const uint8_t> bytes) {
-    return queue(audio_, bytes) && pump(video_.left(), false);
+    return queue(audio_, bytes) && pump(video_.left(), false, false);
 }
 
 void FfmpegProcess::closePipes() {
@@ -238,10 +284,25 @@ void FfmpegProcess::closePipes() {
 }
 
 int FfmpegProcess::reap() {
+    const unsigned requestsAtStart = endRequests();
+    const auto start = Clock::now();
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-        if (errno != EINTR) {
+    for (;;) {
+        const pid_t got = ::waitpid(pid_, &status, abandoned_ ? 0 : WNOHANG);
+        if (got == pid_) {
+            break;
+        }
+        if (got < 0 && errno != EINTR) {
             return -1;
+        }
+        if (got == 0 && (endRequests() != requestsAtStart || Clock::now() - start >= stallLimit_)) {
+            // It will not end by itself: a stopped ffmpeg ends only this way.
+            ::kill(pid_, SIGKILL);
+            abandon(endRequests() != requestsAtStart
+                        ? "ended by a signal before ffmpeg had finished the file"
+                        : "ffmpeg did not finish the file within " + secondsText(stallLimit_));
+        } else if (got == 0) {
+            std::this_thread::sleep_for(reapPollInterval);
         }
     }
     pid_ = -1;
@@ -254,14 +315,20 @@ bool FfmpegProcess::finish() {
     }
     finished_ = true;
     if (ok_) {
-        pump(0, true);
+        pump(0, true, true);
     }
     closePipes();
     if (pid_ > 0) {
+        // An ffmpeg that stalled will not end by itself.
+        if (abandoned_) {
+            ::kill(pid_, SIGKILL);
+        }
         const int status = reap();
         // ffmpeg's own message (on stderr) says more than a broken pipe does.
         if (status < 0) {
             fail(systemError("waitpid"));
+        } else if (abandoned_) {
+            // Killed by us: the reason given stands.
         } else if (WIFSIGNALED(status)) {
             ok_ = false;
             error_ = "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));

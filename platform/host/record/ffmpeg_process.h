@@ -2,11 +2,14 @@
 // group of its own so that Ctrl+C in the terminal reaches only us (we then end the
 // recording cleanly). It reads raw video on descriptor 3 and raw sound on descriptor 4;
 // both are written without blocking, so waiting on one never keeps the other from
-// flowing.
+// flowing. No wait for ffmpeg lasts without bound: an end signal (end_signals.h) stops the
+// waits of the run at once and, coming again, those of the finish; an ffmpeg that takes
+// nothing, or does not end, for the stall limit is given up (and killed).
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,10 +25,12 @@ class FfmpegProcess {
     // The first executable "ffmpeg" on PATH.
     static std::optional<std::filesystem::path> find();
 
+    static constexpr std::chrono::milliseconds defaultStallLimit{30'000};
+
     // Gives nothing (and why) when it cannot start.
-    static std::unique_ptr<FfmpegProcess> start(const std::filesystem::path& program,
-                                                const std::vector<std::string>& args,
-                                                bool withAudio, std::string& error);
+    static std::unique_ptr<FfmpegProcess> start(
+        const std::filesystem::path& program, const std::vector<std::string>& args, bool withAudio,
+        std::string& error, std::chrono::milliseconds stallLimit = defaultStallLimit);
     ~FfmpegProcess();
     FfmpegProcess(const FfmpegProcess&) = delete;
     FfmpegProcess& operator=(const FfmpegProcess&) = delete;
@@ -49,11 +54,16 @@ class FfmpegProcess {
     };
 
     FfmpegProcess() = default;
-    // Writes until video has at most videoLimit bytes left and, when drainAudio, audio none.
-    bool pump(std::size_t videoLimit, bool drainAudio);
+    using Clock = std::chrono::steady_clock;
+
+    // Writes until video has at most videoLimit bytes left and, when drainAudio, audio none;
+    // during the run (not finishing) it returns at once once an end has been asked for.
+    bool pump(std::size_t videoLimit, bool drainAudio, bool finishing);
     bool queue(Pipe& pipe, std::span<const uint8_t> bytes);
     bool writeSome(Pipe& pipe);
     void fail(const std::string& why);
+    // Fails because ffmpeg no longer answers, or the user will not wait for it.
+    void abandon(const std::string& why);
     void closePipes();
     int reap();
 
@@ -63,6 +73,8 @@ class FfmpegProcess {
     std::string error_;
     bool finished_ = false;
     bool ok_ = true;
+    bool abandoned_ = false;
+    std::chrono::milliseconds stallLimit_ = defaultStallLimit;
 };
 
 }  // namespace host

@@ -3,34 +3,19 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
+
+#include "platform/host/terminal/end_signals.h"
 
 namespace host {
 
-namespace {
-
-std::atomic<bool> interruptPending{false};
-
-extern "C" void onInterruptSignal(int) {
-    interruptPending.store(true);
-}
-
-}  // namespace
-
 TerminalConsole::TerminalConsole() {
-    struct sigaction action {};
-    action.sa_handler = onInterruptSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    installEndSignals();
 }
 
 TerminalConsole::~TerminalConsole() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    restoreEndSignals();
 }
 
 void TerminalConsole::clear() {
@@ -49,7 +34,8 @@ void TerminalConsole::write(std::string_view text) {
 }
 
 void TerminalConsole::service(pc::Machine& machine) {
-    if (interruptPending.exchange(false)) {
+    if (const unsigned requests = endRequests(); requests != endRequestsSeen_) {
+        endRequestsSeen_ = requests;
         machine.requestBreak();
     }
 }
