@@ -1,0 +1,157 @@
+// The signals that end a run, sent to the real binary at a prompt after the music has
+// started: each ends it through the program's exit, with the capture's WAV header saying
+// what the file holds.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using testing_support::ScratchFolder;
+
+uint32_t le32(const std::string& bytes, std::size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
+// Whether a WAV file's sizes match what it holds; the data size, or -1.
+int64_t wavDataBytes(const std::filesystem::path& file) {
+    const std::string bytes = testing_support::readFile(file);
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
+        bytes.compare(36, 4, "data") != 0) {
+        return -1;
+    }
+    const uint32_t data = le32(bytes, 40);
+    if (le32(bytes, 4) != bytes.size() - 8 || 44 + data + (data & 1) != bytes.size()) {
+        return -1;
+    }
+    return data;
+}
+
+// The binary in folder with stdin a pipe that stays open; stdout into a pipe too, whose
+// reading end the caller may close.
+struct PromptRun {
+    pid_t pid = -1;
+    int input = -1;   // the program's stdin, ours to write
+    int output = -1;  // the program's stdout, ours to read
+
+    PromptRun(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) {
+            return;
+        }
+        const std::string binary = testing_support::binaryPath().string();
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            const int err = ::open("/dev/null", O_WRONLY);
+            ::dup2(err, 2);
+            if (::chdir(folder.c_str()) != 0) {
+                ::_exit(126);
+            }
+            std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+            for (const std::string& a : args) {
+                argv.push_back(const_cast<char*>(a.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        input = in[1];
+        output = out[0];
+    }
+    ~PromptRun() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            wait();
+        }
+        for (int fd : {input, output}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    // The exit status, or 128 + the signal that killed it.
+    int wait() {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+// Reads the program's stdout until text appears (boundedly).
+bool waitForOutput(int output, const std::string& text) {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{output, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        char chunk[256];
+        const ssize_t got = ::read(output, chunk, sizeof chunk);
+        if (got <= 0) {
+            return false;
+        }
+        seen.append(chunk, static_cast<std::size_t>(got));
+    }
+    return seen.find(text) != std::string::npos;
+}
+
+// F8 during the start-up pause holds the program at a prompt, the music playing.
+const std::vector<std::string> heldAtThePrompt = {"--headless", "--keys", "t100:F8", "--audio-out",
+                                                  "capture.wav"};
+const std::string prompt = "Program Stopped! Press Enter To Continue.";
+
+TEST(EndSignals, EachEndsTheRunThroughItsExitWithTheCaptureFinished) {
+    for (const int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGTERM, SIGINT, SIGPIPE}) {
+        SCOPED_TRACE(::strsignal(signal));
+        ScratchFolder scratch;
+        PromptRun run(heldAtThePrompt, scratch.path());
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(waitForOutput(run.output, prompt));
+        ::kill(run.pid, signal);
+        EXPECT_EQ(run.wait(), 0);
+        EXPECT_GT(wavDataBytes(scratch.path() / "capture.wav"), 4096);
+    }
+}
+
+TEST(EndSignals, StdoutIntoAClosedPipeEndsTheRunThroughItsExit) {
+    // Without its ship model the program ends with a message after the title sequence.
+    ScratchFolder drive;
+    std::filesystem::copy(testing_support::bundledData() / "c", drive.path(),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(drive.path() / "TaEdQuen" / "ship.asc");
+    PromptRun run(
+        {"--headless", "--drive", "C=" + drive.path().string(), "--keys",
+         std::string("t100:F8,") + testing_support::passTitleKeys, "--audio-out", "capture.wav"},
+        drive.path());
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(waitForOutput(run.output, prompt));
+    ::close(run.output);
+    run.output = -1;
+    // Enter ends the hold; the message at the end meets the closed pipe.
+    ASSERT_EQ(::write(run.input, "\n", 1), 1);
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_GT(wavDataBytes(drive.path() / "capture.wav"), 4096);
+}
+
+}  // namespace
