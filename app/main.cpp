@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/start_notes.h"
 #include "driver/program.h"
 #include "platform/host/audio/wav_writer.h"
+#include "platform/host/output_files.h"
 #include "platform/host/record/recorder.h"
 #include "platform/host/scripted_input.h"
 #include "platform/host/stats.h"
@@ -40,6 +42,42 @@ std::filesystem::path bundledData() {
     return TAEDQUEN_SOURCE_DATA_DIR;
 }
 
+// The drives as the machine maps them: the bundled ones, then the options' over them.
+std::vector<host::MappedDrive> mappedDrives(const app::Options& options,
+                                            const std::filesystem::path& data) {
+    std::vector<host::MappedDrive> drives = {{'C', data / "c"}, {'D', data / "d"}};
+    for (const auto& [letter, folder] : options.drives) {
+        std::erase_if(drives, [&](const host::MappedDrive& d) { return d.letter == letter; });
+        drives.push_back({letter, folder});
+    }
+    return drives;
+}
+
+// Why the run's output files cannot be written as asked, or an empty string. --audio-out
+// and --record check their own files as they open them.
+std::string checkOutputs(const app::Options& options,
+                         const std::vector<host::MappedDrive>& drives) {
+    std::vector<host::OutputFile> outputs;
+    if (!options.audioOut.empty()) {
+        outputs.push_back({"--audio-out", options.audioOut});
+    }
+    if (options.record) {
+        outputs.push_back({"--record", options.record->file});
+    }
+    for (const host::ScreenshotRequest& request : options.screenshots) {
+        outputs.push_back({"--screenshot", request.file});
+    }
+    if (std::string why = host::checkOutputsApart(outputs, drives); !why.empty()) {
+        return why;
+    }
+    for (const host::ScreenshotRequest& request : options.screenshots) {
+        if (std::string why = host::checkWritable(request.file); !why.empty()) {
+            return "--screenshot: " + why;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +96,13 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("taedquen %s\n", TAEDQUEN_VERSION);
         return 0;
+    }
+    // Outputs that cannot be written as asked are refused before anything is written.
+    const std::filesystem::path data = bundledData();
+    const std::vector<host::MappedDrive> drives = mappedDrives(options, data);
+    if (const std::string why = checkOutputs(options, drives); !why.empty()) {
+        std::fprintf(stderr, "taedquen: %s\n", why.c_str());
+        return 2;
     }
     // A recording that cannot be made is refused before the run starts.
     std::filesystem::path ffmpeg;
@@ -93,11 +138,8 @@ int main(int argc, char** argv) {
     config.framesPerSecond = options.framesPerSecond;
     pc::Machine machine(config);
 
-    const std::filesystem::path data = bundledData();
-    machine.files().mapDrive('C', data / "c");
-    machine.files().mapDrive('D', data / "d");
-    for (const auto& [letter, folder] : options.drives) {
-        machine.files().mapDrive(letter, folder);
+    for (const host::MappedDrive& drive : drives) {
+        machine.files().mapDrive(drive.letter, drive.folder);
     }
 
     // The DMA and interrupt controllers and the sound card; the card's output goes to the
@@ -149,20 +191,31 @@ int main(int argc, char** argv) {
     }
 
     pc::MachineScope scope(machine);
+    int status = 0;
     try {
         driver::runProgram();
     } catch (const pc::ProgramTermination& end) {
-        std::fflush(stdout);
-        for (const std::string& note : machine.hostNotes()) {
-            std::fprintf(stderr, "taedquen: %s\n", note.c_str());
-        }
-        if (recorder && !recorder->finish()) {
-            return end.status != 0 ? end.status : 1;
-        }
-        if (capture && !capture->finish()) {
-            std::fprintf(stderr, "taedquen: --audio-out: cannot write %s\n",
-                         options.audioOut.c_str());
-        }
-        return end.status;
+        status = end.status;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "taedquen: %s\n", error.what());
+        status = 1;
     }
+    std::fflush(stdout);
+    for (const std::string& note : machine.hostNotes()) {
+        std::fprintf(stderr, "taedquen: %s\n", note.c_str());
+    }
+    // Every output is finished, whatever ended the run; a failed one has said why.
+    bool written = true;
+    if (recorder && !recorder->finish()) {
+        written = false;
+    }
+    if (capture && !capture->finish()) {
+        std::fprintf(stderr, "taedquen: --audio-out: %s\n", capture->error().c_str());
+        written = false;
+    }
+    written = screenshots.allWritten() && written;
+#ifdef TAEDQUEN_HAVE_SDL
+    written = (!window || window->screenshotsWritten()) && written;
+#endif
+    return status == 0 && !written ? 1 : status;
 }

@@ -12,7 +12,8 @@ Screenshots::Screenshots(std::vector<ScreenshotRequest> requests) : pending_(std
 void Screenshots::take(pc::Machine& machine, ScreenshotRequest& request) {
     const std::string error = writePng(request.file, machine.vga().displayedImage());
     if (!error.empty()) {
-        std::fprintf(stderr, "taedquen: screenshot: %s\n", error.c_str());
+        std::fprintf(stderr, "taedquen: --screenshot: %s\n", error.c_str());
+        failed_ = true;
     }
 }
 

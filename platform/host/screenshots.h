@@ -23,11 +23,14 @@ class Screenshots : public pc::Frontend {
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
     void atExit(pc::Machine& machine, int status) override;
+    // False once a screenshot could not be written (it was reported).
+    bool allWritten() const { return !failed_; }
 
   private:
     void take(pc::Machine& machine, ScreenshotRequest& request);
 
     std::vector<ScreenshotRequest> pending_;
+    bool failed_ = false;
 };
 
 }  // namespace host

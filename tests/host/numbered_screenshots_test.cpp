@@ -1,8 +1,13 @@
 // The window's screenshot key: numbered files in a folder, never over an existing one.
 #include "platform/host/numbered_screenshots.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "platform/host/png_writer.h"
 #include "tests/host/host_tools.h"
 #include "tests/support/test_machine.h"
 
@@ -41,6 +46,43 @@ TEST(NumberedScreenshots, AnUnwritableFolderIsAnErrorNotACrash) {
     std::string error;
     EXPECT_TRUE(shots.save(picture(1), error).empty());
     EXPECT_NE(error.find("/nonexistent/folder/taedquen-0001.png"), std::string::npos) << error;
+}
+
+// Files may grow to a few bytes only, as on a disk that is all but full: the last bytes of
+// a PNG fail only when the file is closed.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST(NumberedScreenshots, AFullDiskIsReportedWithItsReasonAndLeavesNoFile) {
+    testing_support::ScratchFolder folder;
+    host::NumberedScreenshots shots(folder.path());
+    std::string error;
+    {
+        FileSizeLimit limit(16);
+        EXPECT_TRUE(shots.save(picture(1), error).empty());
+    }
+    EXPECT_EQ(error, "cannot write " + (folder.path() / "taedquen-0001.png").string() +
+                         ": File too large");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    // The same through the writer alone, onto a device that is always full.
+    EXPECT_EQ(host::writePng("/dev/full", picture(1)),
+              "cannot write /dev/full: No space left on device");
 }
 
 }  // namespace

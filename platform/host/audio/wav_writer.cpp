@@ -1,7 +1,9 @@
 #include "platform/host/audio/wav_writer.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace host {
 
@@ -51,19 +53,33 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path,
                                              std::string& whyNot) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        whyNot = "cannot create " + path.string();
+        whyNot = "cannot create " + path.string() + ": " + std::strerror(errno);
         return nullptr;
     }
+    auto writer = std::unique_ptr<WavWriter>(new WavWriter(file, path));
     const auto h = header(rateWithoutSamples, 0);
-    if (std::fwrite(h.data(), 1, h.size(), file) != h.size()) {
-        std::fclose(file);
-        whyNot = "cannot write " + path.string();
+    writer->write(h.data(), h.size());
+    if (!writer->error_.empty()) {
+        whyNot = writer->error_;
         return nullptr;
     }
-    return std::unique_ptr<WavWriter>(new WavWriter(file));
+    return writer;
 }
 
-WavWriter::WavWriter(std::FILE* file) : file_(file) {}
+WavWriter::WavWriter(std::FILE* file, std::filesystem::path path)
+    : file_(file), path_(std::move(path)) {}
+
+void WavWriter::write(const uint8_t* data, std::size_t count) {
+    if (error_.empty() && count > 0 && std::fwrite(data, 1, count, file_) != count) {
+        noteFailure();
+    }
+}
+
+void WavWriter::noteFailure() {
+    if (error_.empty()) {
+        error_ = "cannot write " + path_.string() + ": " + std::strerror(errno != 0 ? errno : EIO);
+    }
+}
 
 WavWriter::~WavWriter() {
     finish();
@@ -80,9 +96,7 @@ void WavWriter::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
         return;
     }
     noteRate(periodNs);
-    if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) {
-        failed_ = true;
-    }
+    write(data.data(), data.size());
     sampleCount_ += data.size();
 }
 
@@ -96,12 +110,9 @@ void WavWriter::pause(uint64_t count, pc::TimeNs periodNs) {
         a.fill(pc::SoundOutput::silence);
         return a;
     }();
-    for (uint64_t left = count; left > 0;) {
+    for (uint64_t left = count; left > 0 && error_.empty();) {
         const auto n = static_cast<std::size_t>(std::min<uint64_t>(left, silence.size()));
-        if (std::fwrite(silence.data(), 1, n, file_) != n) {
-            failed_ = true;
-            break;
-        }
+        write(silence.data(), n);
         left -= n;
     }
     sampleCount_ += count;
@@ -109,25 +120,31 @@ void WavWriter::pause(uint64_t count, pc::TimeNs periodNs) {
 
 bool WavWriter::finish() {
     if (file_ == nullptr) {
-        return !failed_;
+        return error_.empty();
     }
     // RIFF sizes are 32-bit: a capture of more than 4 GiB keeps its samples, not its size.
     const auto dataBytes =
         static_cast<uint32_t>(std::min<uint64_t>(sampleCount_, 0xFFFFFFFFu - 36));
     // A chunk of odd length is padded to an even one.
-    if ((dataBytes & 1) != 0 && std::fputc(0, file_) == EOF) {
-        failed_ = true;
+    const uint8_t pad = 0;
+    if ((dataBytes & 1) != 0) {
+        write(&pad, 1);
+    }
+    // Flushed before the seek, so that a failure of the samples' last bytes shows here.
+    if (error_.empty() && std::fflush(file_) != 0) {
+        noteFailure();
     }
     const auto h = header(rateHz_ != 0 ? rateHz_ : rateWithoutSamples, dataBytes);
-    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-        std::fwrite(h.data(), 1, h.size(), file_) != h.size()) {
-        failed_ = true;
+    if (error_.empty() && std::fseek(file_, 0, SEEK_SET) != 0) {
+        noteFailure();
     }
+    write(h.data(), h.size());
+    errno = 0;
     if (std::fclose(file_) != 0) {
-        failed_ = true;
+        noteFailure();
     }
     file_ = nullptr;
-    return !failed_;
+    return error_.empty();
 }
 
 }  // namespace host

@@ -25,20 +25,25 @@ class WavWriter : public pc::SoundListener {
 
     void samples(std::span<const uint8_t> data, pc::TimeNs periodNs) override;
     void pause(uint64_t count, pc::TimeNs periodNs) override;
-    // Completes the header and closes the file; false when writing failed.
+    // Completes the header and closes the file; false when writing failed (error() says
+    // why). Nothing more is written after a failed write.
     bool finish();
+    const std::string& error() const { return error_; }
 
     uint32_t rateHz() const { return rateHz_; }
     uint64_t sampleCount() const { return sampleCount_; }
 
   private:
-    explicit WavWriter(std::FILE* file);
+    WavWriter(std::FILE* file, std::filesystem::path path);
     void noteRate(pc::TimeNs periodNs);
+    void write(const uint8_t* data, std::size_t count);
+    void noteFailure();  // keeps the first reason
 
     std::FILE* file_ = nullptr;
+    std::filesystem::path path_;
     uint32_t rateHz_ = 0;
     uint64_t sampleCount_ = 0;
-    bool failed_ = false;
+    std::string error_;
 };
 
 // The rate of a sample period, rounded to whole samples per second.

@@ -56,6 +56,7 @@ struct SdlWindow::Impl {
     bool fullscreen = false;
     Scaling scaling = Scaling::integer;
     NumberedScreenshots screenshots;
+    bool screenshotFailed = false;
 
     ~Impl() {
         if (texture)
@@ -119,6 +120,7 @@ struct SdlWindow::Impl {
             const auto file = screenshots.save(*machine.display().picture(), error);
             if (file.empty()) {
                 std::fprintf(stderr, "taedquen: screenshot: %s\n", error.c_str());
+                screenshotFailed = true;
             } else {
                 std::fprintf(stderr, "taedquen: saved %s\n", file.filename().c_str());
             }
@@ -233,6 +235,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOpti
 
 SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlWindow::~SdlWindow() = default;
+
+bool SdlWindow::screenshotsWritten() const {
+    return !impl_->screenshotFailed;
+}
 
 void SdlWindow::service(pc::Machine& machine) {
     const auto now = HostClock::now();

@@ -22,6 +22,8 @@ class SdlWindow : public pc::Frontend {
     void service(pc::Machine& machine) override;
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;
+    // False once an F12 screenshot could not be written (it was reported).
+    bool screenshotsWritten() const;
 
     struct Impl;
 
