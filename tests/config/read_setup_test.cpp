@@ -25,15 +25,11 @@ const Values defaultValues = {"1",
                               "d:\\bp\\bgi\\",
                               "4"};
 
-std::string setupText(const Values& values, const std::string& lineEnd = "\r\n",
-                      bool withLine26 = true) {
+// Line 1, then each value on the line below its caption: 25 lines, each with its line end.
+std::string setupText(const Values& values, const std::string& lineEnd = "\r\n") {
     std::string text = "heading" + lineEnd;
     for (const std::string& value : values) {
         text += "caption" + lineEnd + value + lineEnd;
-    }
-    if (!withLine26) {
-        text.resize(text.size() - lineEnd.size());  // 25 lines, the last without a line end
-        text += lineEnd;
     }
     return text;
 }
@@ -136,9 +132,23 @@ TEST(ReadSetup, ABadValueEndsWithTheErrorThroughFatalExit) {
 }
 
 TEST(ReadSetup, AFileOf25LinesIsRead) {
-    const SetupRun run = readSetupFrom(setupText(defaultValues, "\r\n", false));
-    EXPECT_FALSE(run.status);
-    EXPECT_TRUE(sameSettings(run.settings, config::defaultSettings()));
+    const std::string lines25 = setupText(defaultValues);
+    struct Case {
+        std::string file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {lines25.substr(0, lines25.size() - 2), "the last line without its line end"},
+        {lines25 + "\x1A", "then Ctrl-Z"},
+        {lines25 + "end of setup\r\n", "with a line 26"},
+        {lines25 + "\r\nseven\r\n$$\r\n", "lines after line 26 are never read"},
+    };
+    for (const Case& c : cases) {
+        const SetupRun run = readSetupFrom(c.file);
+        EXPECT_FALSE(run.status) << c.why;
+        EXPECT_EQ(run.output, "") << c.why;
+        EXPECT_TRUE(sameSettings(run.settings, config::defaultSettings())) << c.why;
+    }
 }
 
 TEST(ReadSetup, AMissingFileAsksAndGoesOnWithTheDefaultsOnlyAfterY) {

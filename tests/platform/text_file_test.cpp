@@ -31,6 +31,7 @@ TEST(TextFile, FollowsTheDosLineRules) {
         std::vector<std::string> lines;
     };
     const std::string longLine(300, 'x');
+    const std::string firstBuffer(127, 'y');  // the reads go 128 bytes at a time
     const Case cases[] = {
         {"a\r\nb\r\n", {"a", "b", "", ""}},
         {"a\rb\r\r\nc", {"a", "b", "", "c"}},
@@ -41,6 +42,9 @@ TEST(TextFile, FollowsTheDosLineRules) {
          {"a", "b", "", ""}},  // Ctrl-Z ends the file
         {longLine + "\r\nnext", {longLine.substr(0, 255), "next", "", ""}},
         {"", {"", "", "", ""}},
+        {firstBuffer + "\r\nb", {firstBuffer, "b", "", ""}},    // CR LF across two reads
+        {firstBuffer + "\rb\r\n", {firstBuffer, "b", "", ""}},  // CR alone at a read's end
+        {firstBuffer + "\r", {firstBuffer, "", "", ""}},
     };
     for (const Case& c : cases) {
         TestMachine t;
