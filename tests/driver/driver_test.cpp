@@ -5,9 +5,11 @@
 #include "driver/program.h"
 #include "driver/program_exit.h"
 #include "driver/program_state.h"
+#include "platform/pc/sound_devices.h"
 #include "scene/flight_state.h"
 #include "scene/scene_state.h"
 #include "scene/screen_points.h"
+#include "sound/playback.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -123,62 +125,98 @@ TEST(FrameLoop, VerticalOffsetFallsByOneRowAFrameToThirtyWhileTheHeadingPointsUp
     EXPECT_EQ(t.machine.framesCopied(), 40u);
 }
 
-TEST(FlightKeys, EachScanCodeStepsTheFlightStateAsTheTableSays) {
+TEST(FrameLoop, VerticalOffsetRisesByOneRowAFrameToSeventyWhileTheHeadingIsLevelOrDown) {
     struct Case {
-        uint8_t scanCode;
-        scene::FlightState before;
-        scene::FlightState after;
+        double angleZ;
+        int16_t headingY;  // the projected heading probe's y
     };
-    const scene::FlightState start{};
-    auto with = [&](auto change) {
-        scene::FlightState s = start;
-        change(s);
-        return s;
-    };
-    const Case cases[] = {
-        {0x4E, start, with([](auto& s) { s.speed = 0.0001 + 0.00001; })},
-        {0x4A, start, with([](auto& s) { s.speed = 0.0001 - 0.00001; })},
-        {0x4E, with([](auto& s) { s.speed = 2.0; }), with([](auto& s) { s.speed = 2.0; })},
-        {0x4E, with([](auto& s) { s.speed = 1.999995; }), with([](auto& s) { s.speed = 2.0; })},
-        {0x4A, with([](auto& s) { s.speed = 0; }), with([](auto& s) { s.speed = 0; })},
-        {0x2C, start, with([](auto& s) { s.angleY = 177.0; })},
-        {0x2D, start, with([](auto& s) { s.angleY = 183.0; })},
-        {0x48, start, with([](auto& s) { s.angleX = 122.0; })},
-        {0x50, start, with([](auto& s) { s.angleX = 118.0; })},
-        {0x4B, start, with([](auto& s) { s.angleZ = -87.0; })},
-        {0x4D, start, with([](auto& s) { s.angleZ = -93.0; })},
-        // Not in the table: the main keyboard's - and +, Shift+F10, no key.
-        {0x0C, start, start},
-        {0x0D, start, start},
-        {0x5D, start, start},
-        {0x00, start, start},
-    };
-    for (const Case& c : cases) {
+    // With angleX and angleY 0 the probe (100, 0, 0) turns by -angleZ about the z axis.
+    for (const Case& c : {Case{0.0, 0}, Case{-90.0, 100}}) {
+        SCOPED_TRACE(c.headingY);
         TestMachine t;
-        scene::flightState = c.before;
-        EXPECT_FALSE(t.run([&] { driver::applyFlightKey(c.scanCode); })) << int(c.scanCode);
-        const scene::FlightState& s = scene::flightState;
-        EXPECT_DOUBLE_EQ(s.speed, c.after.speed) << int(c.scanCode);
-        EXPECT_EQ(s.angleX, c.after.angleX) << int(c.scanCode);
-        EXPECT_EQ(s.angleY, c.after.angleY) << int(c.scanCode);
-        EXPECT_EQ(s.angleZ, c.after.angleZ) << int(c.scanCode);
+        mapBundledDrives(t.machine);
+        ASSERT_FALSE(t.run(driver::startUp));
+        scene::flightState.angleX = 0;
+        scene::flightState.angleY = 0;
+        scene::flightState.angleZ = c.angleZ;
+        for (int frame = 1; frame <= 15; ++frame) {
+            driver::runFrame();
+            ASSERT_EQ(scene::shipPoints.entries[0].y, c.headingY);
+            EXPECT_EQ(driver::verticalOffset, std::min(60 + frame, 70)) << "frame " << frame;
+        }
     }
 }
 
-// In double precision ten steps of 0.00001 leave about 1e-20 above zero, not below it;
-// the next press lands below zero and is set to 0.
+TEST(FlightKeys, EachScanCodeStepsTheFlightStateAsTheTableSays) {
+    // The fields a key may change, then the sp model's two angles, which no key changes.
+    struct Fields {
+        double speed, angleX, angleY, angleZ, spAngleX, spAngleZ;
+    };
+    const Fields start{0.0001, 120.0, 180.0, -90.0, 0.25, -0.5};
+    struct Case {
+        const char* key;
+        uint8_t scanCode;
+        Fields before;
+        Fields after;
+    };
+    const Case cases[] = {
+        {"keypad +", 0x4E, start, {0.00011, 120.0, 180.0, -90.0, 0.25, -0.5}},
+        {"keypad -", 0x4A, start, {0.00009, 120.0, 180.0, -90.0, 0.25, -0.5}},
+        {"keypad + at 2", 0x4E, {2.0, 0, 0, 0, 0, 0}, {2.0, 0, 0, 0, 0, 0}},
+        {"keypad + past 2", 0x4E, {1.999995, 0, 0, 0, 0, 0}, {2.0, 0, 0, 0, 0, 0}},
+        {"keypad - at 0", 0x4A, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"Z", 0x2C, start, {0.0001, 120.0, 177.0, -90.0, 0.25, -0.5}},
+        {"X", 0x2D, start, {0.0001, 120.0, 183.0, -90.0, 0.25, -0.5}},
+        {"Up", 0x48, start, {0.0001, 122.0, 180.0, -90.0, 0.25, -0.5}},
+        {"Down", 0x50, start, {0.0001, 118.0, 180.0, -90.0, 0.25, -0.5}},
+        {"Left", 0x4B, start, {0.0001, 120.0, 180.0, -87.0, 0.25, -0.5}},
+        {"Right", 0x4D, start, {0.0001, 120.0, 180.0, -93.0, 0.25, -0.5}},
+        // Not in the table: they change nothing and do not end the program.
+        {"main keyboard -", 0x0C, start, start},
+        {"main keyboard +", 0x0D, start, start},
+        {"Shift+F10", 0x5D, start, start},
+        {"Ctrl+F10", 0x67, start, start},
+        {"Alt+F10", 0x71, start, start},
+        {"no key", 0x00, start, start},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TestMachine t;
+        const Fields& b = c.before;
+        scene::flightState = {b.speed, b.angleX, b.angleY, b.angleZ, b.spAngleX, b.spAngleZ};
+        EXPECT_FALSE(t.run([&] { driver::applyFlightKey(c.scanCode); }));
+        const scene::FlightState& s = scene::flightState;
+        const Fields& a = c.after;
+        EXPECT_DOUBLE_EQ(s.speed, a.speed);
+        EXPECT_EQ(s.angleX, a.angleX);
+        EXPECT_EQ(s.angleY, a.angleY);
+        EXPECT_EQ(s.angleZ, a.angleZ);
+        EXPECT_EQ(s.spAngleX, a.spAngleX);
+        EXPECT_EQ(s.spAngleZ, a.spAngleZ);
+    }
+}
+
+// From the start speed ten presses of keypad - reach 0 up to rounding; the speed never
+// goes below 0 and stays there.
 TEST(FlightKeys, KeypadMinusPressesFromTheStartSpeedReachZeroAndStayThere) {
     TestMachine t;
     scene::flightState = scene::FlightState{};
-    for (int i = 0; i < 10; ++i) {
+    int reachedZeroAt = 0;
+    for (int press = 1; press <= 20; ++press) {
+        const double before = scene::flightState.speed;
         driver::applyFlightKey(0x4A);
+        const double speed = scene::flightState.speed;
+        EXPECT_GE(speed, 0.0) << "press " << press;
+        EXPECT_LE(speed, before) << "press " << press;
+        if (speed == 0.0 && reachedZeroAt == 0) {
+            reachedZeroAt = press;
+        }
+        if (reachedZeroAt != 0) {
+            EXPECT_EQ(speed, 0.0) << "press " << press;
+        }
     }
-    EXPECT_GE(scene::flightState.speed, 0.0);
-    EXPECT_LT(scene::flightState.speed, 1e-15);
-    driver::applyFlightKey(0x4A);
-    EXPECT_EQ(scene::flightState.speed, 0.0);
-    driver::applyFlightKey(0x4A);
-    EXPECT_EQ(scene::flightState.speed, 0.0);
+    EXPECT_GE(reachedZeroAt, 10);
+    EXPECT_LE(reachedZeroAt, 11) << "ten steps, and one more when rounding leaves a rest";
 }
 
 TEST(FlightKeys, UpOneHundredEightyTimesTurnsAngleXTo480WithoutReducingIt) {
@@ -190,12 +228,31 @@ TEST(FlightKeys, UpOneHundredEightyTimesTurnsAngleXTo480WithoutReducingIt) {
     EXPECT_EQ(scene::flightState.angleX, 480.0);
 }
 
+// Also while the music plays: the way out stops it.
 TEST(FlightKeys, F10EndsTheProgramInTextMode) {
     TestMachine t;
-    driver::frameBuffer = nullptr;
-    platform::biosSetVideoMode(0x13);
-    EXPECT_EQ(t.run([] { driver::applyFlightKey(0x44); }), 0);
+    pc::SoundDevices devices(t.machine);
+    mapBundledDrives(t.machine);
+    const uint32_t freeAtStart = t.machine.heap().freeBytes();
+    const platform::FarPtr biosVector = t.machine.vector(0x0F);
+    ASSERT_FALSE(t.run(driver::startUp)) << t.console.output;
+    ASSERT_TRUE(sound::playback.running) << "the music plays into the frame loop";
+    t.traceOn();
+    t.machine.keyboard().push(0x4400);
+    EXPECT_EQ(t.run(driver::runFrame), 0);
     EXPECT_EQ(t.machine.vga().mode(), 0x03);
+    EXPECT_TRUE(sound::playbackStopped);
+    EXPECT_FALSE(sound::playback.running);
+    int speakerOff = 0;
+    for (const pc::PortAccess& a : t.trace) {
+        speakerOff +=
+            a.direction == pc::PortAccess::Direction::out && a.port == 0x22C && a.value == 0xD3;
+    }
+    EXPECT_EQ(speakerOff, 1);
+    EXPECT_EQ(t.machine.vector(0x0F).segment, biosVector.segment);
+    EXPECT_EQ(t.machine.vector(0x0F).offset, biosVector.offset);
+    EXPECT_EQ(t.machine.files().openCount(), 0);
+    EXPECT_EQ(t.machine.heap().freeBytes(), freeAtStart);
 }
 
 }  // namespace
