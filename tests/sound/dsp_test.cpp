@@ -3,6 +3,8 @@
 #include <array>
 
 #include "config/settings.h"
+#include "driver/program.h"
+#include "driver/program_exit.h"
 #include "platform/services.h"
 #include "platform/timing.h"
 #include "sound/dsp.h"
@@ -15,6 +17,7 @@ namespace {
 
 using sound_tests::describe;
 using sound_tests::SoundRig;
+using sound_tests::writesTo;
 using Strings = std::vector<std::string>;
 
 TEST(SoundPorts, FollowBaseAndIrq) {
@@ -96,20 +99,74 @@ TEST(DetectDsp, GivesUpWithinAFewHundredMicroseconds) {
     }
 }
 
+// The ports of the card, the first DMA controller with its page registers, and the two
+// interrupt controllers.
+bool isSoundPort(uint16_t port) {
+    return (port >= 0x220 && port <= 0x22F) || port <= 0x0F || (port >= 0x81 && port <= 0x8F) ||
+           port == 0x20 || port == 0x21 || port == 0xA0 || port == 0xA1;
+}
+
+void passTheTitleKeyWaits(pc::Machine& machine) {
+    for (int key = 0; key < 3; ++key) {  // the pause takes the first and drops it
+        machine.keyboard().push(0x3920);
+    }
+}
+
 TEST(Music, DisabledSoundTouchesNoPort) {
     SoundRig rig;
-    rig.writeMusic(sound_tests::musicBytes(1000));
-    config::settings.soundEnabled = false;
+    rig.useBundledDrives({{3, "0"}});
+    passTheTitleKeyWaits(rig.t.machine);
     rig.t.traceOn();
-    bool answered = true;
-    rig.run([&] {
-        answered = sound::startMusic();
-        sound::speakerOn();
-        sound::stopMusicAtExit(answered);
-    });
-    EXPECT_FALSE(answered);
-    EXPECT_TRUE(rig.t.trace.empty());
+    EXPECT_EQ(rig.t.run([] {
+        driver::startUp();
+        driver::exitProgram();
+    }),
+              0);
     EXPECT_EQ(rig.t.console.output, "");
+    EXPECT_EQ(rig.t.machine.vga().mode(), 0x03);
+    EXPECT_FALSE(rig.t.trace.empty()) << "the trace sees the program's ports";
+    for (const pc::PortAccess& a : rig.t.trace) {
+        EXPECT_FALSE(isSoundPort(a.port)) << std::hex << a.port;
+    }
+    EXPECT_EQ(rig.devices.output().blocks(), 0u);
+}
+
+// "Cannot find music file", "Sound Blaster Init Error!" and the prompt; after y the
+// program runs without music and still switches the speaker on, and the way out stops
+// nothing; after n it ends there.
+TEST(Music, AMissingMusicFileAsksAndTheExitStopsNothing) {
+    for (const char* reply : {"y", "n"}) {
+        SCOPED_TRACE(reply);
+        SoundRig rig;
+        rig.useBundledDrives({{19, "C:\\TaEdQuen\\missing.wav"}});
+        passTheTitleKeyWaits(rig.t.machine);
+        rig.t.console.input = {reply};
+        const platform::FarPtr biosVector = rig.t.machine.vector(0x0F);
+        rig.t.traceOn();
+        bool startedUp = false;
+        EXPECT_EQ(rig.t.run([&] {
+            driver::startUp();
+            startedUp = true;
+            driver::exitProgram();
+        }),
+                  0);
+        const bool yes = std::string_view(reply) == "y";
+        EXPECT_EQ(startedUp, yes);
+        EXPECT_EQ(rig.t.console.output,
+                  std::string("DSP sucsessfully find!\nCannot find music file\n"
+                              "Sound Blaster Init Error!\nContinue y/n ?") +
+                      (yes ? "\n" : ""));
+        EXPECT_EQ(writesTo(rig.t.trace, 0x22C),
+                  yes ? std::vector<uint8_t>{0xD1} : std::vector<uint8_t>{})
+            << "the speaker-on command after y; no speaker-off, no halt";
+        for (const pc::PortAccess& a : rig.t.trace) {
+            EXPECT_FALSE(a.port <= 0x0F || a.port == 0x21 || a.port == 0xA1) << std::hex << a.port;
+        }
+        EXPECT_EQ(rig.t.machine.vector(0x0F).segment, biosVector.segment);
+        EXPECT_EQ(rig.t.machine.vector(0x0F).offset, biosVector.offset);
+        EXPECT_EQ(rig.t.machine.files().openCount(), 0);
+        EXPECT_EQ(rig.devices.output().blocks(), 0u);
+    }
 }
 
 TEST(Music, WithoutACardTheSpeakerCommandStillGoesOutAndExitTouchesNothing) {

@@ -49,6 +49,42 @@ TEST(StartBlock, TimeConstantFollowsTheRate) {
     }
 }
 
+TEST(StartPlayback, UnmasksTheLineMasksTheSetupChannelThenStartsTheFirstBlock) {
+    struct Case {
+        uint8_t irq;
+        uint8_t dmaChannel;
+        uint16_t maskPort;
+        uint8_t lineBit;
+    };
+    for (const Case& c : {Case{7, 1, 0x21, 0x80}, Case{10, 3, 0xA1, 0x04}}) {
+        SCOPED_TRACE(testing::Message() << "IRQ " << int{c.irq} << ", DMA " << int{c.dmaChannel});
+        SoundRig rig(pc::SoundCardConfig{.irq = c.irq});
+        config::settings.dmaChannel = c.dmaChannel;
+        rig.writeMusic(musicBytes(1000));
+        rig.t.traceOn();
+        rig.run([] { sound::startPlayback(); });
+        ASSERT_FALSE(rig.t.trace.empty());
+        const uint8_t mask = rig.t.trace[0].value;
+        const uint32_t physical = platform::physicalAddress(sound::playback.sampleBuffer[0]);
+        auto line = [](const char* format, unsigned a, unsigned b = 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, format, a, b);
+            return std::string(text);
+        };
+        EXPECT_EQ(
+            describe(rig.t.trace),
+            Strings({line("in %02X", c.maskPort),
+                     line("out %02X %02X", c.maskPort, mask & ~c.lineBit & 0xFF),
+                     line("out 0A %02X", c.dmaChannel + 4u), "out 0C 00",
+                     // The first block: 320 bytes of buffer 1 on channel 1.
+                     "out 0A 05", "out 0C 00", "out 0B 49", line("out 02 %02X", physical & 0xFF),
+                     line("out 02 %02X", (physical >> 8) & 0xFF),
+                     line("out 83 %02X", physical >> 16), "out 03 3F", "out 03 01", "out 0A 01",
+                     "in 22C", "out 22C 40", "in 22C", "out 22C 83", "in 22C", "out 22C 14",
+                     "in 22C", "out 22C 3F", "in 22C", "out 22C 01"}));
+    }
+}
+
 TEST(StartPlayback, RefusesSettingsItCannotPlayWithoutTouchingAnything) {
     struct Case {
         uint16_t rateHz;
@@ -84,12 +120,15 @@ TEST(Playback, BlocksFollowTheMusicAndTheLastInterruptStops) {
     struct Case {
         std::size_t musicBytes;
         std::vector<int> blocks;
+        uint16_t bufferSize = 320;
     };
-    for (const Case& c :
-         {Case{1000, {320, 320, 320, 40}}, Case{640, {320, 320}}, Case{100, {100}}}) {
-        SCOPED_TRACE(c.musicBytes);
+    // Files of 48 and 49 bytes hold one and two bytes of music.
+    for (const Case& c : {Case{1000, {320, 320, 320, 40}}, Case{640, {320, 320}}, Case{100, {100}},
+                          Case{1, {1}}, Case{2, {2}}, Case{3, {1, 1, 1}, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.musicBytes << " bytes, buffers of " << c.bufferSize);
         SoundRig rig;
         rig.writeMusic(musicBytes(c.musicBytes));
+        config::settings.bufferSize = c.bufferSize;
         const platform::FarPtr biosVector = rig.t.machine.vector(0x0F);
         rig.t.traceOn();
         rig.run([] { sound::startPlayback(); });
@@ -113,6 +152,26 @@ TEST(Playback, BlocksFollowTheMusicAndTheLastInterruptStops) {
         const std::vector<uint8_t> dsp = writesTo(rig.t.trace, 0x22C);
         EXPECT_EQ(std::count(dsp.begin(), dsp.end(), uint8_t{0xD3}), 1);
     }
+}
+
+TEST(Playback, TheLastInterruptStopsAndEndsTheInterrupt) {
+    SoundRig rig;
+    rig.writeMusic(musicBytes(100));
+    rig.run([] { sound::startPlayback(); });
+    rig.t.traceOn();
+    rig.runFor(20 * nsPerMs);
+    ASSERT_TRUE(sound::playbackStopped);
+    ASSERT_EQ(rig.t.trace.size(), 9u) << testing::PrintToString(describe(rig.t.trace));
+    const uint8_t mask = rig.t.trace[6].value;
+    char maskWrite[16];
+    std::snprintf(maskWrite, sizeof maskWrite, "out 21 %02X", mask | 0x80);
+    // Speaker off, the transfer halted, the card's request read, the line masked, then the
+    // end of the interrupt.
+    EXPECT_EQ(describe(rig.t.trace),
+              Strings({"in 22C", "out 22C D3", "in 22C", "out 22C D0", "out 0A 05", "in 22E",
+                       "in 21", maskWrite, "out 20 20"}));
+    EXPECT_EQ(rig.t.machine.vector(0x0F).segment, pc::biosSegment);
+    EXPECT_TRUE(rig.everythingReleased());
 }
 
 TEST(Playback, CardPlaysTheMusicBytesInOrderSilentUntilTheSpeakerIsOn) {
@@ -177,6 +236,36 @@ TEST(Playback, InterruptLineSelectsVectorMaskBitAndEndOfInterrupt) {
         }
         EXPECT_EQ(ends, c.endOfInterrupt);
         EXPECT_EQ(blockLengths(rig.t.trace), std::vector<int>{180});
+    }
+}
+
+// The program cannot see the card's own jumpers: it plays what the card takes, runs on
+// and stops cleanly at the exit.
+TEST(Playback, ACardOnAnotherLineOrChannelThanTheSetupFileSaysStallsSilently) {
+    struct Case {
+        uint8_t cardIrq;
+        uint8_t cardDma;
+        std::size_t played;
+    };
+    // IRQ 5 is masked at the controller: the first block plays and its interrupt never
+    // comes. On channel 3 the card finds no transfer: nothing plays.
+    for (const Case& c : {Case{5, 1, 320}, Case{7, 3, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "card on IRQ " << int{c.cardIrq} << ", DMA " << int{c.cardDma});
+        SoundRig rig(pc::SoundCardConfig{.irq = c.cardIrq, .dma = c.cardDma});
+        config::settings.irq = 7;
+        config::settings.dmaChannel = 1;
+        sound::deriveSoundPorts();
+        rig.writeMusic(musicBytes(1000));
+        rig.run([] { sound::startPlayback(); });
+        rig.runFor(500 * nsPerMs);
+        EXPECT_EQ(rig.capture.played.size(), c.played);
+        EXPECT_TRUE(sound::playback.running);
+        EXPECT_FALSE(sound::playbackStopped);
+        rig.run([] { sound::stopMusicAtExit(true); });
+        EXPECT_TRUE(sound::playbackStopped);
+        EXPECT_TRUE(rig.everythingReleased());
+        EXPECT_EQ(rig.t.machine.vector(0x0F).segment, pc::biosSegment);
     }
 }
 

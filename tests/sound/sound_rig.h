@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,27 @@ class SoundRig {
         std::string bytes(headerBytes, 'H');
         bytes.append(music.begin(), music.end());
         return folder.write("TaEdQuen/blood.wav", bytes);
+    }
+
+    // The bundled drives for a run of the whole program: the models, the music and the
+    // setup file in the rig's C: (with the setup file's lines, counted from 1, changed as
+    // given), and the graphics files on D:.
+    void useBundledDrives(const std::map<int, std::string>& setupLines = {}) {
+        namespace fs = std::filesystem;
+        fs::copy(testing_support::bundledData() / "c", folder.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const std::string setup = testing_support::readFile(folder.path() / "SetupC.ini");
+        std::string changed;
+        int number = 1;
+        for (std::size_t at = 0; at < setup.size(); ++number) {
+            const std::size_t end = std::min(setup.find("\r\n", at), setup.size());
+            const auto line = setupLines.find(number);
+            changed += line != setupLines.end() ? line->second : setup.substr(at, end - at);
+            changed += "\r\n";
+            at = end + 2;
+        }
+        folder.write("SetupC.ini", changed);
+        t.machine.files().mapDrive('D', testing_support::bundledData() / "d");
     }
 
     // Runs body on the machine; fails the test if the program ended inside it.
