@@ -81,18 +81,54 @@ TEST(Launcher, SetupFileErrorsThroughTheBinary) {
               "lines with CR LF, so it reads as one long line (unix2dos converts it)\n");
 }
 
+// The pause of 900 delay units starts about 1 ms into the run and ends near 901 ms at the
+// default divisor 4 (1 ms a unit), near 3604 ms at divisor 1 (4 ms a unit). Without its
+// graphics files the title sequence asks to go on, so the replies show which read took
+// which line.
 TEST(Launcher, F8DuringThePauseHoldsUntilALineIsRead) {
-    const std::string title = std::string(",") + passTitleKeys;
-    const auto hold = runBinary({"--headless", "--keys", "t100:F8,f2:F10" + title}, "\n");
-    EXPECT_EQ(hold.status, 0);
-    EXPECT_NE(hold.out.find("\nProgram Stopped! Press Enter To Continue.\n"), std::string::npos)
-        << hold.out;
-    const auto otherFirst =
-        runBinary({"--headless", "--keys", "t100:A,t200:F8,f2:F10" + title}, "\n");
-    EXPECT_EQ(otherFirst.status, 0);
-    EXPECT_EQ(otherFirst.out.find("Program Stopped!"), std::string::npos) << otherFirst.out;
-    const auto afterPause = runBinary({"--headless", "--keys", "t950:F8,f2:F10" + title}, "\n");
-    EXPECT_EQ(afterPause.out.find("Program Stopped!"), std::string::npos) << afterPause.out;
+    ScratchFolder slowDrive;
+    testing_support::copyBundledDriveC(slowDrive, {{25, "1"}});
+    ScratchFolder noGraphics;
+    const std::vector<std::string> headless = {"--headless", "--stats", "--drive",
+                                               "D=" + noGraphics.path().string()};
+    const std::string slow = "C=" + slowDrive.path().string();
+    struct Case {
+        const char* why;
+        std::vector<std::string> args;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"F8 near the end of the pause", {"--keys", "t895:F8,f2:F10"}, true},
+        {"F8 near the end of a pause of 4 ms units",
+         {"--drive", slow, "--keys", "t3550:F8,f2:F10"},
+         true},
+        {"another key first", {"--keys", "t100:A,t200:F8,f2:F10"}, false},
+        {"F8 after the pause", {"--keys", "t910:F8,f2:F10"}, false},
+        {"F8 after a pause of 4 ms units", {"--drive", slow, "--keys", "t3700:F8,f2:F10"}, false},
+    };
+    const std::string stopped = "\nProgram Stopped! Press Enter To Continue.\n";
+    const std::string prompt = "Edit C:\\SetupC.ini please.\nContinue y/n ?\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> args = headless;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        testing_support::BinaryRun run;
+        if (c.holds) {
+            // The lines come only a while after the message: the hold waits for the first.
+            const testing_support::TypedRun typed = testing_support::runBinaryTypingAfter(
+                args, stopped, "Continue y/n ?", "\ny\n", 300);
+            EXPECT_TRUE(typed.shown) << typed.out;
+            EXPECT_TRUE(typed.runningWhenTyped) << "the program went on before the line came";
+            run = typed;
+        } else {
+            run = testing_support::runBinary(args, "y\n");
+            EXPECT_EQ(run.out.find("Program Stopped!"), std::string::npos) << run.out;
+        }
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find(prompt), std::string::npos) << "the y reached the prompt\n"
+                                                           << run.out;
+        EXPECT_NE(run.err.find("stats: frames 1,"), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace

@@ -64,20 +64,7 @@ class SoundRig {
     // setup file in the rig's C: (with the setup file's lines, counted from 1, changed as
     // given), and the graphics files on D:.
     void useBundledDrives(const std::map<int, std::string>& setupLines = {}) {
-        namespace fs = std::filesystem;
-        fs::copy(testing_support::bundledData() / "c", folder.path(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const std::string setup = testing_support::readFile(folder.path() / "SetupC.ini");
-        std::string changed;
-        int number = 1;
-        for (std::size_t at = 0; at < setup.size(); ++number) {
-            const std::size_t end = std::min(setup.find("\r\n", at), setup.size());
-            const auto line = setupLines.find(number);
-            changed += line != setupLines.end() ? line->second : setup.substr(at, end - at);
-            changed += "\r\n";
-            at = end + 2;
-        }
-        folder.write("SetupC.ini", changed);
+        testing_support::copyBundledDriveC(folder, setupLines);
         t.machine.files().mapDrive('D', testing_support::bundledData() / "d");
     }
 

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -115,6 +117,90 @@ BinaryRun runBinary(const std::vector<std::string>& args, const std::string& std
     run.out = readFile(outFile);
     run.err = readFile(errFile);
     return run;
+}
+
+TypedRun runBinaryTypingAfter(const std::vector<std::string>& args, const std::string& shown,
+                              const std::string& instead, const std::string& line, int holdMs) {
+    ScratchFolder io;
+    const auto outFile = io.path() / "stdout.txt";
+    const auto errFile = io.path() / "stderr.txt";
+    int toStdin[2];
+    if (pipe(toStdin) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(toStdin[0], STDIN_FILENO);
+        close(toStdin[0]);
+        close(toStdin[1]);
+        std::freopen(outFile.c_str(), "wb", stdout);
+        std::freopen(errFile.c_str(), "wb", stderr);
+        std::vector<char*> argv;
+        const std::string binary = binaryPath().string();
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(toStdin[0]);
+    TypedRun run;
+    int status = 0;
+    bool ended = false;
+    for (int waitedMs = 0; waitedMs < 60'000; waitedMs += 5) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
+        const std::string out = readFile(outFile);
+        if (out.find(shown) != std::string::npos) {
+            run.shown = true;
+            break;
+        }
+        if (out.find(instead) != std::string::npos) {
+            break;
+        }
+        usleep(5000);
+    }
+    if (run.shown) {
+        usleep(static_cast<useconds_t>(holdMs) * 1000);
+        ended = waitpid(child, &status, WNOHANG) == child;
+        run.runningWhenTyped = !ended;
+    }
+    // The run may have ended already: a write into the closed pipe must not end the test.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    if (!ended) {
+        [[maybe_unused]] const ssize_t written = write(toStdin[1], line.data(), line.size());
+    }
+    close(toStdin[1]);
+    std::signal(SIGPIPE, previous);
+    if (!ended) {
+        waitpid(child, &status, 0);
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = readFile(outFile);
+    run.err = readFile(errFile);
+    return run;
+}
+
+void copyBundledDriveC(const ScratchFolder& folder, const std::map<int, std::string>& setupLines) {
+    namespace fs = std::filesystem;
+    fs::copy(bundledData() / "c", folder.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string setup = readFile(folder.path() / "SetupC.ini");
+    std::string changed;
+    int number = 1;
+    for (std::size_t at = 0; at < setup.size(); ++number) {
+        const std::size_t end = std::min(setup.find("\r\n", at), setup.size());
+        const auto replaced = setupLines.find(number);
+        changed += replaced != setupLines.end() ? replaced->second : setup.substr(at, end - at);
+        changed += "\r\n";
+        at = end + 2;
+    }
+    folder.write("SetupC.ini", changed);
 }
 
 }  // namespace testing_support

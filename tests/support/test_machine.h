@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,20 @@ struct BinaryRun {
 };
 // Runs the taedquen binary with args, feeding stdinText; stdout and stderr are captured.
 BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText = "");
+
+// Runs the binary with its stdin on a pipe. Once its stdout shows `shown`, waits holdMs of
+// host time, notes whether the run still goes on, then types line into stdin and closes it.
+// When the stdout shows `instead` first, types the line at once.
+struct TypedRun : BinaryRun {
+    bool shown = false;
+    bool runningWhenTyped = false;
+};
+TypedRun runBinaryTypingAfter(const std::vector<std::string>& args, const std::string& shown,
+                              const std::string& instead, const std::string& line, int holdMs);
+
+// Copies the bundled drive C: into folder, with the setup file's lines (counted from 1)
+// changed as given.
+void copyBundledDriveC(const ScratchFolder& folder, const std::map<int, std::string>& setupLines);
 
 // Key script entries that pass the title sequence's two key waits.
 inline constexpr const char* passTitleKeys = "t1000:Space,t1000:Space";
