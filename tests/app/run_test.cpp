@@ -1,6 +1,8 @@
 // Runs of the real binary, headless.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -79,6 +81,94 @@ TEST(Launcher, SetupFileErrorsThroughTheBinary) {
     EXPECT_EQ(lf.err,
               "taedquen: C:\\SetupC.ini has lines that end in LF alone; DOS text files end their "
               "lines with CR LF, so it reads as one long line (unix2dos converts it)\n");
+}
+
+// The frames and the machine seconds of a run with --stats.
+struct RunStats {
+    int frames = -1;
+    double machineSeconds = -1;
+};
+RunStats statsOf(const std::string& err) {
+    RunStats stats;
+    const std::size_t at = err.find("stats: frames ");
+    if (at != std::string::npos) {
+        std::sscanf(err.c_str() + at, "stats: frames %d, machine %lf s", &stats.frames,
+                    &stats.machineSeconds);
+    }
+    return stats;
+}
+
+// The title sequence lasts about 59 s of machine time, the start-up before it 1 s.
+TEST(Launcher, TheTitleSequenceAndItsFailures) {
+    ScratchFolder noGraphics;
+    ScratchFolder driverOnly;
+    driverOnly.write("bp/bgi/EGAVGA.GDV",
+                     testing_support::readFile(testing_support::bundledData() / "d" / "bp" / "bgi" /
+                                               "EGAVGA.GDV"));
+    ScratchFolder otherDrive;
+    testing_support::copyBundledDriveC(otherDrive, {{23, "e:\\bp\\bgi\\"}});
+    const std::string failed =
+        "DSP sucsessfully find!\nGraphics driver file not found (EGAVGA.GDV)\n"
+        "Edit C:\\SetupC.ini please.\nContinue y/n ?";
+    struct Case {
+        const char* why;
+        std::vector<std::string> args;
+        const char* reply;
+        std::string out;
+        int frames;
+        bool sequenceRan;
+    };
+    const Case cases[] = {
+        {"no graphics files, y",
+         {"--drive", "D=" + noGraphics.path().string(), "--keys", "f2:F10"},
+         "y\n",
+         failed + "\n",
+         1,
+         false},
+        {"no graphics files, n",
+         {"--drive", "D=" + noGraphics.path().string(), "--keys", "f2:F10"},
+         "n\n",
+         failed,
+         0,
+         false},
+        {"the graphics folder on a drive that is not mapped, y",
+         {"--drive", "C=" + otherDrive.path().string(), "--keys", "f2:F10"},
+         "y\n",
+         failed + "\n",
+         1,
+         false},
+        // The library draws in its own font, without a message.
+        {"no font file",
+         {"--drive", "D=" + driverOnly.path().string(), "--keys",
+          std::string(passTitleKeys) + ",f2:F10"},
+         "",
+         "DSP sucsessfully find!\n",
+         1,
+         true},
+        // No key wait takes it: it ends the program at the first frame.
+        {"F10 during the logo",
+         {"--keys", std::string(passTitleKeys) + ",t30000:F10"},
+         "",
+         "DSP sucsessfully find!\n",
+         0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        // A run that misses its F10 ends a little later instead of running on.
+        std::vector<std::string> args = {"--headless", "--stats", "--exit-after", "t70000"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = runBinary(args, c.reply);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.out);
+        const RunStats stats = statsOf(run.err);
+        EXPECT_EQ(stats.frames, c.frames) << run.err;
+        if (c.sequenceRan) {
+            EXPECT_GT(stats.machineSeconds, 58.0) << run.err;
+        } else {
+            EXPECT_LT(stats.machineSeconds, 5.0) << "no screen, no fade\n" << run.err;
+        }
+    }
 }
 
 // The pause of 900 delay units starts about 1 ms into the run and ends near 901 ms at the

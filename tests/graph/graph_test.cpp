@@ -254,7 +254,9 @@ TEST_F(GraphTest, TriplexTextHangsFromItsTopLineAndScalesBySize) {
     const double capital = e4.bottom - e4.top;
     EXPECT_GE(e4.left, 100);
     EXPECT_NEAR(e4.top - 200, capital * 8 / 21, 1.5);
-    EXPECT_NEAR(capital, 21 * 0.93, 1.5);  // about 0.93 pixel per font unit at size 4
+    // 0.915 pixel per font unit at size 4; each end of a stroke rounds to its pixel.
+    constexpr double pixelsPerUnit = 0.915;
+    EXPECT_NEAR(capital, 21 * pixelsPerUnit, 1.0);
     struct Case {
         uint16_t size;
         double factor;
@@ -273,7 +275,7 @@ TEST_F(GraphTest, TriplexTextHangsFromItsTopLineAndScalesBySize) {
         graph::SetTextStyle(graph::triplexFont, graph::horizDir, c.size);
         graph::OutTextXY(10, 10, "E");
         const Box box = inkBox();
-        EXPECT_NEAR(box.bottom - box.top, capital * c.factor, 1.5 + c.factor);
+        EXPECT_NEAR(box.bottom - box.top, 21 * pixelsPerUnit * c.factor, 1.0);
         EXPECT_NEAR(box.top - 10, (e4.top - 200) * c.factor, 1.5);
     }
 }

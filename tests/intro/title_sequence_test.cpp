@@ -279,10 +279,13 @@ TEST_F(TitleSequenceTest, AnimationsMoveOneStepPerRetraceWhateverTheDivisor) {
             ASSERT_EQ(clears[2 + step] - clears[1 + step], period) << "step " << step;
         }
         if (divisor == 4) {
-            // Fades 5 x 6.3 + 2.52 + 3.78 s, wipes 10.6 s, pauses 1.6 s, then the drawing
-            // and the 480 retraces.
-            EXPECT_GT(lasted, 50'000 * pc::nsPerMs);
-            EXPECT_LT(lasted, 60'000 * pc::nsPerMs);
+            // The waits: fades 5 x 6.3 + 2.52 + 3.78 s, wipes 1060 x 10 ms, pauses 0.4 + 1 +
+            // 0.2 s; then 480 animation steps one retrace apart. The drawing comes on top and
+            // takes less than the shortest fade, so a fade more or less shows.
+            const pc::TimeNs waits = (5 * 6300 + 2520 + 3780 + 10'600 + 1600) * pc::nsPerMs;
+            const pc::TimeNs waitsAndRetraces = waits + 479 * period;
+            EXPECT_GE(lasted, waitsAndRetraces);
+            EXPECT_LT(lasted, waitsAndRetraces + 1500 * pc::nsPerMs);
         } else {
             // Only the retrace waits and the drawing are left.
             EXPECT_LT(lasted, 481 * period + 1100 * pc::nsPerMs);
