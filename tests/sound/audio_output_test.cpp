@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <thread>
@@ -11,6 +15,8 @@
 #include "tests/support/test_machine.h"
 #ifdef TAEDQUEN_HAVE_SDL_AUDIO
 #include "platform/host/audio/card_resampler.h"
+#include "platform/host/audio/sdl_audio.h"
+#include "platform/pc/sound_output.h"
 #endif
 
 namespace {
@@ -134,6 +140,131 @@ TEST(CardResampler, WidensAndFiltersTheImagesOfTheCardsRate) {
     resampler.convert(std::vector<uint8_t>(800, 0x80), 125 * pc::nsPerUs, quiet);
     resampler.drain(quiet);
     EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](int16_t x) { return x == 0; }));
+}
+
+// SDL's disk driver plays into a file, in real time: what the device played is read back.
+class DiskAudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        std::string whyNot;
+        audio = host::SdlAudio::open(output, whyNot);
+        ASSERT_TRUE(audio) << whyNot;
+        rateHz = audio->deviceRateHz();
+    }
+    void TearDown() override {
+        audio.reset();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+
+    // ms of a steady level on the card's timeline at 8000 Hz, handed over in chunks.
+    void play(int ms, int chunks = 1) {
+        const int count = ms * 8;
+        if (!output.active(tm.machine.now())) {
+            output.beginBlock(tm.machine.now(), period);
+        }
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            for (int i = chunk * count / chunks; i < (chunk + 1) * count / chunks; ++i) {
+                output.play(next, 0xC0);
+                next += period;
+            }
+            output.flush();
+        }
+        audio->service(tm.machine);
+    }
+    // The card's block ends and its latency passes: no more sound is on its way.
+    void endSound() {
+        output.endBlock();
+        tm.machine.waitUntil(next + output.latency() + pc::nsPerMs);
+        audio->service(tm.machine);
+    }
+    std::vector<int16_t> played() const {
+        const std::vector<uint8_t> bytes = readFile(file);
+        std::vector<int16_t> frames(bytes.size() / 2);
+        std::memcpy(frames.data(), bytes.data(), frames.size() * 2);
+        return frames;
+    }
+    static std::size_t sounding(const std::vector<int16_t>& frames) {
+        return static_cast<std::size_t>(std::count_if(
+            frames.begin(), frames.end(), [](int16_t x) { return std::abs(x) > 1000; }));
+    }
+    // Services the output (as the machine does) until done holds, for at most 10 s.
+    bool waitFor(const std::function<bool()>& done) {
+        for (int ms = 0; ms < 10'000; ms += 5) {
+            audio->service(tm.machine);
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // Waits until the device has played silence for a while after some sound.
+    void waitForTheEnd() {
+        std::size_t last = 0;
+        int still = 0;
+        ASSERT_TRUE(waitFor([&] {
+            const std::size_t now = sounding(played());
+            still = now > 0 && now == last ? still + 1 : 0;
+            last = now;
+            return still >= 40;
+        }));
+    }
+
+    static constexpr pc::TimeNs period = 125 * pc::nsPerUs;
+    testing_support::TestMachine tm;
+    testing_support::ScratchFolder folder;
+    const std::filesystem::path file = folder.path() / "device.raw";
+    pc::SoundOutput output;
+    std::unique_ptr<host::SdlAudio> audio;
+    int rateHz = 0;
+    pc::TimeNs next = 0;
+};
+
+TEST_F(DiskAudioTest, StartsOnlyOnAPrebufferThenCountsTheUnderrun) {
+    play(100);  // less than the 150 ms prebuffer
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<int16_t> before = played();
+    EXPECT_GT(before.size(), 0u) << "the device plays silence meanwhile";
+    EXPECT_EQ(sounding(before), 0u);
+    play(100);
+    ASSERT_TRUE(waitFor([&] { return sounding(played()) > 0; }));
+    // The sound runs out while the card is still expected to go on: one gap.
+    ASSERT_TRUE(waitFor([&] { return tm.machine.stats().audioGaps > 0; }));
+    waitForTheEnd();
+    EXPECT_EQ(tm.machine.stats().audioGaps, 1u);
+    const std::vector<int16_t> after = played();
+    EXPECT_EQ(sounding(std::vector<int16_t>(after.begin(), after.begin() + before.size())), 0u);
+    EXPECT_NEAR(static_cast<double>(sounding(after)), 0.2 * rateHz, 0.01 * rateHz);
+}
+
+TEST_F(DiskAudioTest, AtTheEndTheRestPlaysWithoutAPrebufferAndWithoutAGap) {
+    play(50);
+    endSound();
+    waitForTheEnd();
+    EXPECT_NEAR(static_cast<double>(sounding(played())), 0.05 * rateHz, 0.005 * rateHz);
+    EXPECT_EQ(tm.machine.stats().audioGaps, 0u);
+}
+
+// Sound handed over far ahead of the device plays a little faster, to bring the buffer back
+// toward the prebuffer, by at most 0.5 %.
+TEST_F(DiskAudioTest, SoundFarAheadOfTheDevicePlaysSlightlyFaster) {
+    play(1000, 400);
+    endSound();
+    waitForTheEnd();
+    const auto frames = static_cast<double>(sounding(played()));
+    EXPECT_LT(frames, 0.999 * rateHz);
+    EXPECT_GT(frames, 0.994 * rateHz);
+}
+
+TEST_F(DiskAudioTest, SoundBeyondTheRingIsCountedAsAGap) {
+    play(3000);  // the ring holds 2 s
+    endSound();
+    waitForTheEnd();
+    EXPECT_NEAR(static_cast<double>(sounding(played())), 2.0 * rateHz, 0.01 * rateHz);
+    EXPECT_EQ(tm.machine.stats().audioGaps, 1u);
 }
 #endif
 

@@ -67,6 +67,14 @@ struct SdlAudio::Impl {
         }
     }
 
+    // The machine's thread: what does not fit the ring is lost, and a stretch of such
+    // losses counts as one gap.
+    void handOver() {
+        const bool lost = ring->push(converted.data(), converted.size()) < converted.size();
+        overruns += lost && !losing ? 1 : 0;
+        losing = lost;
+    }
+
     pc::SoundOutput& output;
     SDL_AudioDeviceID device = 0;
     std::unique_ptr<CardResampler> resampler;
@@ -76,6 +84,8 @@ struct SdlAudio::Impl {
     double averageLevel = 0;
     std::atomic<bool> draining{true};
     std::atomic<uint64_t> underruns{0};
+    uint64_t overruns = 0;
+    bool losing = false;
     bool playing = false;  // the audio thread's own
 };
 
@@ -128,7 +138,7 @@ void SdlAudio::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
     s.resampler->setDriftCorrection(1.0 + maxDriftCorrection * error);
     s.converted.clear();
     s.resampler->convert(data, periodNs, s.converted);
-    s.ring->push(s.converted.data(), s.converted.size());
+    s.handOver();
 }
 
 void SdlAudio::service(pc::Machine& machine) {
@@ -139,10 +149,11 @@ void SdlAudio::service(pc::Machine& machine) {
         s.averageLevel = static_cast<double>(s.prebufferFrames);
         s.converted.clear();
         s.resampler->drain(s.converted);
-        s.ring->push(s.converted.data(), s.converted.size());
+        s.handOver();
     }
     s.draining.store(!active, std::memory_order_release);
-    machine.stats().audioGaps += s.underruns.exchange(0, std::memory_order_relaxed);
+    machine.stats().audioGaps += s.underruns.exchange(0, std::memory_order_relaxed) + s.overruns;
+    s.overruns = 0;
 }
 
 }  // namespace host
