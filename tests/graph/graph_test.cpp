@@ -254,7 +254,8 @@ TEST_F(GraphTest, TriplexTextHangsFromItsTopLineAndScalesBySize) {
     const double capital = e4.bottom - e4.top;
     EXPECT_GE(e4.left, 100);
     EXPECT_NEAR(e4.top - 200, capital * 8 / 21, 1.5);
-    // 0.915 pixel per font unit at size 4; each end of a stroke rounds to its pixel.
+    // Heights: 0.915 pixel per font unit at size 4 (widths have metrics of their own);
+    // each end of a stroke rounds to its pixel.
     constexpr double pixelsPerUnit = 0.915;
     EXPECT_NEAR(capital, 21 * pixelsPerUnit, 1.0);
     struct Case {

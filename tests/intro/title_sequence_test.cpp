@@ -280,12 +280,12 @@ TEST_F(TitleSequenceTest, AnimationsMoveOneStepPerRetraceWhateverTheDivisor) {
         }
         if (divisor == 4) {
             // The waits: fades 5 x 6.3 + 2.52 + 3.78 s, wipes 1060 x 10 ms, pauses 0.4 + 1 +
-            // 0.2 s; then 480 animation steps one retrace apart. The drawing comes on top and
-            // takes less than the shortest fade, so a fade more or less shows.
+            // 0.2 s; then 480 animation steps one retrace apart. The drawing comes on top,
+            // within 1 %: less than the shortest fade, so a fade more or less shows.
             const pc::TimeNs waits = (5 * 6300 + 2520 + 3780 + 10'600 + 1600) * pc::nsPerMs;
-            const pc::TimeNs waitsAndRetraces = waits + 479 * period;
-            EXPECT_GE(lasted, waitsAndRetraces);
-            EXPECT_LT(lasted, waitsAndRetraces + 1500 * pc::nsPerMs);
+            const pc::TimeNs waitsAndRetraces = waits + 480 * period;
+            EXPECT_GE(lasted, waitsAndRetraces - period);
+            EXPECT_LE(static_cast<double>(lasted), 1.01 * static_cast<double>(waitsAndRetraces));
         } else {
             // Only the retrace waits and the drawing are left.
             EXPECT_LT(lasted, 481 * period + 1100 * pc::nsPerMs);
