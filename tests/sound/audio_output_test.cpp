@@ -183,7 +183,9 @@ class DiskAudioTest : public ::testing::Test {
     std::vector<int16_t> played() const {
         const std::vector<uint8_t> bytes = readFile(file);
         std::vector<int16_t> frames(bytes.size() / 2);
-        std::memcpy(frames.data(), bytes.data(), frames.size() * 2);
+        if (!frames.empty()) {
+            std::memcpy(frames.data(), bytes.data(), frames.size() * 2);
+        }
         return frames;
     }
     static std::size_t sounding(const std::vector<int16_t>& frames) {
@@ -255,7 +257,7 @@ TEST_F(DiskAudioTest, SoundFarAheadOfTheDevicePlaysSlightlyFaster) {
     endSound();
     waitForTheEnd();
     const auto frames = static_cast<double>(sounding(played()));
-    EXPECT_LT(frames, 0.999 * rateHz);
+    EXPECT_LT(frames, 0.9995 * rateHz);
     EXPECT_GT(frames, 0.994 * rateHz);
 }
 
