@@ -13,6 +13,7 @@
 #include "app/start_notes.h"
 #include "driver/program.h"
 #include "platform/host/audio/wav_writer.h"
+#include "platform/host/key_recorder.h"
 #include "platform/host/output_files.h"
 #include "platform/host/record/recorder.h"
 #include "platform/host/scripted_input.h"
@@ -63,6 +64,9 @@ std::string checkOutputs(const app::Options& options,
     }
     if (options.record) {
         outputs.push_back({"--record", options.record->file});
+    }
+    if (!options.recordKeys.empty()) {
+        outputs.push_back({"--record-keys", options.recordKeys});
     }
     for (const host::ScreenshotRequest& request : options.screenshots) {
         outputs.push_back({"--screenshot", request.file});
@@ -168,6 +172,16 @@ int main(int argc, char** argv) {
     }
 #endif
 
+    std::unique_ptr<host::KeyRecorder> keyRecorder;
+    if (!options.recordKeys.empty()) {
+        std::string whyNot;
+        keyRecorder = host::KeyRecorder::create(options.recordKeys, machine, whyNot);
+        if (!keyRecorder) {
+            std::fprintf(stderr, "taedquen: --record-keys: %s\n", whyNot.c_str());
+            return 2;
+        }
+    }
+
     machine.setConsole(&console);
     machine.addFrontend(&terminal);
     host::ScriptedInput input(options.keys, options.exitAfter);
@@ -207,6 +221,11 @@ int main(int argc, char** argv) {
     // Every output is finished, whatever ended the run; a failed one has said why.
     bool written = true;
     if (recorder && !recorder->finish()) {
+        written = false;
+    }
+    if (keyRecorder && !keyRecorder->finish()) {
+        std::fprintf(stderr, "taedquen: --record-keys: cannot write %s\n",
+                     options.recordKeys.c_str());
         written = false;
     }
     if (capture && !capture->finish()) {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
 namespace app {
 
@@ -19,6 +21,29 @@ std::optional<double> parseSpeed(std::string_view text) {
     return value;
 }
 
+// The text of --keys: the script itself, or with @FILE the file's contents.
+bool keyScriptText(const std::string& value, std::string& script, std::string& error) {
+    if (value.empty() || value[0] != '@') {
+        script = value;
+        return true;
+    }
+    const std::filesystem::path file = value.substr(1);
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(file, code)) {
+        error = "--keys " + value + ": no such file";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        error = "--keys " + value + ": cannot read it";
+        return false;
+    }
+    script = text.str();
+    return true;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -34,8 +59,14 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
                            WHEN fN (before frame N's key poll) or tN (at N ms of
                            machine time), KEY F1..F12, Up, Down, Left, Right, KP+, KP-,
                            KP0..KP9, Enter, Space, Esc, a letter or a digit, with
-                           optional Shift+, Ctrl+ or Alt+; the start-up pause takes
-                           the first key waiting at 0.9 s, so title keys go at t1000
+                           optional Shift+, Ctrl+ or Alt+, or a key word in hex
+                           (0x2C7A), or Pause (the PC's Pause key); the start-up
+                           pause takes the first key waiting at 0.9 s, so title keys
+                           go at t1000
+  --keys @FILE             the key script in FILE (entries also one a line)
+  --record-keys FILE       write every key the program took from the BIOS buffer to
+                           FILE as a key script: fN in the frame loop, tN before it;
+                           --keys @FILE replays the flight frame for frame
   --screenshot WHEN=FILE   save what the VGA holds at WHEN (fN after frame N, tN at
                            N ms), also a picture half drawn, as a PNG file
                            (repeatable)
@@ -62,7 +93,8 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
 
 Keys in the demo: F10 ends it; arrows, Z and X steer the plane; keypad + and - set
 the speed of the globe; F8 during the start-up pause holds it; any key passes the two
-title screens that wait for one.
+title screens that wait for one. Pause is the PC's: the program halts (the music
+goes on) until the next key, which it does not see.
 
 The window and --record show what a monitor shows: the picture as it was when the
 last vertical retrace began, never one half drawn.
@@ -70,7 +102,17 @@ last vertical retrace began, never one half drawn.
 Keys of the window, never seen by the demo:
   Alt+Enter                switch between the window and fullscreen
   F12                      save what the window shows as taedquen-0001.png,
-                           taedquen-0002.png, ... in the current folder
+                           taedquen-0002.png, ... in the current folder, and name
+                           the moment on stderr (fN: the picture of frame N)
+  Alt+Pause                pause the whole machine, its clock and its sound; again
+                           to go on
+  Alt+F12                  fast-forward: the machine as fast as the host allows, its
+                           sound muted; again to go back
+  Ctrl+F11                 the machine's speed a step down: 280, 140, 70, 35 frames
+                           per second
+  Ctrl+F12                 a step up: 35, 70, 140, 280 frames per second, max
+The window's title shows the machine's speed and says when the demo waits for a key
+("press a key") or an answer ("answer y or n").
 
 Exit status: 0 on every end of the demo's own (F10, a declined prompt, a fatal
 message, a closed window); N after "Runtime error N at ..."; 1 when a recording or
@@ -138,7 +180,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--keys") {
             if (!needValue())
                 return fail("--keys needs a script");
-            auto script = host::parseKeyScript(value);
+            std::string text;
+            std::string error;
+            if (!keyScriptText(value, text, error))
+                return fail(error);
+            auto script = host::parseKeyScript(text);
             if (!script.error.empty())
                 return fail("--keys: " + script.error);
             o.keys.insert(o.keys.end(), script.keys.begin(), script.keys.end());
@@ -165,6 +211,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!needValue() || value.empty())
                 return fail("--audio-out needs FILE.wav");
             o.audioOut = value;
+        } else if (arg == "--record-keys") {
+            if (!needValue() || value.empty())
+                return fail("--record-keys needs FILE");
+            o.recordKeys = value;
         } else if (arg == "--record") {
             if (!needValue() || value.empty())
                 return fail("--record needs FILE, e.g. demo.mp4");

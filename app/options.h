@@ -23,7 +23,8 @@ struct Options {
     std::vector<host::ScreenshotRequest> screenshots;
     std::optional<host::When> exitAfter;
     pc::SoundCardConfig soundCard;
-    std::filesystem::path audioOut;  // empty: no capture
+    std::filesystem::path audioOut;    // empty: no capture
+    std::filesystem::path recordKeys;  // empty: keys not recorded
     std::optional<host::RecordingSettings> record;
     host::WindowOptions window;
     bool stats = false;

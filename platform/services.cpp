@@ -70,7 +70,7 @@ uint16_t biosReadKey() {
         if (auto word = m.keyboard().take()) {
             return *word;
         }
-        m.idleUntilEvent();
+        m.waitForKey();
     }
 }
 
@@ -268,6 +268,7 @@ void consoleWriteLine(std::string_view text) {
 
 ShortString consoleReadLine() {
     pc::Machine& m = serviced();
+    const pc::Machine::LineReadScope reading(m);
     std::string line;
     if (m.console() == nullptr || !m.console()->readLine(m, line)) {
         line.clear();

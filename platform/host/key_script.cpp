@@ -1,6 +1,7 @@
 #include "platform/host/key_script.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "platform/pc/bios_keys.h"
 
@@ -38,57 +39,138 @@ std::optional<When> parseWhen(std::string_view text) {
     return when;
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::optional<uint16_t> parseHexWord(std::string_view text) {
+    if (text.size() != 6 || text[0] != '0' || (text[1] | 0x20) != 'x') {
+        return std::nullopt;
+    }
+    uint16_t word = 0;
+    auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), word, 16);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return word;
+}
+
+// One WHEN:KEY entry, or an error message.
+std::string parseEntry(std::string_view entry, KeyScriptParse& result) {
+    const std::size_t colon = entry.find(':');
+    auto when = colon == std::string_view::npos ? std::nullopt : parseWhen(entry.substr(0, colon));
+    if (!when) {
+        return "bad key script entry \"" + std::string(entry) + "\": expected fN:KEY or tN:KEY";
+    }
+    const std::string_view keyText = entry.substr(colon + 1);
+    if (startsWithNoCase(keyText, "pause") && keyText.size() == 5) {
+        result.keys.push_back({*when, 0, true});
+        return {};
+    }
+    if (auto word = parseHexWord(keyText)) {
+        result.keys.push_back({*when, *word});
+        return {};
+    }
+    std::string_view name = keyText;
+    pc::KeyModifiers modifiers;
+    for (;;) {
+        if (startsWithNoCase(name, "shift+")) {
+            modifiers.shift = true;
+            name.remove_prefix(6);
+        } else if (startsWithNoCase(name, "ctrl+")) {
+            modifiers.ctrl = true;
+            name.remove_prefix(5);
+        } else if (startsWithNoCase(name, "alt+")) {
+            modifiers.alt = true;
+            name.remove_prefix(4);
+        } else {
+            break;
+        }
+    }
+    const auto key = pc::keyFromName(name);
+    const auto word = key ? pc::biosKeyWord(*key, modifiers) : std::nullopt;
+    if (!word) {
+        return "unknown key \"" + std::string(keyText) + "\" in the key script";
+    }
+    result.keys.push_back({*when, *word});
+    return {};
+}
+
+}  // namespace
+
 KeyScriptParse parseKeyScript(std::string_view script) {
     KeyScriptParse result;
-    std::size_t start = 0;
-    while (start <= script.size()) {
-        std::size_t end = script.find(',', start);
-        if (end == std::string_view::npos) {
-            end = script.size();
+    std::size_t lineStart = 0;
+    while (lineStart < script.size()) {
+        std::size_t lineEnd = script.find_first_of("\r\n", lineStart);
+        if (lineEnd == std::string_view::npos) {
+            lineEnd = script.size();
         }
-        const std::string_view entry = script.substr(start, end - start);
-        start = end + 1;
-        if (entry.empty()) {
-            if (end == script.size()) {
-                break;
+        const std::string_view line = script.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        std::size_t start = 0;
+        while (start < line.size()) {
+            std::size_t end = line.find(',', start);
+            if (end == std::string_view::npos) {
+                end = line.size();
             }
-            result.error = "empty entry in the key script";
-            return result;
-        }
-        const std::size_t colon = entry.find(':');
-        auto when =
-            colon == std::string_view::npos ? std::nullopt : parseWhen(entry.substr(0, colon));
-        if (!when) {
-            result.error =
-                "bad key script entry \"" + std::string(entry) + "\": expected fN:KEY or tN:KEY";
-            return result;
-        }
-        std::string_view name = entry.substr(colon + 1);
-        pc::KeyModifiers modifiers;
-        for (;;) {
-            if (startsWithNoCase(name, "shift+")) {
-                modifiers.shift = true;
-                name.remove_prefix(6);
-            } else if (startsWithNoCase(name, "ctrl+")) {
-                modifiers.ctrl = true;
-                name.remove_prefix(5);
-            } else if (startsWithNoCase(name, "alt+")) {
-                modifiers.alt = true;
-                name.remove_prefix(4);
-            } else {
-                break;
+            const std::string_view entry = trimmed(line.substr(start, end - start));
+            start = end + 1;
+            if (entry.empty()) {
+                // Blank lines and a comma at the end of a line are fine.
+                if (end == line.size() || trimmed(line.substr(start)).empty()) {
+                    break;
+                }
+                result.error = "empty entry in the key script";
+                return result;
+            }
+            if (std::string error = parseEntry(entry, result); !error.empty()) {
+                result.error = std::move(error);
+                return result;
             }
         }
-        const auto key = pc::keyFromName(name);
-        const auto word = key ? pc::biosKeyWord(*key, modifiers) : std::nullopt;
-        if (!word) {
-            result.error =
-                "unknown key \"" + std::string(entry.substr(colon + 1)) + "\" in the key script";
-            return result;
-        }
-        result.keys.push_back({*when, *word});
     }
     return result;
+}
+
+std::string keyScriptEntry(const When& when, uint16_t keyWord) {
+    std::string entry = (when.kind == When::Kind::frame ? "f" : "t") + std::to_string(when.value);
+    entry += ':';
+    struct Modifiers {
+        std::string_view prefix;
+        pc::KeyModifiers modifiers;
+    };
+    static constexpr Modifiers tried[] = {
+        {"", {}},
+        {"Shift+", {true, false, false, false}},
+        {"Ctrl+", {false, true, false, false}},
+        {"Alt+", {false, false, true, false}},
+    };
+    // The grey arrows before the keypad keys that give the same words.
+    std::vector<pc::Key> keys = {pc::Key::up, pc::Key::down, pc::Key::left, pc::Key::right};
+    for (int k = 0; k < static_cast<int>(pc::Key::count); ++k) {
+        keys.push_back(static_cast<pc::Key>(k));
+    }
+    for (const Modifiers& m : tried) {
+        for (const pc::Key key : keys) {
+            const auto name = pc::keyName(key);
+            if (name && pc::biosKeyWord(key, m.modifiers) == keyWord &&
+                pc::keyFromName(*name) == key) {
+                return entry + std::string(m.prefix) + *name;
+            }
+        }
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", keyWord);
+    return entry + hex;
 }
 
 }  // namespace host

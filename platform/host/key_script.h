@@ -1,5 +1,7 @@
-// The key script of --keys: comma-separated WHEN:KEY entries. WHEN is fN (before frame N's
-// key poll) or tN (machine time N ms); KEY is a key name with optional Shift+, Ctrl+, Alt+.
+// The key script of --keys: WHEN:KEY entries separated by commas or line ends. WHEN is fN
+// (before frame N's key poll) or tN (machine time N ms); KEY is a key name with optional
+// Shift+, Ctrl+, Alt+, a key word in hex (0x2C7A), or Pause (the PC's Pause key, which
+// the BIOS handles itself).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@ std::optional<When> parseWhen(std::string_view text);
 struct ScriptedKey {
     When when;
     uint16_t keyWord = 0;
+    bool pauseKey = false;  // the Pause key, which puts no word into the buffer
 };
 
 // Gives the entries in script order, or an error message naming the bad entry.
@@ -34,5 +37,9 @@ struct KeyScriptParse {
     std::string error;
 };
 KeyScriptParse parseKeyScript(std::string_view script);
+
+// The entry that gives keyWord at when: the key's name where one gives exactly that word,
+// else the word in hex.
+std::string keyScriptEntry(const When& when, uint16_t keyWord);
 
 }  // namespace host

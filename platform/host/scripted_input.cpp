@@ -25,12 +25,20 @@ bool ScriptedInput::due(const pc::Machine& machine, const When& when) const {
     return m.vga().mode() == 0x13 && m.framesCopied() + 1 >= std::max<uint64_t>(when.value, 1);
 }
 
+void ScriptedInput::press(pc::Machine& machine, const ScriptedKey& key) {
+    if (key.pauseKey) {
+        machine.pressPauseKey();
+    } else {
+        machine.typeKey(key.keyWord);
+    }
+}
+
 void ScriptedInput::deliver(pc::Machine& machine) {
     while (nextTimeKey_ < timeKeys_.size() && due(machine, timeKeys_[nextTimeKey_].when)) {
-        machine.keyboard().push(timeKeys_[nextTimeKey_++].keyWord);
+        press(machine, timeKeys_[nextTimeKey_++]);
     }
     while (nextFrameKey_ < frameKeys_.size() && due(machine, frameKeys_[nextFrameKey_].when)) {
-        machine.keyboard().push(frameKeys_[nextFrameKey_++].keyWord);
+        press(machine, frameKeys_[nextFrameKey_++]);
     }
     if (exitAfter_ && !exitRequested_ && exitAfter_->kind == When::Kind::time &&
         machine.now() >= exitAfter_->timeNs()) {

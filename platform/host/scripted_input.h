@@ -24,6 +24,7 @@ class ScriptedInput : public pc::Frontend {
   private:
     bool due(const pc::Machine& machine, const When& when) const;
     void deliver(pc::Machine& machine);
+    static void press(pc::Machine& machine, const ScriptedKey& key);
 
     std::vector<ScriptedKey> timeKeys_;   // by time
     std::vector<ScriptedKey> frameKeys_;  // by frame

@@ -127,6 +127,62 @@ bool isNumberPadDigit(Key key) {
            key != Key::keypadPlus;
 }
 
+struct Named {
+    std::string_view name;
+    Key key;
+};
+// The key script's names of the keys that are neither a letter nor a digit, as written.
+constexpr Named names[] = {
+    {"Up", Key::up},
+    {"Down", Key::down},
+    {"Left", Key::left},
+    {"Right", Key::right},
+    {"KP+", Key::keypadPlus},
+    {"KP-", Key::keypadMinus},
+    {"KP0", Key::keypad0},
+    {"KP1", Key::keypad1},
+    {"KP2", Key::keypad2},
+    {"KP3", Key::keypad3},
+    {"KP4", Key::keypad4},
+    {"KP5", Key::keypad5},
+    {"KP6", Key::keypad6},
+    {"KP7", Key::keypad7},
+    {"KP8", Key::keypad8},
+    {"KP9", Key::keypad9},
+    {"Enter", Key::enter},
+    {"Space", Key::space},
+    {"Esc", Key::escape},
+    {"F1", Key::f1},
+    {"F2", Key::f2},
+    {"F3", Key::f3},
+    {"F4", Key::f4},
+    {"F5", Key::f5},
+    {"F6", Key::f6},
+    {"F7", Key::f7},
+    {"F8", Key::f8},
+    {"F9", Key::f9},
+    {"F10", Key::f10},
+    {"F11", Key::f11},
+    {"F12", Key::f12},
+    {"Minus", Key::minus},
+    {"Equals", Key::equals},
+    {"Tab", Key::tab},
+    {"Backspace", Key::backspace},
+};
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<uint16_t> biosKeyWord(Key key, KeyModifiers modifiers) {
@@ -171,50 +227,24 @@ std::optional<Key> keyFromName(std::string_view name) {
         }
         return std::nullopt;
     }
-    struct Named {
-        std::string_view name;
-        Key key;
-    };
-    static constexpr Named names[] = {
-        {"up", Key::up},
-        {"down", Key::down},
-        {"left", Key::left},
-        {"right", Key::right},
-        {"kp+", Key::keypadPlus},
-        {"kp-", Key::keypadMinus},
-        {"kp0", Key::keypad0},
-        {"kp1", Key::keypad1},
-        {"kp2", Key::keypad2},
-        {"kp3", Key::keypad3},
-        {"kp4", Key::keypad4},
-        {"kp5", Key::keypad5},
-        {"kp6", Key::keypad6},
-        {"kp7", Key::keypad7},
-        {"kp8", Key::keypad8},
-        {"kp9", Key::keypad9},
-        {"enter", Key::enter},
-        {"space", Key::space},
-        {"esc", Key::escape},
-        {"f1", Key::f1},
-        {"f2", Key::f2},
-        {"f3", Key::f3},
-        {"f4", Key::f4},
-        {"f5", Key::f5},
-        {"f6", Key::f6},
-        {"f7", Key::f7},
-        {"f8", Key::f8},
-        {"f9", Key::f9},
-        {"f10", Key::f10},
-        {"f11", Key::f11},
-        {"f12", Key::f12},
-        {"minus", Key::minus},
-        {"equals", Key::equals},
-        {"tab", Key::tab},
-        {"backspace", Key::backspace},
-    };
     for (const Named& n : names) {
-        if (n.name == lower) {
+        if (sameNoCase(n.name, lower)) {
             return n.key;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> keyName(Key key) {
+    for (const Named& n : names) {
+        if (n.key == key) {
+            return std::string(n.name);
+        }
+    }
+    if (key < Key::count && !isNumberPadDigit(key)) {
+        const char c = static_cast<char>(table[static_cast<std::size_t>(key)].plain & 0xFF);
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
         }
     }
     return std::nullopt;

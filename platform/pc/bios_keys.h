@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -120,5 +121,7 @@ std::optional<uint16_t> biosKeyWord(Key key, KeyModifiers modifiers);
 // Key names of the key script: F1..F12, Up, Down, Left, Right, KP+, KP-, KP0..KP9, Enter,
 // Space, Esc, a letter or a digit (case-insensitive).
 std::optional<Key> keyFromName(std::string_view name);
+// The name keyFromName knows the key by (letters in capitals), or nothing.
+std::optional<std::string> keyName(Key key);
 
 }  // namespace pc

@@ -7,13 +7,20 @@ namespace pc {
 
 Clock::Clock(Kind kind) : kind_(kind), start_(std::chrono::steady_clock::now()) {}
 
+TimeNs Clock::hostNs() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start_)
+        .count();
+}
+
 TimeNs Clock::now() const {
     if (isVirtual()) {
         return virtualNow_;
     }
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                start_)
-        .count();
+    if (stopped_) {
+        return frozenNs_;
+    }
+    return hostNs() + offsetNs_;
 }
 
 void Clock::passUntil(TimeNs t, TimeNs maxSleepNs) {
@@ -22,9 +29,45 @@ void Clock::passUntil(TimeNs t, TimeNs maxSleepNs) {
         return;
     }
     const TimeNs ahead = t - now();
+    if (ahead <= 0) {
+        return;
+    }
+    if (fast_ && !stopped_) {
+        offsetNs_ += ahead;
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(ahead, maxSleepNs)));
+}
+
+void Clock::idleUntil(TimeNs t, TimeNs maxSleepNs) {
+    if (isVirtual()) {
+        passUntil(t, maxSleepNs);
+        return;
+    }
+    const TimeNs ahead = t - now();
     if (ahead > 0) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(ahead, maxSleepNs)));
     }
+}
+
+void Clock::stop() {
+    if (isVirtual() || stopped_) {
+        return;
+    }
+    frozenNs_ = now();
+    stopped_ = true;
+}
+
+void Clock::resume() {
+    if (!stopped_) {
+        return;
+    }
+    offsetNs_ = frozenNs_ - hostNs();
+    stopped_ = false;
+}
+
+void Clock::setFast(bool fast) {
+    fast_ = fast && !isVirtual();
 }
 
 double Clock::hostSeconds() const {

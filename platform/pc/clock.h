@@ -1,5 +1,7 @@
 // The machine's clock: real (monotonic host time) or virtual (moves only when the
-// program waits, so a run is deterministic and as fast as the host allows).
+// program waits, so a run is deterministic and as fast as the host allows). A real clock
+// can be stopped (the emulator's pause: machine time stands still) and made fast
+// (fast-forward: it jumps over the waits it is asked to pass instead of sleeping).
 #pragma once
 
 #include <chrono>
@@ -17,9 +19,20 @@ class Clock {
     Kind kind() const { return kind_; }
     bool isVirtual() const { return kind_ == Kind::virtualTime; }
     TimeNs now() const;
-    // Virtual: jumps to t if t lies ahead. Real: sleeps until t (at most maxSleep at once,
-    // so the caller can keep servicing).
+    // Virtual, or real and fast: jumps to t if t lies ahead. Real: sleeps until t (at most
+    // maxSleep at once, so the caller can keep servicing).
     void passUntil(TimeNs t, TimeNs maxSleepNs);
+    // Lets host time pass, up to maxSleep, toward t however fast the clock is: a wait for
+    // input gains nothing from running ahead. Virtual: as passUntil.
+    void idleUntil(TimeNs t, TimeNs maxSleepNs);
+
+    // Real clock only; no effect on a virtual one.
+    void stop();
+    void resume();
+    bool stopped() const { return stopped_; }
+    void setFast(bool fast);
+    bool fast() const { return fast_; }
+
     // The cost of a small operation (a port access): advances a virtual clock only.
     void spend(TimeNs ns) {
         if (isVirtual()) {
@@ -30,8 +43,15 @@ class Clock {
     double hostSeconds() const;
 
   private:
+    TimeNs hostNs() const;
+
     Kind kind_;
     TimeNs virtualNow_ = 0;
+    // Real clock: machine time = host time since start + offset; while stopped, frozen.
+    TimeNs offsetNs_ = 0;
+    TimeNs frozenNs_ = 0;
+    bool stopped_ = false;
+    bool fast_ = false;
     std::chrono::steady_clock::time_point start_;
 };
 

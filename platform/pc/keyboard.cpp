@@ -23,6 +23,9 @@ std::optional<uint16_t> KeyboardBuffer::take() {
     if (word) {
         head_ = (head_ + 1) % capacity;
         --count_;
+        if (takeListener_ != nullptr) {
+            takeListener_->keyTaken(*word);
+        }
     }
     return word;
 }

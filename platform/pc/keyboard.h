@@ -9,6 +9,13 @@
 
 namespace pc {
 
+// Told of every key word the program takes from the buffer (the key recording).
+class KeyTakeListener {
+  public:
+    virtual ~KeyTakeListener() = default;
+    virtual void keyTaken(uint16_t keyWord) = 0;
+};
+
 class KeyboardBuffer {
   public:
     static constexpr int capacity = 15;
@@ -19,8 +26,10 @@ class KeyboardBuffer {
     std::optional<uint16_t> take();
     int count() const { return count_; }
     void clear() { head_ = count_ = 0; }
+    void setTakeListener(KeyTakeListener* listener) { takeListener_ = listener; }
 
   private:
+    KeyTakeListener* takeListener_ = nullptr;
     std::array<uint16_t, capacity> words_{};
     int head_ = 0;
     int count_ = 0;

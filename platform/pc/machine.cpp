@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace pc {
 
@@ -15,6 +16,11 @@ constexpr TimeNs realSleepSliceNs = 2 * nsPerMs;
 // Virtual clock with nothing scheduled: time still passes, in steps of this.
 constexpr TimeNs virtualIdleStepNs = 10 * nsPerMs;
 constexpr int keyPollsBeforeIdle = 16;
+// The emulator's pause looks at the window this often.
+constexpr auto hostPauseSlice = std::chrono::milliseconds(5);
+// Enough of the console's last text to recognise the prompt a line read answers.
+constexpr std::size_t consoleTailLength = 32;
+constexpr std::string_view yesNoPrompt = "y/n ?";
 constexpr int maxInterruptsPerServicePoint = 16;
 
 // Where interrupt procedures live in the code segment: 16 bytes each.
@@ -49,11 +55,19 @@ void Machine::removeTimedDevice(TimedDevice* device) {
 
 void Machine::service() {
     ++servicePoints_;
+    // A key wait lasts while key polls follow one another (or the machine idles in one).
+    if (!idling_ && servicePoints_ != lastKeyPollService_ + 1) {
+        waitingForKey_ = false;
+    }
+    if (runMode_ == RunMode::paused && !inHostPause_) {
+        holdWhilePaused();
+    }
     const TimeNs t = clock_.now();
     for (TimedDevice* device : timedDevices_) {
         device->advanceTo(t);
     }
     display_.atServicePoint(t);
+    noteDisplayedFrames();
     for (Frontend* frontend : frontends_) {
         frontend->service(*this);
     }
@@ -63,6 +77,9 @@ void Machine::service() {
         return;
     }
     deliverInterrupts();
+    if (biosPaused_ && !inBiosPause_) {
+        holdForPauseKey();
+    }
     if (breakRequested_ && !inBreakHandler_ && !terminating_) {
         breakRequested_ = false;
         inBreakHandler_ = true;
@@ -71,6 +88,96 @@ void Machine::service() {
         }
         terminate(0);
     }
+}
+
+void Machine::noteDisplayedFrames() {
+    // A frame's copy is a service point of its own: a picture taken here holds every frame
+    // copied so far.
+    if (display_.retraceStartNs() != displayedRetraceNs_) {
+        displayedRetraceNs_ = display_.retraceStartNs();
+        displayedFrames_ = stats_.frames;
+    }
+}
+
+void Machine::holdWhilePaused() {
+    inHostPause_ = true;
+    // Only the frontends run, so the window can end the pause (or the run).
+    while (runMode_ == RunMode::paused && !breakRequested_) {
+        for (Frontend* frontend : frontends_) {
+            frontend->service(*this);
+        }
+        std::this_thread::sleep_for(hostPauseSlice);
+    }
+    inHostPause_ = false;
+}
+
+void Machine::holdForPauseKey() {
+    inBiosPause_ = true;
+    struct HoldEnds {
+        bool& flag;
+        ~HoldEnds() { flag = false; }
+    } holdEnds{inBiosPause_};
+    waitingForKey_ = true;
+    // The BIOS loops inside the keyboard interrupt with interrupts on: devices, their
+    // interrupts and the frontends go on; the program does not.
+    while (biosPaused_) {
+        idleUntilEvent();
+        waitingForKey_ = true;
+    }
+}
+
+void Machine::typeKey(uint16_t keyWord) {
+    if (biosPaused_) {
+        biosPaused_ = false;
+        return;
+    }
+    keyboard_.push(keyWord);
+}
+
+void Machine::setRunMode(RunMode mode) {
+    if (mode == runMode_) {
+        return;
+    }
+    runMode_ = mode;
+    if (mode == RunMode::paused) {
+        clock_.stop();
+    } else {
+        clock_.resume();
+    }
+    clock_.setFast(mode == RunMode::fastForward);
+    for (Frontend* frontend : frontends_) {
+        frontend->runChanged(*this);
+    }
+}
+
+void Machine::setFramesPerSecond(double framesPerSecond) {
+    config_.framesPerSecond = framesPerSecond;
+    // The next frame is paced from now at the new speed.
+    lastFrameNs_ = clock_.now();
+    for (Frontend* frontend : frontends_) {
+        frontend->runChanged(*this);
+    }
+}
+
+InputWait Machine::inputWait() const {
+    if (lineWait_ != InputWait::none) {
+        return lineWait_;
+    }
+    return waitingForKey_ ? InputWait::key : InputWait::none;
+}
+
+Machine::LineReadScope::LineReadScope(Machine& machine) : machine_(machine) {
+    std::string_view tail = machine.consoleTail_;
+    while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\n' || tail.back() == '\r')) {
+        tail.remove_suffix(1);
+    }
+    const bool yesNo = tail.size() >= yesNoPrompt.size() &&
+                       tail.substr(tail.size() - yesNoPrompt.size()) == yesNoPrompt;
+    machine.lineWait_ = yesNo ? InputWait::yesNo : InputWait::line;
+}
+
+Machine::LineReadScope::~LineReadScope() {
+    machine_.lineWait_ = InputWait::none;
 }
 
 void Machine::deliverInterrupts() {
@@ -125,6 +232,13 @@ void Machine::waitUntil(TimeNs deadline) {
 }
 
 void Machine::idleUntilEvent(TimeNs limit) {
+    const bool wasIdling = idling_;
+    idling_ = true;
+    struct IdleEnds {
+        bool& flag;
+        bool was;
+        ~IdleEnds() { flag = was; }
+    } idleEnds{idling_, wasIdling};
     const TimeNs t = clock_.now();
     TimeNs next = std::min(limit, nextEventTime());
     if (clock_.isVirtual()) {
@@ -143,8 +257,19 @@ void Machine::idleUntilEvent(TimeNs limit) {
         }
     } else {
         next = std::min(next, t + realSleepSliceNs);
+        if (clock_.fast()) {
+            // Fast-forward does not run ahead while the program waits for the user.
+            clock_.idleUntil(next, realSleepSliceNs);
+            service();
+            return;
+        }
     }
     waitUntil(std::max(next, t));
+}
+
+void Machine::waitForKey() {
+    waitingForKey_ = true;
+    idleUntilEvent();
 }
 
 void Machine::noteKeyPoll(bool found) {
@@ -152,9 +277,11 @@ void Machine::noteKeyPoll(bool found) {
     lastKeyPollService_ = servicePoints_;
     if (found || !consecutive) {
         emptyKeyPolls_ = 0;
+        waitingForKey_ = false;
         return;
     }
     if (++emptyKeyPolls_ >= keyPollsBeforeIdle) {
+        waitingForKey_ = true;
         idleUntilEvent();
         lastKeyPollService_ = servicePoints_;
     }
@@ -214,6 +341,10 @@ void Machine::noteModeSet() {
 }
 
 void Machine::consoleWrite(std::string_view text) {
+    consoleTail_.append(text);
+    if (consoleTail_.size() > consoleTailLength) {
+        consoleTail_.erase(0, consoleTail_.size() - consoleTailLength);
+    }
     if (console_ != nullptr) {
         console_->write(text);
     } else {

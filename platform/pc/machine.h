@@ -47,7 +47,16 @@ class Frontend {
     // The next machine time at which the frontend will act by itself (a scripted key).
     virtual TimeNs nextEventTime(const Machine&) const { return never; }
     virtual void atExit(Machine&, int /*status*/) {}
+    // The run mode or the machine's speed changed (the user's host keys).
+    virtual void runChanged(Machine&) {}
 };
+
+// How the host runs the machine: at its speed, stopped whole (clock, devices, sound), or
+// fast-forward (the clock jumps over the program's waits, as fast as the host allows).
+enum class RunMode : uint8_t { normal, paused, fastForward };
+
+// What the program waits for, if it waits for the user.
+enum class InputWait : uint8_t { none, key, line, yesNo };
 
 // Thrown to end the program: the process (or the test) sees status.
 struct ProgramTermination {
@@ -85,6 +94,12 @@ class Machine {
     Vga& vga() { return vga_; }
     // The picture a monitor shows: the VGA's at the last retrace start.
     RetraceLatch& display() { return display_; }
+    // The frames copied to video memory when the display's picture was taken: the picture
+    // of frame N gives N.
+    uint64_t displayedFrames() {
+        noteDisplayedFrames();
+        return displayedFrames_;
+    }
     KeyboardBuffer& keyboard() { return keyboard_; }
     DosFiles& files() { return files_; }
     MachineStats& stats() { return stats_; }
@@ -134,9 +149,39 @@ class Machine {
     void addHostNote(std::string note) { hostNotes_.push_back(std::move(note)); }
     const std::vector<std::string>& hostNotes() const { return hostNotes_; }
 
+    // ---- The keyboard as the BIOS's keyboard interrupt sees it ------------------------
+    // A key pressed: into the BIOS buffer; while the Pause key holds the machine, it ends
+    // the hold instead and is dropped, as the BIOS does.
+    void typeKey(uint16_t keyWord);
+    // The Pause key: at the next service point the program halts until the next key,
+    // while devices and interrupts go on.
+    void pressPauseKey() { biosPaused_ = true; }
+    bool biosPaused() const { return biosPaused_; }
+
+    // ---- The host's control of the run ----------------------------------------------
+    void setRunMode(RunMode mode);
+    RunMode runMode() const { return runMode_; }
+    // Frames per second that copies to video memory may reach; 0 for no limit.
+    void setFramesPerSecond(double framesPerSecond);
+    // What the program waits for now (a key at a key wait, a line at a prompt).
+    InputWait inputWait() const;
+    // Marks a line read of the console for as long as it lasts.
+    class LineReadScope {
+      public:
+        explicit LineReadScope(Machine& machine);
+        ~LineReadScope();
+        LineReadScope(const LineReadScope&) = delete;
+        LineReadScope& operator=(const LineReadScope&) = delete;
+
+      private:
+        Machine& machine_;
+    };
+
     // Key polls and retrace polls in a row mean the program waits: let time pass to the
     // next event instead of spinning.
     void noteKeyPoll(bool found);
+    // A blocking key read found the buffer empty: idles until something may bring a key.
+    void waitForKey();
     void noteRetracePoll();
 
     // ReadKey's second half of an extended key (-1: none pending).
@@ -145,6 +190,9 @@ class Machine {
   private:
     void deliverInterrupts();
     void runExitProcedures();
+    void holdWhilePaused();
+    void noteDisplayedFrames();
+    void holdForPauseKey();
 
     MachineConfig config_;
     Clock clock_;
@@ -169,6 +217,16 @@ class Machine {
     bool inInterrupt_ = false;
     bool inBreakHandler_ = false;
     bool terminating_ = false;
+    RunMode runMode_ = RunMode::normal;
+    TimeNs displayedRetraceNs_ = -2;
+    uint64_t displayedFrames_ = 0;
+    bool inHostPause_ = false;
+    bool biosPaused_ = false;
+    bool inBiosPause_ = false;
+    bool idling_ = false;
+    bool waitingForKey_ = false;
+    InputWait lineWait_ = InputWait::none;
+    std::string consoleTail_;  // the end of what the console wrote, to tell the prompt
     uint64_t servicePoints_ = 0;
     uint64_t lastKeyPollService_ = 0;
     uint64_t lastRetracePollService_ = 0;

@@ -105,11 +105,11 @@ TEST(Help, EveryOptionHasALineInHelpAndInTheManualPage) {
     const Listing listed = fromHelp(help.out);
     for (const char* option :
          {"drive", "headless", "speed", "keys", "screenshot", "exit-after", "sound-card",
-          "audio-out", "record", "record-lossless", "window-size", "fullscreen", "scaling", "stats",
-          "help", "version"}) {
+          "audio-out", "record", "record-lossless", "record-keys", "window-size", "fullscreen",
+          "scaling", "stats", "help", "version"}) {
         EXPECT_TRUE(listed.options.count(option)) << option;
     }
-    for (const char* key : {"Alt+Enter", "F12"}) {
+    for (const char* key : {"Alt+Enter", "F12", "Alt+Pause", "Alt+F12", "Ctrl+F11", "Ctrl+F12"}) {
         EXPECT_TRUE(listed.windowKeys.count(key)) << key;
     }
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);

@@ -87,6 +87,7 @@ struct SdlAudio::Impl {
     uint64_t overruns = 0;
     bool losing = false;
     bool playing = false;  // the audio thread's own
+    bool muted = false;
 };
 
 std::unique_ptr<SdlAudio> SdlAudio::open(pc::SoundOutput& output, std::string& whyNot) {
@@ -125,12 +126,32 @@ SdlAudio::~SdlAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SdlAudio::runChanged(pc::Machine& machine) {
+    Impl& s = *impl_;
+    const pc::RunMode mode = machine.runMode();
+    SDL_PauseAudioDevice(s.device, mode == pc::RunMode::paused ? 1 : 0);
+    const bool muted = mode == pc::RunMode::fastForward;
+    if (muted != s.muted) {
+        // What the converter still holds belongs to another time: it is dropped, and the
+        // device primes anew from the sound at the machine's speed.
+        s.converted.clear();
+        s.resampler->drain(s.converted);
+        s.converted.clear();
+        s.averageLevel = static_cast<double>(s.prebufferFrames);
+        s.muted = muted;
+    }
+    s.draining.store(muted || !s.output.active(machine.now()), std::memory_order_release);
+}
+
 int SdlAudio::deviceRateHz() const {
     return impl_->resampler->outputRateHz();
 }
 
 void SdlAudio::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
     Impl& s = *impl_;
+    if (s.muted) {
+        return;
+    }
     const auto level = static_cast<double>(s.ring->size());
     const auto target = static_cast<double>(s.prebufferFrames);
     s.averageLevel += levelSmoothing * (level - s.averageLevel);
@@ -151,7 +172,8 @@ void SdlAudio::service(pc::Machine& machine) {
         s.resampler->drain(s.converted);
         s.handOver();
     }
-    s.draining.store(!active, std::memory_order_release);
+    // Muted, the device runs out of sound on purpose: no gap is counted.
+    s.draining.store(!active || s.muted, std::memory_order_release);
     machine.stats().audioGaps += s.underruns.exchange(0, std::memory_order_relaxed) + s.overruns;
     s.overruns = 0;
 }

@@ -30,6 +30,9 @@ class SdlAudio : public pc::SoundListener, public pc::Frontend {
     // Tells the device whether more sound is on its way and counts the device's
     // underruns among the machine's audio gaps.
     void service(pc::Machine& machine) override;
+    // The emulator's pause holds the device with what it has buffered, so the sound goes on
+    // in step; fast-forward mutes the output until the machine runs at its speed again.
+    void runChanged(pc::Machine& machine) override;
 
     int deviceRateHz() const;
 

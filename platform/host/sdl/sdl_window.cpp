@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "platform/host/display_scaling.h"
 #include "platform/host/numbered_screenshots.h"
 #include "platform/host/sdl/host_keys.h"
 #include "platform/host/sdl/sdl_keys.h"
+#include "platform/host/speed_steps.h"
+#include "platform/host/window_title.h"
 
 namespace host {
 
@@ -57,6 +60,7 @@ struct SdlWindow::Impl {
     Scaling scaling = Scaling::integer;
     NumberedScreenshots screenshots;
     bool screenshotFailed = false;
+    std::optional<WindowTitleState> shownTitle;
 
     ~Impl() {
         if (texture)
@@ -81,6 +85,13 @@ struct SdlWindow::Impl {
                     }
                     continue;
                 }
+                if (event.key.keysym.scancode == SDL_SCANCODE_PAUSE) {
+                    // The PC's Pause key (Ctrl+Pause is Break, not a pause).
+                    if (event.key.repeat == 0 && (event.key.keysym.mod & KMOD_CTRL) == 0) {
+                        machine.pressPauseKey();
+                    }
+                    continue;
+                }
                 const auto key = pcKeyFromScancode(event.key.keysym.scancode);
                 if (!key) {
                     continue;
@@ -89,7 +100,7 @@ struct SdlWindow::Impl {
                 const pc::KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
                                                  (mod & KMOD_ALT) != 0, (mod & KMOD_NUM) != 0};
                 if (auto word = pc::biosKeyWord(*key, modifiers)) {
-                    machine.keyboard().push(*word);
+                    machine.typeKey(*word);
                 }
             } else if (event.type == SDL_WINDOWEVENT && needsRedraw(event.window.event)) {
                 redrawNeeded = true;
@@ -111,19 +122,60 @@ struct SdlWindow::Impl {
     }
 
     void hostAction(pc::Machine& machine, HostKey key) {
-        if (key == HostKey::toggleFullscreen) {
-            setFullscreen(!fullscreen);
-        } else if (key == HostKey::screenshot) {
-            std::string error;
-            // What the window shows.
-            machine.display().watch(machine.now());
-            const auto file = screenshots.save(*machine.display().picture(), error);
-            if (file.empty()) {
-                std::fprintf(stderr, "taedquen: screenshot: %s\n", error.c_str());
-                screenshotFailed = true;
-            } else {
-                std::fprintf(stderr, "taedquen: saved %s\n", file.filename().c_str());
-            }
+        using pc::RunMode;
+        switch (key) {
+            case HostKey::toggleFullscreen:
+                setFullscreen(!fullscreen);
+                break;
+            case HostKey::screenshot:
+                saveScreenshot(machine);
+                break;
+            case HostKey::pause:
+                machine.setRunMode(machine.runMode() == RunMode::paused ? RunMode::normal
+                                                                        : RunMode::paused);
+                break;
+            case HostKey::fastForward:
+                machine.setRunMode(machine.runMode() == RunMode::fastForward
+                                       ? RunMode::normal
+                                       : RunMode::fastForward);
+                break;
+            case HostKey::slower:
+            case HostKey::faster:
+                machine.setFramesPerSecond(
+                    steppedSpeed(machine.config().framesPerSecond, key == HostKey::faster));
+                break;
+            case HostKey::none:
+                break;
+        }
+        updateTitle(machine);
+    }
+
+    void saveScreenshot(pc::Machine& machine) {
+        std::string error;
+        // What the window shows.
+        machine.display().watch(machine.now());
+        const auto file = screenshots.save(*machine.display().picture(), error);
+        if (file.empty()) {
+            std::fprintf(stderr, "taedquen: screenshot: %s\n", error.c_str());
+            screenshotFailed = true;
+            return;
+        }
+        // Where in the run it was, as --screenshot and --keys name the moment: fN for the
+        // picture of frame N.
+        const auto ms = static_cast<long long>(machine.now() / pc::nsPerMs);
+        if (machine.vga().mode() == 0x13) {
+            std::fprintf(stderr, "taedquen: saved %s (f%llu, t%lld)\n", file.filename().c_str(),
+                         static_cast<unsigned long long>(machine.displayedFrames()), ms);
+        } else {
+            std::fprintf(stderr, "taedquen: saved %s (t%lld)\n", file.filename().c_str(), ms);
+        }
+    }
+
+    void updateTitle(const pc::Machine& machine) {
+        const WindowTitleState state = windowTitleState(machine);
+        if (shownTitle != state) {
+            shownTitle = state;
+            SDL_SetWindowTitle(window, windowTitle(state).c_str());
         }
     }
 
@@ -245,6 +297,7 @@ void SdlWindow::service(pc::Machine& machine) {
     if (now - impl_->lastEvents >= eventInterval) {
         impl_->lastEvents = now;
         impl_->pumpEvents(machine);
+        impl_->updateTitle(machine);
         impl_->present(machine, false);
     }
 }

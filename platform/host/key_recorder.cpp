@@ -1,0 +1,47 @@
+#include "platform/host/key_recorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host/key_script.h"
+
+namespace host {
+
+std::unique_ptr<KeyRecorder> KeyRecorder::create(const std::filesystem::path& file,
+                                                 pc::Machine& machine, std::string& whyNot) {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (f == nullptr) {
+        whyNot = "cannot create " + file.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<KeyRecorder> recorder(new KeyRecorder(f, machine));
+    machine.keyboard().setTakeListener(recorder.get());
+    return recorder;
+}
+
+KeyRecorder::~KeyRecorder() {
+    machine_.keyboard().setTakeListener(nullptr);
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void KeyRecorder::keyTaken(uint16_t keyWord) {
+    // Only the frame loop polls in mode 13h; frame N's poll follows frame N - 1's copy.
+    When when;
+    if (machine_.vga().mode() == 0x13) {
+        when = {When::Kind::frame, machine_.framesCopied() + 1};
+    } else {
+        when = {When::Kind::time, static_cast<uint64_t>(machine_.now() / pc::nsPerMs)};
+    }
+    const std::string line = keyScriptEntry(when, keyWord) + "\n";
+    failed_ |= std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0;
+}
+
+bool KeyRecorder::finish() {
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return closed && !failed_;
+}
+
+}  // namespace host

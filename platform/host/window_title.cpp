@@ -1,0 +1,43 @@
+#include "platform/host/window_title.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+
+WindowTitleState windowTitleState(const pc::Machine& machine) {
+    return {machine.runMode(), machine.config().framesPerSecond, machine.inputWait()};
+}
+
+std::string windowTitle(const WindowTitleState& state) {
+    std::string title = "taedquen";
+    if (state.runMode == pc::RunMode::paused) {
+        return title + " - paused";
+    }
+    if (state.runMode == pc::RunMode::fastForward) {
+        title += " - fast-forward";
+    } else if (state.framesPerSecond <= 0) {
+        title += " - max speed";
+    } else {
+        char speed[32];
+        std::snprintf(speed, sizeof speed, " - %g fps",
+                      std::round(state.framesPerSecond * 10) / 10);
+        title += speed;
+    }
+    switch (state.wait) {
+        case pc::InputWait::key:
+            title += " - press a key";
+            break;
+        case pc::InputWait::yesNo:
+            title += " - answer y or n";
+            break;
+        case pc::InputWait::line:
+            title += " - press Enter";
+            break;
+        case pc::InputWait::none:
+            break;
+    }
+    return title;
+}
+
+}  // namespace host

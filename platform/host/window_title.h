@@ -1,0 +1,22 @@
+// The window's title: the program's name and what the machine is doing that the picture
+// does not show (paused, fast-forward, its speed, a wait for the user). Every title the
+// window shows is made here.
+#pragma once
+
+#include <string>
+
+#include "platform/pc/machine.h"
+
+namespace host {
+
+struct WindowTitleState {
+    pc::RunMode runMode = pc::RunMode::normal;
+    double framesPerSecond = 70.0;  // 0: no limit
+    pc::InputWait wait = pc::InputWait::none;
+    bool operator==(const WindowTitleState&) const = default;
+};
+
+WindowTitleState windowTitleState(const pc::Machine& machine);
+std::string windowTitle(const WindowTitleState& state);
+
+}  // namespace host
