@@ -126,7 +126,7 @@ KeyScriptParse parseKeyScript(std::string_view script) {
             start = end + 1;
             if (entry.empty()) {
                 // Blank lines and a comma at the end of a line are fine.
-                if (end == line.size() || trimmed(line.substr(start)).empty()) {
+                if (end == line.size()) {
                     break;
                 }
                 result.error = "empty entry in the key script";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/host/key_script.h"
 #include "platform/pc/bios_keys.h"
 #include "platform/services.h"
@@ -75,6 +77,122 @@ TEST(KeyScript, ParsesEntriesAndRejectsBadOnes) {
     for (const char* bad : {"f1", "x1:Up", "f:Up", "f1:Nope", "f1:Up,,f2:Up", "t-1:Up", "f1:"}) {
         EXPECT_NE(host::parseKeyScript(bad).error, "") << bad;
     }
+}
+
+TEST(KeyScript, TakesLineEndsPauseAndKeyWordsAsAFileHoldsThem) {
+    const auto file = host::parseKeyScript("t1200:Space\r\n\nf5:Up,\n  f6:0x2c7A  \nf9:Pause\n");
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.keys.size(), 4u);
+    EXPECT_EQ(file.keys[0].keyWord, 0x3920);
+    EXPECT_EQ(file.keys[1].keyWord, 0x4800);
+    EXPECT_EQ(file.keys[2].keyWord, 0x2C7A);
+    EXPECT_TRUE(file.keys[3].pauseKey);
+    EXPECT_FALSE(file.keys[2].pauseKey);
+    for (const char* bad : {"f1:0x12", "f1:0x12345", "f1:Shift+Pause", "f1:Up,,\nf2:Up"}) {
+        EXPECT_NE(host::parseKeyScript(bad).error, "") << bad;
+    }
+}
+
+TEST(KeyScript, EveryKeyWordIsWrittenAsAnEntryThatGivesItBack) {
+    int words = 0;
+    for (int k = 0; k < static_cast<int>(Key::count); ++k) {
+        for (int m = 0; m < 16; ++m) {
+            const KeyModifiers modifiers{(m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0};
+            const auto word = pc::biosKeyWord(static_cast<Key>(k), modifiers);
+            if (!word) {
+                continue;
+            }
+            ++words;
+            const std::string entry = host::keyScriptEntry({host::When::Kind::frame, 7}, *word);
+            const auto parsed = host::parseKeyScript(entry);
+            ASSERT_EQ(parsed.error, "") << entry;
+            ASSERT_EQ(parsed.keys.size(), 1u) << entry;
+            EXPECT_EQ(parsed.keys[0].keyWord, *word) << entry;
+            EXPECT_EQ(parsed.keys[0].when.value, 7u) << entry;
+        }
+    }
+    EXPECT_GT(words, 300);
+    // Names where there are names: the grey arrows' rather than the keypad's.
+    struct Case {
+        uint16_t word;
+        const char* entry;
+    };
+    const Case cases[] = {{0x4800, "t25:Up"},      {0x2C5A, "t25:Shift+Z"}, {0x4E2B, "t25:KP+"},
+                          {0x7100, "t25:Alt+F10"}, {0x1C0D, "t25:Enter"},   {0x1A5B, "t25:0x1A5B"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::keyScriptEntry({host::When::Kind::time, 25}, c.word), c.entry);
+    }
+}
+
+// A frontend that types a key at a given machine time and notes what the program waits
+// for at each service point.
+class TypesAt : public pc::Frontend {
+  public:
+    TypesAt(pc::TimeNs atNs, uint16_t word) : atNs_(atNs), word_(word) {}
+    void service(pc::Machine& machine) override {
+        waits.push_back(machine.inputWait());
+        if (!typed_ && machine.now() >= atNs_) {
+            typed_ = true;
+            machine.typeKey(word_);
+        }
+    }
+    pc::TimeNs nextEventTime(const pc::Machine&) const override {
+        return typed_ ? pc::never : atNs_;
+    }
+    std::vector<pc::InputWait> waits;
+
+  private:
+    pc::TimeNs atNs_;
+    uint16_t word_;
+    bool typed_ = false;
+};
+
+TEST(PauseKey, HoldsTheProgramUntilTheNextKeyWhichItDrops) {
+    testing_support::TestMachine t;
+    TypesAt typist(2 * pc::nsPerSecond, 0x3920);
+    t.machine.addFrontend(&typist);
+    t.machine.pressPauseKey();
+    // The next service point holds until the key; the key ends the hold and is gone.
+    EXPECT_FALSE(platform::biosKeyWaiting());
+    EXPECT_GE(t.machine.now(), 2 * pc::nsPerSecond);
+    EXPECT_FALSE(t.machine.biosPaused());
+    EXPECT_EQ(t.machine.keyboard().count(), 0);
+    EXPECT_NE(std::count(typist.waits.begin(), typist.waits.end(), pc::InputWait::key), 0);
+    // Without a pause a key goes into the buffer.
+    t.machine.typeKey(0x3920);
+    EXPECT_TRUE(platform::biosKeyWaiting());
+}
+
+// A console that notes what the machine says the program waits for at each line read.
+class WaitNotingConsole : public testing_support::TranscriptConsole {
+  public:
+    bool readLine(pc::Machine& machine, std::string& line) override {
+        waits.push_back(machine.inputWait());
+        return TranscriptConsole::readLine(machine, line);
+    }
+    std::vector<pc::InputWait> waits;
+};
+
+TEST(InputWait, TellsAKeyWaitAYesNoPromptAndALineRead) {
+    testing_support::TestMachine t;
+    WaitNotingConsole console;
+    t.machine.setConsole(&console);
+    platform::consoleWrite("Continue y/n ?");
+    platform::consoleReadLine();
+    platform::consoleWriteLine("Program Stopped! Press Enter To Continue.");
+    platform::consoleReadLine();
+    EXPECT_EQ(console.waits, (std::vector{pc::InputWait::yesNo, pc::InputWait::line}));
+    EXPECT_EQ(t.machine.inputWait(), pc::InputWait::none);
+
+    // A poll loop for a key is a key wait until the key comes; the next work ends it.
+    TypesAt typist(pc::nsPerSecond, 0x3920);
+    t.machine.addFrontend(&typist);
+    while (!platform::consoleKeyPressed()) {
+    }
+    EXPECT_EQ(typist.waits.back(), pc::InputWait::key);
+    platform::consoleReadKey();
+    platform::biosWait(1000);
+    EXPECT_EQ(typist.waits.back(), pc::InputWait::none);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "config/settings.h"
 #include "platform/services.h"
 #include "platform/timing.h"
@@ -106,6 +109,31 @@ TEST(WaitRetrace, APollSlowerThanTheRetraceStillSeesEveryOne) {
         platform::biosWait(100);
     }
     EXPECT_EQ(seen, 71);  // 70.09 Hz, counting the one at time 0
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Clock, AStoppedClockStandsStillAndAFastOneJumpsOverWaits) {
+    pc::Clock clock(pc::Clock::Kind::real);
+    clock.stop();
+    const pc::TimeNs frozen = clock.now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(clock.now(), frozen);
+    clock.resume();
+    // It goes on from where it stood, not from the host's time.
+    EXPECT_LT(clock.now() - frozen, 100 * pc::nsPerMs);
+    clock.setFast(true);
+    const pc::TimeNs target = clock.now() + 3600 * pc::nsPerSecond;
+    clock.passUntil(target, 2 * pc::nsPerMs);
+    EXPECT_GE(clock.now(), target);
+    // A virtual clock is neither stopped nor fast.
+    pc::Clock virtualClock(pc::Clock::Kind::virtualTime);
+    virtualClock.stop();
+    virtualClock.setFast(true);
+    EXPECT_FALSE(virtualClock.stopped());
+    EXPECT_FALSE(virtualClock.fast());
 }
 
 }  // namespace
