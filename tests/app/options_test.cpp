@@ -37,6 +37,8 @@ TEST(Options, RejectsUnknownAndMalformedOptions) {
         {"--screenshot", "x.png"},
         {"--screenshot", "f1="},
         {"--exit-after", "soon"},
+        {"--record-keys"},
+        {"--keys", "@/no/such/file"},
     };
     for (const auto& args : bad) {
         EXPECT_NE(app::parseOptions(args).error, "") << args[0];
