@@ -89,7 +89,7 @@ TEST(WindowControls, FastForwardPausesAndAFlightReplayedHeadlessFrameForFrame) {
     ScratchFolder scratch;
     const auto keys = scratch.path() / "flight.keys";
     const auto scene = scratch.path() / "scene.png";
-    // The dummy audio device plays in real time, so the sound's gaps are counted.
+    // The dummy audio device: the run has live sound, which the pauses hold and mute.
     host_tests::Process program(
         {testing_support::binaryPath().string(), "--window-size", "640x480", "--stats",
          "--record-keys", keys.string(), "--screenshot", "f1=" + scene.string()},
