@@ -58,9 +58,14 @@ TEST(KeyRecording, AFlightRecordedAndReplayedGivesTheSameFramesAndTheSameRecord)
     const auto live = runBinary({"--headless", "--keys", keys, "--record-keys", first.string(),
                                  "--screenshot", "f80=" + (scratch.path() / "live.png").string()});
     ASSERT_EQ(live.status, 0) << live.err;
-    EXPECT_EQ(readFile(first),
-              "t1000:Space\nt13612:Space\nf5:Up\nf6:Z\nf40:KP+\nf41:Shift+X\nf42:0x1A5B\n"
-              "f60:Left\nf90:F10\n");
+    // The title screens' keys at the machine time the waits took them (the second wait
+    // comes when the title sequence gets there), the flight's at their frames.
+    const std::string recorded = readFile(first);
+    EXPECT_TRUE(recorded.starts_with("t1000:Space\nt")) << recorded;
+    EXPECT_TRUE(
+        recorded.ends_with(":Space\nf5:Up\nf6:Z\nf40:KP+\nf41:Shift+X\nf42:0x1A5B\n"
+                           "f60:Left\nf90:F10\n"))
+        << recorded;
     const auto replay =
         runBinary({"--headless", "--keys", "@" + first.string(), "--record-keys", second.string(),
                    "--screenshot", "f80=" + (scratch.path() / "replay.png").string()});
