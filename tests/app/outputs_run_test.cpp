@@ -56,6 +56,11 @@ TEST(Outputs, RefusedOrFailedWithTheirReasons) {
         {{"--audio-out", "/dev/full"},
          1,
          "--audio-out: cannot write /dev/full: No space left on device"},
+        {{"--record-keys", (drive / "SetupC.ini").string()},
+         2,
+         "--record-keys " + (drive / "SetupC.ini").string() +
+             " is one of the program's input files (C:\\SetupC.ini)"},
+        {{"--record-keys", "/dev/full"}, 1, "--record-keys: cannot write /dev/full"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -75,7 +80,8 @@ TEST(Outputs, RefusedOrFailedWithTheirReasons) {
             EXPECT_EQ(run.out, "");
         }
     }
-    for (const char* name : {"TaEdQuen/blood.wav", "TaEdQuen/ship.asc", "TaEdQuen/sp.asc"}) {
+    for (const char* name :
+         {"SetupC.ini", "TaEdQuen/blood.wav", "TaEdQuen/ship.asc", "TaEdQuen/sp.asc"}) {
         EXPECT_EQ(testing_support::readFile(drive / name),
                   testing_support::readFile(testing_support::bundledData() / "c" / name))
             << name;
