@@ -261,6 +261,30 @@ TEST_F(DiskAudioTest, SoundFarAheadOfTheDevicePlaysSlightlyFaster) {
     EXPECT_GT(frames, 0.994 * rateHz);
 }
 
+// The emulator's pause holds the device with the sound it has (nothing lost, no gap);
+// fast-forward mutes what the card plays meanwhile, and the sound after it primes anew.
+TEST_F(DiskAudioTest, APauseHoldsTheSoundAndFastForwardMutesItWithoutAGap) {
+    tm.machine.addFrontend(audio.get());
+    play(400);
+    ASSERT_TRUE(waitFor([&] { return sounding(played()) > 0; }));
+    tm.machine.setRunMode(pc::RunMode::paused);
+    const std::size_t atPause = sounding(played());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // more than is buffered
+    const std::size_t inPause = sounding(played()) - atPause;
+    tm.machine.setRunMode(pc::RunMode::normal);
+    tm.machine.setRunMode(pc::RunMode::fastForward);
+    play(1000);
+    waitForTheEnd();
+    tm.machine.setRunMode(pc::RunMode::normal);
+    play(200);
+    endSound();
+    waitForTheEnd();
+    EXPECT_LT(static_cast<double>(inPause), 0.02 * rateHz) << "at most the device's own buffer";
+    // The 400 ms before and the 200 ms after; not the second the card played muted.
+    EXPECT_NEAR(static_cast<double>(sounding(played())), 0.6 * rateHz, 0.02 * rateHz);
+    EXPECT_EQ(tm.machine.stats().audioGaps, 0u);
+}
+
 TEST_F(DiskAudioTest, SoundBeyondTheRingIsCountedAsAGap) {
     play(3000);  // the ring holds 2 s
     endSound();
