@@ -177,7 +177,8 @@ TEST(WindowControls, FastForwardPausesAndAFlightReplayedHeadlessFrameForFrame) {
     EXPECT_GT(machine - host, 30) << status.err;
     // The gaps are a figure, not a check: on a host loaded by other tests the program's
     // thread can stall past the card's latency anywhere, and SDL's dummy device drains
-    // slower than real time, so it would not run dry in a pause anyway.
+    // slower than real time, so it would not run dry in a pause anyway (the audio output's
+    // tests on SDL's disk driver hold the pause and the mute to no gap).
     const auto gapsAt = status.err.find(", gaps ");
     ASSERT_NE(gapsAt, std::string::npos) << status.err;
     std::cout << "[ FIGURE   ] machine " << machine << " s in " << host << " s of host time, "
