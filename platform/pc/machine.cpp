@@ -27,6 +27,9 @@ constexpr int maxInterruptsPerServicePoint = 16;
 constexpr uint16_t procedureBaseOffset = 0x0100;
 constexpr uint16_t procedureStride = 0x10;
 
+constexpr uint8_t irq2Vector = 0x0A;
+constexpr uint8_t irq9Vector = 0x71;
+
 }  // namespace
 
 Machine::Machine(MachineConfig config)
@@ -188,24 +191,36 @@ void Machine::deliverInterrupts() {
     for (int delivered = 0;
          delivered < maxInterruptsPerServicePoint && pic_->takePendingVector(vectorNumber);
          ++delivered) {
-        const platform::FarPtr handler = vectors_[vectorNumber];
         inInterrupt_ = true;
         struct InterruptsBackOn {
             bool& flag;
             ~InterruptsBackOn() { flag = false; }
         } backOn{inInterrupt_};
-        const int index = (handler.offset - procedureBaseOffset) / procedureStride;
-        if (handler.segment == programCodeSegment && handler.offset >= procedureBaseOffset &&
-            index < static_cast<int>(procedures_.size())) {
-            procedures_[static_cast<std::size_t>(index)]();
-        } else {
-            // The BIOS's default handler: end the interrupt at the controllers.
-            if (vectorNumber >= 0x70 && vectorNumber <= 0x77) {
-                ports_.out(0xA0, 0x20);
-            }
-            ports_.out(0x20, 0x20);
-        }
+        runInterrupt(vectorNumber);
     }
+}
+
+void Machine::runInterrupt(uint8_t vectorNumber) {
+    const platform::FarPtr handler = vectors_[vectorNumber];
+    const int index = (handler.offset - procedureBaseOffset) / procedureStride;
+    if (handler.segment == programCodeSegment && handler.offset >= procedureBaseOffset &&
+        index < static_cast<int>(procedures_.size())) {
+        procedures_[static_cast<std::size_t>(index)]();
+        return;
+    }
+    if (vectorNumber == irq9Vector) {
+        // The AT BIOS's IRQ 9 handler: a card jumpered to IRQ 2 asserts the line that the
+        // AT wires to IRQ 9, so the BIOS ends the interrupt at the slave and hands it on
+        // to IRQ 2's vector, whose handler ends it at the master.
+        ports_.out(0xA0, 0x20);
+        runInterrupt(irq2Vector);
+        return;
+    }
+    // The BIOS's default handler: end the interrupt at the controllers.
+    if (vectorNumber >= 0x70 && vectorNumber <= 0x77) {
+        ports_.out(0xA0, 0x20);
+    }
+    ports_.out(0x20, 0x20);
 }
 
 TimeNs Machine::nextEventTime() const {

@@ -214,6 +214,8 @@ TEST(Playback, InterruptLineSelectsVectorMaskBitAndEndOfInterrupt) {
     const Case cases[] = {
         {10, 0x72, 0xA1, 0x04, {"out A0 20", "out 20 20"}},
         {5, 0x0D, 0x21, 0x20, {"out 20 20"}},
+        // Wired to IRQ 9: the BIOS ends it at the slave and hands it on to vector 0Ah.
+        {2, 0x0A, 0x21, 0x04, {"out A0 20", "out 20 20"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.irq});
@@ -267,6 +269,24 @@ TEST(Playback, ACardOnAnotherLineOrChannelThanTheSetupFileSaysStallsSilently) {
         EXPECT_TRUE(rig.everythingReleased());
         EXPECT_EQ(rig.t.machine.vector(0x0F).segment, pc::biosSegment);
     }
+}
+
+TEST(Playback, CardOnIrq2PlaysTheWholeMusicThroughTheBiosCascade) {
+    SoundRig rig(pc::SoundCardConfig{.irq = 2});
+    const std::vector<uint8_t> music = musicBytes(20000);
+    rig.writeMusic(music);
+    rig.run([] {
+        sound::speakerOn();
+        sound::startPlayback();
+    });
+    rig.runFor(3 * pc::nsPerSecond);
+    EXPECT_TRUE(sound::playbackStopped);
+    EXPECT_EQ(rig.t.machine.stats().audioBlocks, (music.size() + 319) / 320);
+    ASSERT_EQ(rig.capture.played.size(), music.size());
+    EXPECT_TRUE(rig.capture.played == music);
+    EXPECT_EQ(rig.devices.pic().slave().inService(), 0) << "IRQ 9 ended every time";
+    EXPECT_EQ(rig.devices.pic().master().inService(), 0);
+    EXPECT_TRUE(rig.everythingReleased());
 }
 
 TEST(Playback, DmaChannelSettingOnlyMasksThatChannelOnce) {
