@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<host::SdlAudio> speakers;
     if (!options.headless) {
         std::string whyNot;
-        speakers = host::SdlAudio::open(sound.output(), whyNot);
+        speakers = host::SdlAudio::open(sound.output(), whyNot, &machine.clock());
         if (speakers) {
             machine.addFrontend(speakers.get());
         } else {

@@ -27,10 +27,17 @@ void StatsReport::atExit(pc::Machine& machine, int) {
     }
     std::fprintf(stderr,
                  "stats: frames %llu, machine %.3f s, host %.3f s, frame loop %.1f frames/s "
-                 "machine, %.1f frames/s host, audio blocks %llu, gaps %llu\n",
+                 "machine, %.1f frames/s host, audio blocks %llu, gaps %llu, late samples %llu",
                  static_cast<unsigned long long>(s.frames), machineSeconds, hostSeconds,
                  loopMachine, loopHost, static_cast<unsigned long long>(s.audioBlocks),
-                 static_cast<unsigned long long>(s.audioGaps));
+                 static_cast<unsigned long long>(s.audioGaps),
+                 static_cast<unsigned long long>(s.audioLateSamples));
+    if (s.hostAudio) {
+        std::fprintf(stderr, ", audio device frames dropped %llu, short %llu",
+                     static_cast<unsigned long long>(s.hostAudioDroppedFrames),
+                     static_cast<unsigned long long>(s.hostAudioShortFrames));
+    }
+    std::fputc('\n', stderr);
 }
 
 }  // namespace host

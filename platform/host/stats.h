@@ -1,5 +1,6 @@
 // --stats: at exit, frames, machine and host seconds, frames per second (over the whole run
-// and over the frame loop alone), audio blocks and gaps, on stderr.
+// and over the frame loop alone), audio blocks, gaps and late samples, and with an audio
+// device its dropped and short frames, on stderr.
 #pragma once
 
 #include "platform/pc/machine.h"
@@ -7,11 +8,11 @@
 namespace host {
 
 class StatsReport : public pc::Frontend {
-public:
+  public:
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void atExit(pc::Machine& machine, int status) override;
 
-private:
+  private:
     double firstFrameHostSeconds_ = -1;
     pc::TimeNs firstFrameMachineNs_ = 0;
 };

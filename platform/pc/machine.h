@@ -77,7 +77,17 @@ struct MachineConfig {
 struct MachineStats {
     uint64_t frames = 0;
     uint64_t audioBlocks = 0;
+    // Every break in the sound while music was due: the card's timeline paused, or the
+    // host's audio device ran dry.
     uint64_t audioGaps = 0;
+    // The card's sample periods that its timeline paused for: music heard that much late.
+    uint64_t audioLateSamples = 0;
+    // The host's audio device, when one plays the card's sound (its frames at its rate):
+    // frames never queued, to keep the sound in step with the machine, and frames of
+    // silence played while sound was due.
+    bool hostAudio = false;
+    uint64_t hostAudioDroppedFrames = 0;
+    uint64_t hostAudioShortFrames = 0;
 };
 
 class Machine {
@@ -189,6 +199,8 @@ class Machine {
 
   private:
     void deliverInterrupts();
+    // Runs the handler in vector n: the program's procedure or the BIOS's own.
+    void runInterrupt(uint8_t n);
     void runExitProcedures();
     void holdWhilePaused();
     void noteDisplayedFrames();

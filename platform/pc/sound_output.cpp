@@ -39,13 +39,17 @@ void SoundOutput::play(TimeNs time, uint8_t sample) {
         started_ = true;
         endNs_ = time;
     } else if (time > endNs_ + latencyNs_) {
+        const uint64_t pauseSamples =
+            periodNs_ > 0 ? static_cast<uint64_t>((time - endNs_) / periodNs_) : 0;
         if (expecting_) {
             ++gaps_;
+            lateSamples_ += pauseSamples;
             if (stats_ != nullptr) {
                 ++stats_->audioGaps;
+                stats_->audioLateSamples += pauseSamples;
             }
         }
-        notePause(periodNs_ > 0 ? static_cast<uint64_t>((time - endNs_) / periodNs_) : 0);
+        notePause(pauseSamples);
         endNs_ = time;
     }
     pending_.push_back(sample);

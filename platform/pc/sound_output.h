@@ -63,6 +63,8 @@ class SoundOutput {
     TimeNs latency() const { return latencyNs_; }
     uint64_t blocks() const { return blocks_; }
     uint64_t gaps() const { return gaps_; }
+    // The sample periods of the pauses that were gaps: how late the music came.
+    uint64_t lateSamples() const { return lateSamples_; }
     uint64_t samplesPlayed() const { return samplesPlayed_; }
 
   private:
@@ -80,6 +82,7 @@ class SoundOutput {
     bool blockInFlight_ = false;
     uint64_t blocks_ = 0;
     uint64_t gaps_ = 0;
+    uint64_t lateSamples_ = 0;
     uint64_t samplesPlayed_ = 0;
 };
 

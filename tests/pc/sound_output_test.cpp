@@ -74,6 +74,7 @@ TEST(SoundOutput, LateBlockIsAGapAndPausesTheTimelineInMachineTime) {
     ASSERT_EQ(recorder.pauses, 1);
     const auto pauseSamples = static_cast<std::size_t>(late * 8000 / pc::nsPerSecond);
     EXPECT_EQ(recorder.timeline.size(), 4u + pauseSamples + 4u) << "the pause at 8000 Hz";
+    EXPECT_EQ(stats.audioLateSamples, pauseSamples) << "every sample period of the gap";
 }
 
 TEST(SoundOutput, BlockAfterAResetIsNoGap) {

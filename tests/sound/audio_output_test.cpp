@@ -10,6 +10,7 @@
 #include <numbers>
 #include <thread>
 
+#include "platform/host/audio/device_queue.h"
 #include "platform/host/audio/sample_ring.h"
 #include "platform/host/audio/wav_writer.h"
 #include "tests/support/test_machine.h"
@@ -95,6 +96,97 @@ TEST(SampleRing, KeepsOrderAcrossThreadsAndDropsWhatDoesNotFit) {
     }
     producer.join();
     EXPECT_TRUE(inOrder);
+}
+
+// A device that takes frames more slowly or faster than the machine queues them: what it
+// plays keeps its order, the queue stays near the prebuffer, and every frame left out or
+// missing is counted.
+struct QueueRun {
+    std::size_t queued = 0;
+    std::size_t played = 0;  // sound frames the device played
+    std::size_t silent = 0;  // silent frames it played
+    bool inOrder = true;
+    std::size_t highestLevel = 0;
+};
+
+QueueRun runQueue(host::DeviceQueue& queue, std::size_t queuePerStep, std::size_t takePerStep,
+                  int steps) {
+    QueueRun run;
+    int16_t next = 1;
+    int16_t lastPlayed = 0;
+    std::vector<int16_t> in(queuePerStep);
+    std::vector<int16_t> out(takePerStep);
+    queue.setSoundComing(true);
+    for (int step = 0; step < steps; ++step) {
+        for (int16_t& frame : in) {
+            frame = next;
+            next = static_cast<int16_t>(next % 30000 + 1);
+        }
+        queue.queue(in.data(), in.size());
+        run.queued += in.size();
+        run.highestLevel = std::max(run.highestLevel, queue.level());
+        queue.take(out.data(), out.size());
+        for (int16_t frame : out) {
+            if (frame == 0) {
+                ++run.silent;
+                continue;
+            }
+            run.inOrder = run.inOrder && (frame > lastPlayed || lastPlayed == 30000);
+            lastPlayed = frame;
+            ++run.played;
+        }
+    }
+    return run;
+}
+
+TEST(DeviceQueue, SlowDeviceStaysInStepByDroppingCountedFrames) {
+    host::DeviceQueue queue(2000, 100, 50);
+    const QueueRun run = runQueue(queue, 10, 9, 2000);
+    EXPECT_TRUE(run.inOrder);
+    EXPECT_LE(run.highestLevel, 100u + 50u + 10u) << "the sound trails by at most the slack";
+    const uint64_t dropped = queue.takeDroppedFrames();
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(run.played + queue.level() + dropped, run.queued) << "nothing lost uncounted";
+    const uint64_t stretches = queue.takeDropStretches();
+    EXPECT_GT(stretches, 0u);
+    EXPECT_LT(stretches, dropped / 50) << "each jump ahead leaves out a stretch at once";
+    EXPECT_EQ(queue.takeUnderruns(), 0u);
+    EXPECT_EQ(queue.takeShortFrames(), 0u);
+}
+
+TEST(DeviceQueue, SoundHandedOverBeforeItIsDueWaitsAndOnlyTheRingBoundsIt) {
+    host::DeviceQueue queue(1000, 100, 50);
+    std::vector<int16_t> frames(100, 1);
+    // Each hand-over ends 100 frames further ahead of a clock that stands still.
+    for (std::size_t ahead = 100; ahead <= 900; ahead += 100) {
+        queue.queue(frames.data(), frames.size(), ahead);
+    }
+    EXPECT_EQ(queue.level(), 900u);
+    EXPECT_EQ(queue.takeDroppedFrames(), 0u);
+    queue.queue(frames.data(), frames.size(), 2000);
+    queue.queue(frames.data(), frames.size(), 2000);
+    EXPECT_EQ(queue.level(), 1000u);
+    EXPECT_EQ(queue.takeDroppedFrames(), 100u) << "what the ring cannot hold";
+    EXPECT_EQ(queue.takeDropStretches(), 1u);
+}
+
+TEST(DeviceQueue, FastDeviceCountsEverySilentFrameWhileSoundIsDue) {
+    host::DeviceQueue queue(2000, 100, 50);
+    const QueueRun run = runQueue(queue, 9, 10, 2000);
+    EXPECT_TRUE(run.inOrder);
+    EXPECT_EQ(queue.takeDroppedFrames(), 0u);
+    EXPECT_GT(queue.takeUnderruns(), 0u);
+    const std::size_t primingSteps = 11;  // at 9 frames a step the 12th fills the prebuffer
+    EXPECT_EQ(queue.takeShortFrames(), run.silent - primingSteps * 10) << "all but the first prime";
+    EXPECT_EQ(run.played + queue.level(), run.queued);
+
+    // The end of the sound plays out what is queued and is no underrun.
+    queue.setSoundComing(false);
+    std::vector<int16_t> out(1000);
+    queue.take(out.data(), out.size());
+    EXPECT_EQ(queue.level(), 0u);
+    EXPECT_EQ(queue.takeUnderruns(), 0u);
+    EXPECT_EQ(queue.takeShortFrames(), 0u);
 }
 
 #ifdef TAEDQUEN_HAVE_SDL_AUDIO

@@ -3,12 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "platform/host/audio/card_resampler.h"
-#include "platform/host/audio/sample_ring.h"
+#include "platform/host/audio/device_queue.h"
 
 namespace host {
 
@@ -19,6 +18,9 @@ constexpr int wantedRateHz = 48000;
 // buffer, then keep real time.
 constexpr Uint16 deviceBufferFrames = 480;
 constexpr pc::TimeNs ringNs = 2 * pc::nsPerSecond;
+// How far the queue may run above the prebuffer before sound is left out to stay in step:
+// more than the timeline's latency, by which the card's sound may come in one burst.
+constexpr pc::TimeNs slackNs = 150 * pc::nsPerMs;
 // The most the output may run fast or slow to keep the buffered sound near the prebuffer
 // when the device's clock drifts against the machine's: 0.5 % is below 9 cents of pitch.
 constexpr double maxDriftCorrection = 0.005;
@@ -38,59 +40,40 @@ struct SdlAudio::Impl {
     // Once the device's rate is known, before the device is unpaused.
     void prepare(int rateHz) {
         resampler = std::make_unique<CardResampler>(rateHz);
-        ring = std::make_unique<SampleRing<int16_t>>(framesOf(ringNs, rateHz));
-        prebufferFrames = framesOf(prebufferNs, rateHz);
-        averageLevel = static_cast<double>(prebufferFrames);
+        queue = std::make_unique<DeviceQueue>(
+            framesOf(ringNs, rateHz), framesOf(prebufferNs, rateHz), framesOf(slackNs, rateHz));
+        averageLevel = static_cast<double>(queue->targetFrames());
     }
 
     // SDL's audio thread.
     static void callback(void* self, Uint8* stream, int lengthBytes) {
-        static_cast<Impl*>(self)->fill(reinterpret_cast<int16_t*>(stream),
-                                       static_cast<std::size_t>(lengthBytes) / sizeof(int16_t));
+        static_cast<Impl*>(self)->queue->take(
+            reinterpret_cast<int16_t*>(stream),
+            static_cast<std::size_t>(lengthBytes) / sizeof(int16_t));
     }
 
-    void fill(int16_t* out, std::size_t frames) {
-        const bool soundComing = !draining.load(std::memory_order_acquire);
-        if (!playing) {
-            const std::size_t level = ring->size();
-            playing = level >= prebufferFrames || (!soundComing && level > 0);
+    // How far the timeline's end lies ahead of the machine's clock, in device frames.
+    std::size_t aheadFrames() const {
+        if (clock == nullptr) {
+            return queue->capacityFrames();
         }
-        const std::size_t got = playing ? ring->pop(out, frames) : 0;
-        if (got < frames) {
-            std::fill(out + got, out + frames, int16_t{0});
-            if (playing) {
-                playing = false;
-                if (soundComing) {
-                    underruns.fetch_add(1, std::memory_order_relaxed);
-                }
-            }
-        }
-    }
-
-    // The machine's thread: what does not fit the ring is lost, and a stretch of such
-    // losses counts as one gap.
-    void handOver() {
-        const bool lost = ring->push(converted.data(), converted.size()) < converted.size();
-        overruns += lost && !losing ? 1 : 0;
-        losing = lost;
+        const pc::TimeNs aheadNs =
+            std::clamp<pc::TimeNs>(output.endTime() - clock->now(), 0, ringNs);
+        return framesOf(aheadNs, resampler->outputRateHz());
     }
 
     pc::SoundOutput& output;
+    const pc::Clock* clock = nullptr;
     SDL_AudioDeviceID device = 0;
     std::unique_ptr<CardResampler> resampler;
-    std::unique_ptr<SampleRing<int16_t>> ring;
-    std::size_t prebufferFrames = 0;
+    std::unique_ptr<DeviceQueue> queue;
     std::vector<int16_t> converted;
     double averageLevel = 0;
-    std::atomic<bool> draining{true};
-    std::atomic<uint64_t> underruns{0};
-    uint64_t overruns = 0;
-    bool losing = false;
-    bool playing = false;  // the audio thread's own
     bool muted = false;
 };
 
-std::unique_ptr<SdlAudio> SdlAudio::open(pc::SoundOutput& output, std::string& whyNot) {
+std::unique_ptr<SdlAudio> SdlAudio::open(pc::SoundOutput& output, std::string& whyNot,
+                                         const pc::Clock* machineClock) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         whyNot = SDL_GetError();
         return nullptr;
@@ -102,6 +85,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open(pc::SoundOutput& output, std::string& w
     want.samples = deviceBufferFrames;
     want.callback = &Impl::callback;
     auto impl = std::make_unique<Impl>(output);
+    impl->clock = machineClock;
     want.userdata = impl.get();
     SDL_AudioSpec have{};
     // The device opens paused: the callback does not run before prepare.
@@ -137,10 +121,10 @@ void SdlAudio::runChanged(pc::Machine& machine) {
         s.converted.clear();
         s.resampler->drain(s.converted);
         s.converted.clear();
-        s.averageLevel = static_cast<double>(s.prebufferFrames);
+        s.averageLevel = static_cast<double>(s.queue->targetFrames());
         s.muted = muted;
     }
-    s.draining.store(muted || !s.output.active(machine.now()), std::memory_order_release);
+    s.queue->setSoundComing(!muted && s.output.active(machine.now()));
 }
 
 int SdlAudio::deviceRateHz() const {
@@ -152,14 +136,14 @@ void SdlAudio::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
     if (s.muted) {
         return;
     }
-    const auto level = static_cast<double>(s.ring->size());
-    const auto target = static_cast<double>(s.prebufferFrames);
+    const auto level = static_cast<double>(s.queue->level());
+    const auto target = static_cast<double>(s.queue->targetFrames());
     s.averageLevel += levelSmoothing * (level - s.averageLevel);
     const double error = std::clamp((target - s.averageLevel) / target, -1.0, 1.0);
     s.resampler->setDriftCorrection(1.0 + maxDriftCorrection * error);
     s.converted.clear();
     s.resampler->convert(data, periodNs, s.converted);
-    s.handOver();
+    s.queue->queue(s.converted.data(), s.converted.size(), s.aheadFrames());
 }
 
 void SdlAudio::service(pc::Machine& machine) {
@@ -167,15 +151,18 @@ void SdlAudio::service(pc::Machine& machine) {
     const bool active = s.output.active(machine.now());
     if (!active) {
         // After a silence the device primes again; the average starts from the target.
-        s.averageLevel = static_cast<double>(s.prebufferFrames);
+        s.averageLevel = static_cast<double>(s.queue->targetFrames());
         s.converted.clear();
         s.resampler->drain(s.converted);
-        s.handOver();
+        s.queue->queue(s.converted.data(), s.converted.size(), s.aheadFrames());
     }
     // Muted, the device runs out of sound on purpose: no gap is counted.
-    s.draining.store(!active || s.muted, std::memory_order_release);
-    machine.stats().audioGaps += s.underruns.exchange(0, std::memory_order_relaxed) + s.overruns;
-    s.overruns = 0;
+    s.queue->setSoundComing(active && !s.muted);
+    pc::MachineStats& stats = machine.stats();
+    stats.hostAudio = true;
+    stats.audioGaps += s.queue->takeUnderruns() + s.queue->takeDropStretches();
+    stats.hostAudioDroppedFrames += s.queue->takeDroppedFrames();
+    stats.hostAudioShortFrames += s.queue->takeShortFrames();
 }
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // Live sound through the SDL audio device: the card's timeline, widened and resampled to
 // the device's rate (CardResampler), handed to SDL's audio thread through a lock-free
-// ring. The device starts playing once a prebuffer of tens of milliseconds has built up,
-// and again after the card fell silent, so the handler's small delays never click.
+// queue that keeps it in step with the machine's clock (DeviceQueue says how). The device
+// starts playing once a prebuffer of tens of milliseconds has built up, and again after
+// the card fell silent, so the handler's small delays never click.
 #pragma once
 
 #include <memory>
@@ -18,8 +19,11 @@ class SdlAudio : public pc::SoundListener, public pc::Frontend {
     // handler starts late but still inside the latency finds sound buffered.
     static constexpr pc::TimeNs prebufferNs = 150 * pc::nsPerMs;
 
-    // Listens to output. Gives nothing (and a reason) when no audio device can be opened.
-    static std::unique_ptr<SdlAudio> open(pc::SoundOutput& output, std::string& whyNot);
+    // Listens to output, whose timeline follows machineClock (without one, as in a test
+    // that hands sound over by hand, only the ring bounds the queue). Gives nothing (and a
+    // reason) when no audio device can be opened.
+    static std::unique_ptr<SdlAudio> open(pc::SoundOutput& output, std::string& whyNot,
+                                          const pc::Clock* machineClock = nullptr);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -27,8 +31,8 @@ class SdlAudio : public pc::SoundListener, public pc::Frontend {
     void samples(std::span<const uint8_t> data, pc::TimeNs periodNs) override;
     // A pause is not queued: the device's buffer runs out and plays silence by itself.
     void pause(uint64_t, pc::TimeNs) override {}
-    // Tells the device whether more sound is on its way and counts the device's
-    // underruns among the machine's audio gaps.
+    // Tells the device whether more sound is on its way; counts the device's underruns
+    // among the machine's audio gaps, and its dropped and short frames.
     void service(pc::Machine& machine) override;
     // The emulator's pause holds the device with what it has buffered, so the sound goes on
     // in step; fast-forward mutes the output until the machine runs at its speed again.
