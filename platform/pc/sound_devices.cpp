@@ -18,6 +18,21 @@ bool parseNumber(std::string_view text, int base, T& value) {
     return problem == std::errc{} && end == text.data() + text.size();
 }
 
+// An ISA card decodes ten address bits; below 100h sit the motherboard's own chips (the
+// DMA and interrupt controllers, the DMA pages), and 3C0h-3DFh are the VGA's. A card
+// there would take over their ports.
+constexpr unsigned lowestCardBase = 0x100;
+constexpr unsigned highestCardBase = 0x3F0;
+constexpr unsigned vgaFirstPort = 0x3C0;
+constexpr unsigned vgaLastPort = 0x3DF;
+constexpr unsigned cardPortSpan = 0x10;
+
+bool cardBaseFree(unsigned base) {
+    const unsigned last = base + cardPortSpan - 1;
+    return base >= lowestCardBase && base <= highestCardBase &&
+           (last < vgaFirstPort || base > vgaLastPort);
+}
+
 }  // namespace
 
 std::optional<SoundCardConfig> parseSoundCard(std::string_view text, std::string& error) {
@@ -40,13 +55,15 @@ std::optional<SoundCardConfig> parseSoundCard(std::string_view text, std::string
     SoundCardConfig card;
     unsigned irq = 0;
     unsigned dma = 0;
-    if (!parseNumber(baseText, 16, card.base) || card.base > 0xFFF0) {
-        error = "the base port must be a hexadecimal port number such as 220";
+    if (!parseNumber(baseText, 16, card.base) || !cardBaseFree(card.base)) {
+        error =
+            "the base port must be a hexadecimal port number from 100 to 3F0, clear of "
+            "the VGA's 3C0-3DF, such as 220";
         return std::nullopt;
     }
     if (!parseNumber(text.substr(firstComma + 1, secondComma - firstComma - 1), 10, irq) ||
-        irq > 15 || irq == 2) {
-        error = "the IRQ must be 0 to 15, but not 2 (use 9: IRQ 2 is the cascade on an AT)";
+        irq > 15) {
+        error = "the IRQ must be 0 to 15";
         return std::nullopt;
     }
     if (!parseNumber(text.substr(secondComma + 1), 10, dma) || dma > 3) {
@@ -69,9 +86,14 @@ SoundDevices::SoundDevices(Machine& machine, SoundCardConfig card)
     if (!card.present) {
         return;
     }
+    // The ISA bus's IRQ 2 pin reaches the slave's line 1 (IRQ 9) on an AT; the master's
+    // line 2 is the cascade.
     const int irq = card.irq == 2 ? 9 : card.irq;
-    // The BIOS does not serve the card's line: it starts masked.
-    pic_.maskLine(irq);
+    // The BIOS does not serve the card's line: it starts masked. It does serve IRQ 9, by
+    // handing it on to IRQ 2's vector, so for a card on IRQ 2 that line stays open.
+    if (card.irq != 2) {
+        pic_.maskLine(irq);
+    }
     card_ = std::make_unique<SoundBlaster>(SoundBlaster::Resources{card.base, card.irq, card.dma},
                                            dma_, output_,
                                            [this, irq](bool level) { pic_.setLine(irq, level); });

@@ -24,8 +24,9 @@ struct SoundCardConfig {
     uint8_t dma = 1;
 };
 
-// "none", or "BASE,IRQ,DMA" with BASE in hexadecimal (220, 0x240, 220h); IRQ 0-15 but
-// not 2 (the cascade: an ISA card on IRQ 2 is wired to IRQ 9 on an AT), DMA 0-3.
+// "none", or "BASE,IRQ,DMA" with BASE in hexadecimal (220, 0x240, 220h) from 100h to
+// 3F0h and clear of the VGA's ports; IRQ 0-15, where 2 is wired to IRQ 9 as on an AT
+// (the BIOS hands IRQ 9 on to the vector of IRQ 2); DMA 0-3.
 // Gives nothing and an explanation in error for anything else.
 std::optional<SoundCardConfig> parseSoundCard(std::string_view text, std::string& error);
 

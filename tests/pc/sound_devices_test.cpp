@@ -17,8 +17,21 @@ TEST(ParseSoundCard, TakesNoneOrHexBaseIrqAndDma) {
         {"220,7,1", true, {true, 0x220, 7, 1}},
         {"0x240,5,3", true, {true, 0x240, 5, 3}},
         {"240h,10,0", true, {true, 0x240, 10, 0}},
-        {"220,2,1", false, {}},
+        {"220,2,1", true, {true, 0x220, 2, 1}},
+        {"100,7,1", true, {true, 0x100, 7, 1}},
+        {"3E0,7,1", true, {true, 0x3E0, 7, 1}},
+        {"3b0,7,1", true, {true, 0x3B0, 7, 1}},
+        {"0,7,1", false, {}},   // over the DMA controller
+        {"20,7,1", false, {}},  // over the interrupt controller
+        {"f0,7,1", false, {}},
+        {"3b1,7,1", false, {}},  // into the VGA's 3C0h-3DFh
+        {"3d0,7,1", false, {}},
+        {"3f1,7,1", false, {}},
+        {"FFF0,7,1", false, {}},
+        {"10000,7,1", false, {}},
         {"220,16,1", false, {}},
+        {"220,-1,1", false, {}},
+        {"220,99999999999,1", false, {}},
         {"220,7,4", false, {}},
         {"22g,7,1", false, {}},
         {"220,7", false, {}},

@@ -84,7 +84,7 @@ TEST(AudioCapture, MachineWithoutACardRunsSilently) {
     EXPECT_EQ(run.out.find("DSP sucsessfully find!"), std::string::npos) << run.out;
     uint32_t rateHz = 0;
     EXPECT_TRUE(wavSamples(wav, rateHz).empty());
-    const auto bad = runBinary({"--headless", "--sound-card", "220,2,1"});
+    const auto bad = runBinary({"--headless", "--sound-card", "220,16,1"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--sound-card"), std::string::npos) << bad.err;
 }
