@@ -9,13 +9,19 @@ namespace app {
 
 namespace {
 
+// A frame in 1000 s at the slowest (a frame period stays far inside the machine's clock), a
+// microsecond per frame at the fastest short of max.
+constexpr double minFramesPerSecond = 0.001;
+constexpr double maxFramesPerSecond = 1e6;
+
 std::optional<double> parseSpeed(std::string_view text) {
     if (text == "max") {
         return 0.0;
     }
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !(value > 0) || value > 1e6) {
+    if (error != std::errc{} || end != text.data() + text.size() ||
+        !(value >= minFramesPerSecond) || value > maxFramesPerSecond) {
         return std::nullopt;
     }
     return value;
@@ -174,8 +180,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return fail("--speed needs N or max");
             auto speed = parseSpeed(value);
             if (!speed)
-                return fail("--speed takes a positive number of frames per second or max: \"" +
-                            value + "\"");
+                return fail(
+                    "--speed takes max or a number of frames per second from 0.001 to "
+                    "1000000: \"" +
+                    value + "\"");
             o.framesPerSecond = *speed;
         } else if (arg == "--keys") {
             if (!needValue())
@@ -192,11 +200,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!needValue())
                 return fail("--screenshot needs WHEN=FILE.png");
             const auto eq = value.find('=');
+            std::string why;
             auto when =
-                eq == std::string::npos ? std::nullopt : host::parseWhen(value.substr(0, eq));
-            if (!when || eq + 1 >= value.size()) {
+                eq == std::string::npos ? std::nullopt : host::parseWhen(value.substr(0, eq), &why);
+            if (when && eq + 1 >= value.size()) {
+                why = "no FILE after the =";
+                when.reset();
+            }
+            if (!when) {
                 return fail("--screenshot takes WHEN=FILE.png with WHEN fN or tN: \"" + value +
-                            "\"");
+                            "\"" + (why.empty() ? "" : ": " + why));
             }
             o.screenshots.push_back({*when, value.substr(eq + 1)});
         } else if (arg == "--sound-card") {
@@ -230,7 +243,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return fail("--window-size needs WxH");
             auto size = host::parsePixelSize(value);
             if (!size)
-                return fail("--window-size takes WxH in pixels, e.g. 1280x960: \"" + value + "\"");
+                return fail(
+                    "--window-size takes WxH in pixels, each side 1 to 16384, e.g. 1280x960: \"" +
+                    value + "\"");
             o.window.size = size;
         } else if (arg == "--fullscreen") {
             o.window.fullscreen = true;
@@ -244,9 +259,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--exit-after") {
             if (!needValue())
                 return fail("--exit-after needs fN or tN");
-            auto when = host::parseWhen(value);
+            std::string why;
+            auto when = host::parseWhen(value, &why);
             if (!when)
-                return fail("--exit-after takes fN or tN: \"" + value + "\"");
+                return fail("--exit-after takes fN or tN: " + why);
             o.exitAfter = when;
         } else {
             return fail("unknown option \"" + args[i] + "\"");

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "platform/pc/bios_keys.h"
 
@@ -24,17 +25,33 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::optional<When> parseWhen(std::string_view text) {
-    if (text.size() < 2 || (text[0] != 'f' && text[0] != 't')) {
+std::optional<When> parseWhen(std::string_view text, std::string* why) {
+    auto refuse = [&](std::string reason) -> std::optional<When> {
+        if (why != nullptr) {
+            *why = std::move(reason);
+        }
         return std::nullopt;
+    };
+    if (text.size() < 2 || (text[0] != 'f' && text[0] != 't')) {
+        return refuse("\"" + std::string(text) + "\" is not fN or tN");
     }
     When when;
     when.kind = text[0] == 'f' ? When::Kind::frame : When::Kind::time;
     const char* first = text.data() + 1;
     const char* last = text.data() + text.size();
     auto [end, error] = std::from_chars(first, last, when.value);
+    const bool tooLarge =
+        error == std::errc::result_out_of_range ||
+        (error == std::errc{} && when.kind == When::Kind::time && when.value > When::maxTimeMs);
+    if (tooLarge && end == last) {
+        return refuse(when.kind == When::Kind::time
+                          ? "\"" + std::string(text) +
+                                "\" is beyond the machine's clock (at most t" +
+                                std::to_string(When::maxTimeMs) + ", about 292 years)"
+                          : "\"" + std::string(text) + "\" is beyond the frame counter");
+    }
     if (error != std::errc{} || end != last) {
-        return std::nullopt;
+        return refuse("\"" + std::string(text) + "\" is not fN or tN with N a whole number");
     }
     return when;
 }
@@ -66,9 +83,11 @@ std::optional<uint16_t> parseHexWord(std::string_view text) {
 // One WHEN:KEY entry, or an error message.
 std::string parseEntry(std::string_view entry, KeyScriptParse& result) {
     const std::size_t colon = entry.find(':');
-    auto when = colon == std::string_view::npos ? std::nullopt : parseWhen(entry.substr(0, colon));
+    std::string why = "expected fN:KEY or tN:KEY";
+    auto when =
+        colon == std::string_view::npos ? std::nullopt : parseWhen(entry.substr(0, colon), &why);
     if (!when) {
-        return "bad key script entry \"" + std::string(entry) + "\": expected fN:KEY or tN:KEY";
+        return "bad key script entry \"" + std::string(entry) + "\": " + why;
     }
     const std::string_view keyText = entry.substr(colon + 1);
     if (startsWithNoCase(keyText, "pause") && keyText.size() == 5) {

@@ -16,14 +16,17 @@ namespace host {
 
 // A moment of a run: after frame N (fN) or at machine time N ms (tN).
 struct When {
+    // The latest tN whose nanoseconds the machine's clock still holds (about 292 years).
+    static constexpr uint64_t maxTimeMs = static_cast<uint64_t>(pc::never / pc::nsPerMs);
+
     enum class Kind : uint8_t { frame, time };
     Kind kind = Kind::frame;
     uint64_t value = 0;  // frame number or milliseconds
     pc::TimeNs timeNs() const { return static_cast<pc::TimeNs>(value) * pc::nsPerMs; }
 };
 
-// Parses fN or tN; nothing on malformed text.
-std::optional<When> parseWhen(std::string_view text);
+// Parses fN or tN; nothing on malformed or out-of-range text, with the reason in why.
+std::optional<When> parseWhen(std::string_view text, std::string* why = nullptr);
 
 struct ScriptedKey {
     When when;
