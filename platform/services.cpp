@@ -216,7 +216,7 @@ uint16_t openByteFile(ByteFile& file, std::string_view path, FileMode mode) {
     return result;
 }
 
-void seekByteFile(ByteFile& file, uint32_t position) {
+void seekByteFile(ByteFile& file, uint64_t position) {
     if (serviced().files().seek(file.handle, position) != 0) {
         runtimeError(errorFileNotOpen);
     }
@@ -232,8 +232,8 @@ uint16_t readBytes(ByteFile& file, uint8_t* destination, uint16_t count) {
 
 bool byteFileAtEnd(ByteFile& file) {
     pc::Machine& m = serviced();
-    uint32_t position = 0;
-    uint32_t size = 0;
+    uint64_t position = 0;
+    uint64_t size = 0;
     if (m.files().position(file.handle, position) != 0 || m.files().size(file.handle, size) != 0) {
         runtimeError(errorFileNotOpen);
     }

@@ -78,13 +78,14 @@ ShortString readLine(TextFile& file);
 bool textAtEnd(TextFile& file);
 void closeText(TextFile& file);
 
-// A file of bytes (record size 1).
+// A file of bytes (record size 1). Positions are 64-bit, so a file of any size the host
+// holds is read to its end.
 enum class FileMode : uint8_t { readOnly = 0, writeOnly = 1, readWrite = 2 };
 struct ByteFile {
     int16_t handle = -1;
 };
 uint16_t openByteFile(ByteFile& file, std::string_view path, FileMode mode);
-void seekByteFile(ByteFile& file, uint32_t position);
+void seekByteFile(ByteFile& file, uint64_t position);
 // BlockRead: reads up to count bytes into destination and gives the number read.
 uint16_t readBytes(ByteFile& file, uint8_t* destination, uint16_t count);
 bool byteFileAtEnd(ByteFile& file);

@@ -116,13 +116,14 @@ int16_t loadFile(pc::Machine& m, std::string_view path, FileCodes codes,
     if (m.files().open(path, platform::FileMode::readOnly, handle) != 0) {
         return codes.notFound;
     }
-    uint32_t sizeBytes = 0;
+    uint64_t fileBytes = 0;
     int16_t code = grOk;
-    if (m.files().size(handle, sizeBytes) != 0) {
+    if (m.files().size(handle, fileBytes) != 0) {
         code = grIOerror;
-    } else if (sizeBytes > maxFileBytes) {
+    } else if (fileBytes > maxFileBytes) {
         code = codes.noMemory;
-    } else if (auto address = m.heap().allocate(std::max<uint32_t>(sizeBytes, 1))) {
+    } else if (const auto sizeBytes = static_cast<uint32_t>(fileBytes);
+               auto address = m.heap().allocate(std::max<uint32_t>(sizeBytes, 1))) {
         block = HeapBlock{*address, std::max<uint32_t>(sizeBytes, 1)};
         uint8_t* bytes = m.memory().at(platform::physicalAddress(*address));
         uint16_t got = 0;

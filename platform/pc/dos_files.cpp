@@ -1,7 +1,10 @@
 #include "platform/pc/dos_files.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -18,6 +21,13 @@ std::string upper(std::string_view text) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return result;
+}
+
+// Whether path lies inside folder; both canonical.
+bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const auto [folderEnd, pathAt] =
+        std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return folderEnd == folder.end();
 }
 
 }  // namespace
@@ -104,7 +114,17 @@ std::optional<std::filesystem::path> DosFiles::resolve(std::string_view dosPath)
     if (!std::filesystem::is_regular_file(host, error)) {
         return std::nullopt;
     }
-    return host;
+    // A link inside the drive may point anywhere: what it lands on must still be inside
+    // the drive's folder (itself possibly reached through links).
+    const auto landed = std::filesystem::canonical(host, error);
+    if (error) {
+        return std::nullopt;
+    }
+    const auto root = std::filesystem::canonical(*folder, error);
+    if (error || !inside(landed, root)) {
+        return std::nullopt;
+    }
+    return landed;
 }
 
 uint16_t DosFiles::open(std::string_view dosPath, platform::FileMode mode, int16_t& handle) {
@@ -160,32 +180,44 @@ uint16_t DosFiles::read(int16_t handle, uint8_t* destination, uint16_t count, ui
     return std::ferror(file) ? platform::errorDiskRead : 0;
 }
 
-uint16_t DosFiles::seek(int16_t handle, uint32_t position) {
+uint16_t DosFiles::seek(int16_t handle, uint64_t position) {
     std::FILE* file = fileOf(files_, handle);
     if (file == nullptr) {
         return platform::errorInvalidHandle;
     }
-    return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0 ? 0 : 25;
+    if (position > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+        return 25;  // seek error
+    }
+    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0 ? 0 : 25;
 }
 
-uint16_t DosFiles::position(int16_t handle, uint32_t& position) {
+uint16_t DosFiles::position(int16_t handle, uint64_t& position) {
     std::FILE* file = fileOf(files_, handle);
     if (file == nullptr) {
         return platform::errorInvalidHandle;
     }
-    position = static_cast<uint32_t>(std::ftell(file));
+    const off_t here = ftello(file);
+    if (here < 0) {
+        return 25;
+    }
+    position = static_cast<uint64_t>(here);
     return 0;
 }
 
-uint16_t DosFiles::size(int16_t handle, uint32_t& size) {
+uint16_t DosFiles::size(int16_t handle, uint64_t& size) {
     std::FILE* file = fileOf(files_, handle);
     if (file == nullptr) {
         return platform::errorInvalidHandle;
     }
-    const long here = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
-    size = static_cast<uint32_t>(std::ftell(file));
-    std::fseek(file, here, SEEK_SET);
+    const off_t here = ftello(file);
+    if (here < 0 || fseeko(file, 0, SEEK_END) != 0) {
+        return 25;
+    }
+    const off_t end = ftello(file);
+    if (end < 0 || fseeko(file, here, SEEK_SET) != 0) {
+        return 25;
+    }
+    size = static_cast<uint64_t>(end);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // DOS files on host folders: drive letters map to folders, names match case-insensitively
-// per path component, "\" separates, a path never climbs above its drive's root and an
-// unmapped drive does not exist. Handles as DOS hands them out.
+// per path component, "\" separates, a path never climbs above its drive's root (nor leaves
+// it through a host link) and an unmapped drive does not exist. Handles as DOS hands them
+// out. Positions and sizes are 64-bit: a host file may be larger than 4 GiB.
 #pragma once
 
 #include <array>
@@ -28,9 +29,9 @@ class DosFiles {
     // Each gives 0 or a DOS error code.
     uint16_t open(std::string_view dosPath, platform::FileMode mode, int16_t& handle);
     uint16_t read(int16_t handle, uint8_t* destination, uint16_t count, uint16_t& got);
-    uint16_t seek(int16_t handle, uint32_t position);
-    uint16_t position(int16_t handle, uint32_t& position);
-    uint16_t size(int16_t handle, uint32_t& size);
+    uint16_t seek(int16_t handle, uint64_t position);
+    uint16_t position(int16_t handle, uint64_t& position);
+    uint16_t size(int16_t handle, uint64_t& size);
     uint16_t close(int16_t handle);
     int openCount() const;
 

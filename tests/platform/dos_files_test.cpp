@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/services.h"
 #include "tests/support/test_machine.h"
 
@@ -38,6 +40,45 @@ TEST(DosFiles, MapsDrivesCaseInsensitivelyAndNeverAboveTheRoot) {
     EXPECT_EQ(t.machine.files().openCount(), 0);
 }
 
+// Host links inside a drive are followed only as far as the drive's folder reaches.
+TEST(DosFiles, LinksThatLeaveTheDriveAreRefused) {
+    TestMachine t;
+    ScratchFolder folder;
+    folder.write("drive/TaEdQuen/ship.asc", "ship");
+    folder.write("outside/secret.txt", "secret");
+    const auto drive = folder.path() / "drive";
+    std::filesystem::create_symlink(folder.path() / "outside" / "secret.txt",
+                                    drive / "TaEdQuen" / "blood.wav");
+    std::filesystem::create_directory_symlink(folder.path() / "outside", drive / "Music");
+    std::filesystem::create_symlink("ship.asc", drive / "TaEdQuen" / "copy.asc");
+    std::filesystem::create_directory_symlink("TaEdQuen", drive / "Models");
+    std::filesystem::create_directory_symlink(drive, folder.path() / "linked-drive");
+    t.machine.files().mapDrive('C', drive);
+    t.machine.files().mapDrive('D', folder.path() / "linked-drive");
+    struct Case {
+        const char* path;
+        bool found;
+    };
+    const Case cases[] = {
+        {"C:\\TaEdQuen\\blood.wav", false},  // a file link to outside the drive
+        {"C:\\Music\\secret.txt", false},    // a folder link to outside the drive
+        {"C:\\MUSIC\\SECRET.TXT", false},
+        {"C:\\TaEdQuen\\copy.asc", true},  // links that stay inside
+        {"C:\\Models\\ship.asc", true},
+        {"D:\\TaEdQuen\\ship.asc", true},  // a drive mapped through a link
+        {"D:\\Music\\secret.txt", false},
+    };
+    for (const Case& c : cases) {
+        platform::ByteFile file;
+        const uint16_t result = platform::openByteFile(file, c.path, platform::FileMode::readOnly);
+        EXPECT_EQ(result == 0, c.found) << c.path;
+        if (result == 0) {
+            platform::closeByteFile(file);
+        }
+    }
+    EXPECT_EQ(t.machine.files().openCount(), 0);
+}
+
 TEST(DosFiles, ReadWriteOpenOfAReadOnlyFileIsRefused) {
     TestMachine t;
     ScratchFolder folder;
@@ -62,6 +103,28 @@ TEST(DosFiles, ByteFilesSeekReadAndSeeTheirEnd) {
     EXPECT_FALSE(platform::byteFileAtEnd(f));
     EXPECT_EQ(platform::readBytes(f, bytes, 5), 3);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 3), "789");
+    EXPECT_TRUE(platform::byteFileAtEnd(f));
+    platform::closeByteFile(f);
+}
+
+// A sparse file: positions and sizes past 4 GiB are not taken modulo 2^32.
+TEST(DosFiles, ByteFilesBeyondFourGiBReadToTheirEnd) {
+    TestMachine t;
+    ScratchFolder folder;
+    constexpr uint64_t fourGiB = uint64_t{1} << 32;
+    const auto path = folder.write("big.bin", "");
+    std::filesystem::resize_file(path, fourGiB + 100);
+    t.machine.files().mapDrive('C', folder.path());
+    platform::ByteFile f;
+    ASSERT_EQ(platform::openByteFile(f, "C:\\big.bin", platform::FileMode::readOnly), 0);
+    platform::seekByteFile(f, 47);
+    EXPECT_FALSE(platform::byteFileAtEnd(f)) << "47 is below 4 GiB + 100, not above 100";
+    platform::seekByteFile(f, 200);
+    EXPECT_FALSE(platform::byteFileAtEnd(f));
+    platform::seekByteFile(f, fourGiB + 90);
+    EXPECT_FALSE(platform::byteFileAtEnd(f));
+    uint8_t bytes[16] = {};
+    EXPECT_EQ(platform::readBytes(f, bytes, 16), 10);
     EXPECT_TRUE(platform::byteFileAtEnd(f));
     platform::closeByteFile(f);
 }

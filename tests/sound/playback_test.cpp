@@ -289,6 +289,19 @@ TEST(Playback, CardOnIrq2PlaysTheWholeMusicThroughTheBiosCascade) {
     EXPECT_TRUE(rig.everythingReleased());
 }
 
+// A sparse music file of 4 GiB + 100 bytes plays on, not one block of its size modulo 2^32.
+TEST(Playback, MusicFileBeyondFourGiBKeepsPlaying) {
+    SoundRig rig;
+    const auto path = rig.writeMusic({});
+    std::filesystem::resize_file(path, (uint64_t{1} << 32) + 100);
+    rig.run([] { sound::startPlayback(); });
+    rig.runFor(pc::nsPerSecond);
+    EXPECT_FALSE(sound::playbackStopped);
+    EXPECT_EQ(rig.t.machine.stats().audioBlocks, 26u) << "a 40 ms block after another";
+    rig.run([] { sound::stopPlayback(); });
+    EXPECT_TRUE(rig.everythingReleased());
+}
+
 TEST(Playback, DmaChannelSettingOnlyMasksThatChannelOnce) {
     SoundRig rig;
     config::settings.dmaChannel = 3;  // the card itself stays on channel 1
