@@ -59,16 +59,16 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
   --drive X=DIR            map DOS drive X to the host folder DIR (repeatable);
                            C: and D: default to the bundled data
   --headless               no window and no audio device; virtual clock
-  --speed N|max            frames per second the machine allows the frame loop
-                           (default 70)
+  --speed N|max            frames per second the machine allows the frame loop,
+                           0.001 to 1000000 (default 70)
   --keys SCRIPT            keystrokes for the BIOS buffer: comma-separated WHEN:KEY,
                            WHEN fN (before frame N's key poll) or tN (at N ms of
-                           machine time), KEY F1..F12, Up, Down, Left, Right, KP+, KP-,
-                           KP0..KP9, Enter, Space, Esc, a letter or a digit, with
-                           optional Shift+, Ctrl+ or Alt+, or a key word in hex
-                           (0x2C7A), or Pause (the PC's Pause key); the start-up
-                           pause takes the first key waiting at 0.9 s, so title keys
-                           go at t1000
+                           machine time, N up to 9223372036854), KEY F1..F12, Up,
+                           Down, Left, Right, KP+, KP-, KP0..KP9, Enter, Space, Esc,
+                           a letter or a digit, with optional Shift+, Ctrl+ or Alt+,
+                           or a key word in hex (0x2C7A), or Pause (the PC's Pause
+                           key); the start-up pause takes the first key waiting at
+                           0.9 s, so title keys go at t1000
   --keys @FILE             the key script in FILE (entries also one a line)
   --record-keys FILE       write every key the program took from the BIOS buffer to
                            FILE as a key script: fN in the frame loop, tN before it;
@@ -78,8 +78,10 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
                            (repeatable)
   --exit-after WHEN        end the program at WHEN, as Ctrl+C does
   --sound-card none|BASE,IRQ,DMA
-                           remove the Sound Blaster card, or set its base port (hex),
-                           IRQ and DMA channel (default 220,7,1)
+                           remove the Sound Blaster card, or set its base port (hex,
+                           100 to 3F0 clear of the VGA's 3C0-3DF), IRQ (0 to 15; 2 is
+                           wired to 9 as on an AT) and DMA channel (0 to 3) (default
+                           220,7,1)
   --audio-out FILE.wav     save the card's output as 8-bit mono WAV at its rate
   --record FILE            save what the monitor shows and the card's sound as a
                            video (.mp4, .mkv, .mov, .m4v or .webm; replaced if it
@@ -87,13 +89,15 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
                            headless it records in machine time, as fast as it can
   --record-lossless        record FFV1 video and FLAC sound, exact to the pixel
                            and the sample (needs a .mkv FILE)
-  --window-size WxH        the window's first inside size (default: the largest
-                           multiple of 640x480 that fits the desktop)
+  --window-size WxH        the window's first inside size, each side 1 to 16384
+                           (default: the largest multiple of 640x480 that fits the
+                           desktop)
   --fullscreen             start fullscreen (Alt+Enter switches in the window)
   --scaling integer|aspect integer: whole multiples of the picture's width, then 4:3
                            (default); aspect: the largest 4:3 area that fits
   --stats                  at exit, print frames, machine and host seconds, frames
-                           per second, audio blocks and gaps to stderr
+                           per second, audio blocks, gaps and late samples, and the
+                           audio device's dropped and short frames to stderr
   --help                   show this help and exit
   --version                show the version and exit
 
