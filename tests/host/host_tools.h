@@ -79,4 +79,20 @@ class VirtualDisplay {
     std::string name_;
 };
 
+// The window's environment. Under the sanitizers, LeakSanitizer checks the window's runs
+// too, with the suppressions of what outside libraries keep to the end. Mesa's software
+// OpenGL driver, which SDL loads and unloads again at its end, would leave blocks behind
+// that its own data still held, and nothing names it once it is gone: there the window
+// draws through SDL's software renderer, and no OpenGL is loaded at all.
+inline Environment windowEnvironment(const VirtualDisplay& display) {
+    Environment variables = {{"DISPLAY", display.name()}};
+#ifdef TAEDQUEN_LEAK_SUPPRESSIONS
+    variables.push_back({"LSAN_OPTIONS", std::string("suppressions=") + TAEDQUEN_LEAK_SUPPRESSIONS +
+                                             ":print_suppressions=0"});
+    variables.push_back({"SDL_RENDER_DRIVER", "software"});
+    variables.push_back({"SDL_FRAMEBUFFER_ACCELERATION", "0"});
+#endif
+    return variables;
+}
+
 }  // namespace host_tests

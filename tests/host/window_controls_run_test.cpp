@@ -90,13 +90,12 @@ TEST(WindowControls, FastForwardPausesAndAFlightReplayedHeadlessFrameForFrame) {
     const auto keys = scratch.path() / "flight.keys";
     const auto scene = scratch.path() / "scene.png";
     // The dummy audio device: the run has live sound, which the pauses hold and mute.
+    auto environment = host_tests::windowEnvironment(display);
+    environment.emplace_back("SDL_AUDIODRIVER", "dummy");
     host_tests::Process program(
         {testing_support::binaryPath().string(), "--window-size", "640x480", "--stats",
          "--record-keys", keys.string(), "--screenshot", "f1=" + scene.string()},
-        scratch.path(),
-        {{"DISPLAY", display.name()},
-         {"SDL_AUDIODRIVER", "dummy"},
-         {"ASAN_OPTIONS", "detect_leaks=0"}});
+        scratch.path(), environment);
     Window window{display, scratch.path(), {}};
     for (int i = 0; i < 100 && window.id.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -132,22 +132,6 @@ Shown grabUntilShown(VirtualDisplay& display, const std::filesystem::path& scrat
     return shown;
 }
 
-// The window's environment. Under the sanitizers, LeakSanitizer checks the window's runs
-// too, with the suppressions of what outside libraries keep to the end. Mesa's software
-// OpenGL driver, which SDL loads and unloads again at its end, would leave blocks behind
-// that its own data still held, and nothing names it once it is gone: there the window
-// draws through SDL's software renderer, and no OpenGL is loaded at all.
-host_tests::Environment environment(const VirtualDisplay& display) {
-    host_tests::Environment variables = {{"DISPLAY", display.name()}};
-#ifdef TAEDQUEN_LEAK_SUPPRESSIONS
-    variables.push_back({"LSAN_OPTIONS", std::string("suppressions=") + TAEDQUEN_LEAK_SUPPRESSIONS +
-                                             ":print_suppressions=0"});
-    variables.push_back({"SDL_RENDER_DRIVER", "software"});
-    variables.push_back({"SDL_FRAMEBUFFER_ACCELERATION", "0"});
-#endif
-    return variables;
-}
-
 // A run of the window until its first title screen waits for a key (from 1.5 s of
 // machine time on, on the real clock), with a screenshot of it at 2.5 s.
 struct WindowRun {
@@ -163,8 +147,8 @@ struct WindowRun {
         std::vector<std::string> argv = {testing_support::binaryPath().string(), "--exit-after",
                                          exitAfter, "--screenshot", "t2500=" + reference.string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        process =
-            std::make_unique<host_tests::Process>(argv, scratch.path(), environment(*display));
+        process = std::make_unique<host_tests::Process>(argv, scratch.path(),
+                                                        host_tests::windowEnvironment(*display));
         for (int i = 0; i < 200 && !std::filesystem::exists(reference); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
