@@ -151,7 +151,15 @@ uint16_t DosFiles::open(std::string_view dosPath, platform::FileMode mode, int16
     if (file == nullptr) {
         return platform::errorAccessDenied;
     }
+    // Measured once, before anything is buffered, so the seeks cost no reading.
+    const bool measured = fseeko(file, 0, SEEK_END) == 0;
+    const off_t sizeBytes = measured ? ftello(file) : -1;
+    if (sizeBytes < 0 || fseeko(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return platform::errorAccessDenied;
+    }
     *slot = file;
+    sizes_[static_cast<std::size_t>(slot - files_.begin())] = static_cast<uint64_t>(sizeBytes);
     handle = static_cast<int16_t>(firstHandle + (slot - files_.begin()));
     return 0;
 }
@@ -209,15 +217,7 @@ uint16_t DosFiles::size(int16_t handle, uint64_t& size) {
     if (file == nullptr) {
         return platform::errorInvalidHandle;
     }
-    const off_t here = ftello(file);
-    if (here < 0 || fseeko(file, 0, SEEK_END) != 0) {
-        return 25;
-    }
-    const off_t end = ftello(file);
-    if (end < 0 || fseeko(file, here, SEEK_SET) != 0) {
-        return 25;
-    }
-    size = static_cast<uint64_t>(end);
+    size = sizes_[static_cast<std::size_t>(handle - firstHandle)];
     return 0;
 }
 

@@ -41,6 +41,9 @@ class DosFiles {
   private:
     std::array<std::optional<std::filesystem::path>, 26> drives_{};
     std::array<std::FILE*, maxHandles> files_{};
+    // Taken at open, as DOS keeps it with the open file: nothing here writes, so the
+    // end-of-file test needs no system call.
+    std::array<uint64_t, maxHandles> sizes_{};
     bool failNextRead_ = false;
 };
 
