@@ -201,6 +201,11 @@ int main(int argc, char** argv) {
     if (options.record) {
         recorder = std::make_unique<host::Recorder>(
             *options.record, ffmpeg, sound.card() != nullptr ? &sound.output() : nullptr);
+        std::optional<pc::TimeNs> totalNs;
+        if (options.exitAfter && options.exitAfter->kind == host::When::Kind::time) {
+            totalNs = options.exitAfter->timeNs();
+        }
+        recorder->showProgress(totalNs);
         machine.addFrontend(recorder.get());
     }
 

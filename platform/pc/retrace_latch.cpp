@@ -2,29 +2,50 @@
 
 namespace pc {
 
+namespace {
+
+// Storage is reused unless someone still holds the last picture (a recording's queue).
+template <typename Image>
+std::shared_ptr<Image> storageFor(const std::shared_ptr<const Image>& last) {
+    if (last && last.use_count() == 1) {
+        return std::const_pointer_cast<Image>(last);
+    }
+    return std::make_shared<Image>();
+}
+
+}  // namespace
+
 void RetraceLatch::watch(TimeNs now) {
-    if (!watched_) {
-        watched_ = true;
+    if (!watchesRgb_) {
+        watchesRgb_ = true;
+        latch(now);
+    }
+}
+
+void RetraceLatch::watchIndexed(TimeNs now) {
+    if (!watchesIndexed_) {
+        watchesIndexed_ = true;
         latch(now);
     }
 }
 
 void RetraceLatch::latch(TimeNs now) {
     retraceStartNs_ = vga_.lastRetraceStart(now);
-    if (picture_ && vga_.changeCount() == renderedChange_) {
-        return;
+    const bool changed = pictureNumber_ == 0 || vga_.changeCount() != renderedChange_;
+    if (watchesRgb_ && (changed || !picture_)) {
+        std::shared_ptr<DisplayImage> image = storageFor(picture_);
+        vga_.renderDisplay(*image);
+        picture_ = std::move(image);
     }
-    // Storage is reused unless someone still holds the last picture (a recording's queue).
-    std::shared_ptr<DisplayImage> image;
-    if (picture_ && picture_.use_count() == 1) {
-        image = std::const_pointer_cast<DisplayImage>(picture_);
-    } else {
-        image = std::make_shared<DisplayImage>();
+    if (watchesIndexed_ && (changed || !indexed_)) {
+        std::shared_ptr<IndexedImage> image = storageFor(indexed_);
+        vga_.renderIndexed(*image);
+        indexed_ = std::move(image);
     }
-    vga_.renderDisplay(*image);
-    picture_ = std::move(image);
-    renderedChange_ = vga_.changeCount();
-    ++pictureNumber_;
+    if (changed) {
+        renderedChange_ = vga_.changeCount();
+        ++pictureNumber_;
+    }
 }
 
 }  // namespace pc

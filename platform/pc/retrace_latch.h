@@ -3,7 +3,9 @@
 // display changes only between service points, so the picture of a retrace start is taken
 // at the first service point at or after it, through the VGA's own render path, in every
 // mode alike. Nothing is rendered until a frontend watches, and only when what the VGA
-// shows changed since the last picture.
+// shows changed since the last picture. The picture comes in two forms, each rendered only
+// once someone watches it: RGB (the window, screenshots) and palette indices with their
+// colours (the recorder, which converts colours once per palette entry).
 #pragma once
 
 #include <cstdint>
@@ -18,19 +20,21 @@ class RetraceLatch {
   public:
     explicit RetraceLatch(const Vga& vga) : vga_(vga) {}
 
-    // From now on, keep the picture of each retrace start; the first one is the VGA's
-    // picture now.
+    // From now on, keep the picture of each retrace start in RGB (watch) or as indices
+    // (watchIndexed); the first one is the VGA's picture now.
     void watch(TimeNs now);
-    bool watched() const { return watched_; }
+    void watchIndexed(TimeNs now);
+    bool watched() const { return watchesRgb_ || watchesIndexed_; }
     // At every service point.
     void atServicePoint(TimeNs now) {
-        if (watched_ && vga_.lastRetraceStart(now) > retraceStartNs_) {
+        if (watched() && vga_.lastRetraceStart(now) > retraceStartNs_) {
             latch(now);
         }
     }
 
     // The picture at retraceStartNs(); stays valid (and unchanged) while it is held.
     const std::shared_ptr<const DisplayImage>& picture() const { return picture_; }
+    const std::shared_ptr<const IndexedImage>& indexedPicture() const { return indexed_; }
     TimeNs retraceStartNs() const { return retraceStartNs_; }
     // Counts the pictures that differ from the one before (what a window has to present).
     uint64_t pictureNumber() const { return pictureNumber_; }
@@ -39,8 +43,10 @@ class RetraceLatch {
     void latch(TimeNs now);
 
     const Vga& vga_;
-    bool watched_ = false;
+    bool watchesRgb_ = false;
+    bool watchesIndexed_ = false;
     std::shared_ptr<const DisplayImage> picture_;
+    std::shared_ptr<const IndexedImage> indexed_;
     TimeNs retraceStartNs_ = -1;
     uint64_t renderedChange_ = 0;
     uint64_t pictureNumber_ = 0;

@@ -121,6 +121,31 @@ DisplayImage Vga::displayedImage() const {
     return image;
 }
 
+void Vga::renderIndexed(IndexedImage& image) const {
+    for (std::size_t i = 0; i < image.palette.size(); ++i) {
+        image.palette[i] = {widen6To8(dac_[i].red), widen6To8(dac_[i].green),
+                            widen6To8(dac_[i].blue)};
+    }
+    if (mode_ == 0x12) {
+        image.width = graphicsWidth;
+        image.height = graphicsHeight;
+        image.indices.resize(graphics_.size());
+        std::transform(graphics_.begin(), graphics_.end(), image.indices.begin(),
+                       [](uint8_t index) { return static_cast<uint8_t>(index & 0x0F); });
+    } else if (mode_ == 0x13) {
+        image.width = 320;
+        image.height = 200;
+        const uint8_t* frame = memory_.at(videoMemoryPhysical);
+        image.indices.assign(frame, frame + std::size_t{320} * 200);
+    } else {
+        // Text mode shows black whatever the DAC holds.
+        image.width = 640;
+        image.height = 400;
+        image.indices.assign(std::size_t{640} * 400, 0);
+        image.palette[0] = {0, 0, 0};
+    }
+}
+
 void Vga::renderDisplay(DisplayImage& image) const {
     // The DAC widened once, then one lookup per pixel.
     std::array<std::array<uint8_t, 3>, 256> rgb{};

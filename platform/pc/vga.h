@@ -32,6 +32,15 @@ struct DisplayImage {
     std::vector<uint8_t> rgb;
 };
 
+// The same picture before the DAC: one palette index per pixel and the 256 colours they
+// show, 8-bit RGB. Rendering a DisplayImage from it gives the same pixels.
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> indices;
+    std::array<std::array<uint8_t, 3>, 256> palette{};
+};
+
 class Vga : public PortDevice {
   public:
     static constexpr uint16_t dacReadIndexPort = 0x3C7;
@@ -76,6 +85,9 @@ class Vga : public PortDevice {
     DisplayImage displayedImage() const;
     // The same into an image whose storage is reused (a frontend's per-frame path).
     void renderDisplay(DisplayImage& image) const;
+    // What the display shows as indices and colours (a recorder's path: a quarter of the
+    // bytes, and colours convert once per entry instead of once per pixel).
+    void renderIndexed(IndexedImage& image) const;
     // Bumped whenever what the display shows may have changed.
     uint64_t changeCount() const { return changes_; }
     void noteChange() { ++changes_; }

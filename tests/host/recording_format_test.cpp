@@ -30,7 +30,7 @@ TEST(RecordingFormat, FfmpegReadsRawPicturesAndSoundFromDescriptorsAndWritesAFil
     const auto args = host::ffmpegArguments({"/tmp/out.mp4", false}, 8000);
     EXPECT_EQ(after(args, "-video_size"), "640x480");
     EXPECT_EQ(after(args, "-framerate"), "70");
-    EXPECT_EQ(after(args, "-pix_fmt"), "rgb24");
+    EXPECT_EQ(after(args, "-pix_fmt"), "yuv420p");
     EXPECT_EQ(after(args, "-ar"), "8000");
     EXPECT_EQ(std::count(args.begin(), args.end(), "-i"), 2);
     EXPECT_NE(std::find(args.begin(), args.end(), "pipe:3"), args.end());
@@ -42,6 +42,7 @@ TEST(RecordingFormat, FfmpegReadsRawPicturesAndSoundFromDescriptorsAndWritesAFil
     EXPECT_NE(std::find(args.begin(), args.end(), "-nostdin"), args.end());
 
     const auto lossless = host::ffmpegArguments({"/tmp/out.mkv", true}, 22050);
+    EXPECT_EQ(after(lossless, "-pix_fmt"), "bgr0");
     EXPECT_EQ(after(lossless, "-c:v"), "ffv1");
     EXPECT_EQ(after(lossless, "-c:a"), "flac");
 

@@ -2,6 +2,8 @@
 // after it, only while watched, only rendered when the VGA changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -61,6 +63,28 @@ TEST_F(RetraceLatchTest, RendersOnlyWhenWatchedAndWhenTheVgaChanged) {
     // A picture someone holds is never drawn over.
     EXPECT_EQ(held->rgb[2], 0xAA);
     EXPECT_EQ(firstBlueShown(), 0);
+}
+
+TEST_F(RetraceLatchTest, TheIndexedFormIsRenderedOnlyWhenWatchedAndShowsTheSameColours) {
+    pc::RetraceLatch& display = tm.machine.display();
+    display.watch(tm.machine.now());
+    EXPECT_EQ(display.indexedPicture(), nullptr);
+    display.watchIndexed(tm.machine.now());
+    ASSERT_NE(display.indexedPicture(), nullptr);
+    EXPECT_EQ(display.pictureNumber(), 1u) << "the same picture in another form";
+    draw(1);
+    runUntil(2 * period);
+    EXPECT_EQ(display.pictureNumber(), 2u);
+    const pc::IndexedImage& indexed = *display.indexedPicture();
+    const pc::DisplayImage& rgb = *display.picture();
+    ASSERT_EQ(indexed.width, rgb.width);
+    ASSERT_EQ(indexed.height, rgb.height);
+    for (std::size_t pixel = 0; pixel < indexed.indices.size(); pixel += 997) {
+        const auto& colour = indexed.palette[indexed.indices[pixel]];
+        ASSERT_TRUE(std::equal(colour.begin(), colour.end(), rgb.rgb.begin() + 3 * pixel))
+            << "pixel " << pixel;
+    }
+    EXPECT_EQ(indexed.palette[indexed.indices[0]][2], 0xAA);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host/display_scaling.h"
-
 namespace host {
 
 namespace {
@@ -24,7 +22,10 @@ uint32_t rateOfPeriod(pc::TimeNs periodNs) {
 }  // namespace
 
 Recorder::Recorder(RecordingSettings settings, std::filesystem::path ffmpeg, pc::SoundOutput* sound)
-    : settings_(std::move(settings)), ffmpegPath_(std::move(ffmpeg)), sound_(sound) {
+    : settings_(std::move(settings)),
+      ffmpegPath_(std::move(ffmpeg)),
+      sound_(sound),
+      frameMaker_(recordedPixels(settings_), VideoFormat::width, VideoFormat::height) {
     if (sound_ != nullptr) {
         sound_->addListener(this);
     }
@@ -50,20 +51,24 @@ Recorder::~Recorder() {
     finish();
 }
 
+void Recorder::showProgress(std::optional<pc::TimeNs> totalNs) {
+    progress_ = RecordProgress::onTerminal(stderr, totalNs);
+}
+
 pc::TimeNs Recorder::frameTimeNs(uint64_t frame) {
     return static_cast<pc::TimeNs>(frame) * pc::nsPerSecond / VideoFormat::framesPerSecond;
 }
 
 void Recorder::takeFrames(pc::Machine& machine, pc::TimeNs upTo) {
     pc::RetraceLatch& display = machine.display();
-    display.watch(machine.now());
+    display.watchIndexed(machine.now());
     while (frameTimeNs(framesTaken_) <= upTo) {
         // A retrace that began since the last service point shows what the display latched
         // now; one before it, what was latched then.
         const pc::TimeNs retraceNs = machine.vga().lastRetraceStart(frameTimeNs(framesTaken_));
         const bool latchedNow = !previous_ || retraceNs > previousRetraceNs_;
-        const std::shared_ptr<const pc::DisplayImage>& picture =
-            latchedNow ? display.picture() : previous_;
+        const std::shared_ptr<const pc::IndexedImage>& picture =
+            latchedNow ? display.indexedPicture() : previous_;
         const uint64_t pictureNumber = latchedNow ? display.pictureNumber() : previousNumber_;
         if (runs_.empty() || runs_.back().imageId != pictureNumber) {
             runs_.push_back({picture, pictureNumber, framesTaken_, 0});
@@ -71,7 +76,7 @@ void Recorder::takeFrames(pc::Machine& machine, pc::TimeNs upTo) {
         ++runs_.back().count;
         ++framesTaken_;
     }
-    previous_ = display.picture();
+    previous_ = display.indexedPicture();
     previousNumber_ = display.pictureNumber();
     previousRetraceNs_ = display.retraceStartNs();
 }
@@ -95,6 +100,7 @@ void Recorder::service(pc::Machine& machine) {
         writeSound();
     }
     writeFrames(false);
+    progress_.update(frameTimeNs(framesWritten_));
 }
 
 void Recorder::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
@@ -152,11 +158,11 @@ void Recorder::writeFrames(bool all) {
         if (!all && track_ && frameTimeNs(run.firstFrame) + soundLeadNs > track_->endNs()) {
             return;
         }
-        if (scaledImageId_ != run.imageId) {
-            scaleNearest(*run.image, VideoFormat::width, VideoFormat::height, scaled_);
-            scaledImageId_ = run.imageId;
+        if (frameImageId_ != run.imageId) {
+            frameMaker_.make(*run.image, frame_);
+            frameImageId_ = run.imageId;
         }
-        if (!ffmpeg_->writeVideo(scaled_)) {
+        if (!ffmpeg_->writeVideo(frame_)) {
             ffmpeg_->finish();
             stop(ffmpeg_->error());
             return;
@@ -206,6 +212,7 @@ bool Recorder::finish() {
     if (failed_) {
         return false;
     }
+    progress_.end(frameTimeNs(framesWritten_));
     if (!ffmpeg_->finish()) {
         stop(ffmpeg_->error());
         return false;
@@ -218,6 +225,7 @@ void Recorder::stop(const std::string& why) {
         return;
     }
     failed_ = true;
+    progress_.end(frameTimeNs(framesWritten_));
     std::fprintf(stderr, "taedquen: --record %s: %s\n", settings_.file.c_str(), why.c_str());
     runs_.clear();
     soundPending_.clear();

@@ -1,6 +1,7 @@
 // --record FILE: what the display shows, sampled at a fixed frame rate in machine time and
-// scaled to one 4:3 size, and the card's sound, encoded by ffmpeg. With the virtual clock
-// a run records as fast as the host allows; with the real clock it records as it plays.
+// scaled to one 4:3 size in the encoder's own pixel format, and the card's sound, encoded by
+// ffmpeg. With the virtual clock a run records as fast as the host allows; with the real clock it
+// records as it plays.
 //
 // Output frame n shows what a monitor showed at machine time n / rate: the picture the
 // display latched at the last vertical retrace start at or before that time
@@ -22,8 +23,10 @@
 #include <vector>
 
 #include "platform/host/record/ffmpeg_process.h"
+#include "platform/host/record/record_progress.h"
 #include "platform/host/record/recording_format.h"
 #include "platform/host/record/sound_track.h"
+#include "platform/host/record/video_frames.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/sound_output.h"
 
@@ -46,6 +49,10 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
     void samples(std::span<const uint8_t> data, pc::TimeNs periodNs) override;
     void pause(uint64_t count, pc::TimeNs periodNs) override;
 
+    // A progress line on stderr when it is a terminal; totalNs is the run's machine time
+    // when its end is known.
+    void showProgress(std::optional<pc::TimeNs> totalNs);
+
     // Ends the recording (once) and says whether the file was written; a failure has been
     // reported on stderr.
     bool finish();
@@ -57,7 +64,7 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
   private:
     // Consecutive output frames that show the same picture.
     struct Run {
-        std::shared_ptr<const pc::DisplayImage> image;
+        std::shared_ptr<const pc::IndexedImage> image;
         uint64_t imageId = 0;  // the display's picture number
         uint64_t firstFrame = 0;
         uint64_t count = 0;
@@ -79,11 +86,13 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
     uint64_t framesTaken_ = 0;
     uint64_t framesWritten_ = 0;
     // The display's picture at the last service point, and its retrace start.
-    std::shared_ptr<const pc::DisplayImage> previous_;
+    std::shared_ptr<const pc::IndexedImage> previous_;
     uint64_t previousNumber_ = 0;
     pc::TimeNs previousRetraceNs_ = 0;
-    std::vector<uint8_t> scaled_;
-    uint64_t scaledImageId_ = 0;  // 0: none yet
+    RecordProgress progress_;
+    VideoFrameMaker frameMaker_;
+    std::vector<uint8_t> frame_;
+    uint64_t frameImageId_ = 0;  // 0: none yet
     bool started_ = false;
     bool failed_ = false;
     bool finished_ = false;

@@ -59,6 +59,10 @@ void append(std::vector<std::string>& args, std::span<const std::string_view> wo
 
 }  // namespace
 
+VideoPixels recordedPixels(const RecordingSettings& settings) {
+    return settings.lossless ? VideoPixels::bgr0 : VideoPixels::yuv420p;
+}
+
 std::string checkRecordingName(const RecordingSettings& settings) {
     const std::string name = settings.file.string();
     if (settings.file.filename().empty()) {
@@ -85,7 +89,8 @@ std::vector<std::string> ffmpegArguments(const RecordingSettings& settings, uint
     const std::initializer_list<std::string_view> noProbing = {"-probesize", "32",
                                                                "-analyzeduration", "0"};
     append(args, noProbing);
-    append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size"});
+    append(args, {"-f", "rawvideo", "-pix_fmt", ffmpegPixelFormat(recordedPixels(settings)),
+                  "-video_size"});
     args.push_back(std::to_string(VideoFormat::width) + "x" + std::to_string(VideoFormat::height));
     append(args, {"-framerate"});
     args.push_back(std::to_string(VideoFormat::framesPerSecond));

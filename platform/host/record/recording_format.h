@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/record/video_frames.h"
+
 namespace host {
 
 struct RecordingSettings {
@@ -24,12 +26,15 @@ struct VideoFormat {
     static constexpr int framesPerSecond = 70;
 };
 
+// What ffmpeg is handed: what the chosen encoder encodes, so it converts nothing.
+VideoPixels recordedPixels(const RecordingSettings& settings);
+
 // Why the file cannot be recorded into, judged by its name alone; empty when it can.
 std::string checkRecordingName(const RecordingSettings& settings);
 
-// ffmpeg's arguments after the program name: raw RGB frames on descriptor 3 and, with an
-// audio rate, unsigned 8-bit mono samples on descriptor 4. The file is passed as a file:
-// URL of its absolute path, so no name can read as an option or another protocol.
+// ffmpeg's arguments after the program name: raw frames in recordedPixels on descriptor 3 and, with
+// an audio rate, unsigned 8-bit mono samples on descriptor 4. The file is passed as a file: URL of
+// its absolute path, so no name can read as an option or another protocol.
 std::vector<std::string> ffmpegArguments(const RecordingSettings& settings, uint32_t audioRateHz);
 
 }  // namespace host
