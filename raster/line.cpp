@@ -151,6 +151,63 @@ void walkShallowInside(Walk& walk, FrameBuffer& frame) {
     }
 }
 
+// The walks for a line whose two ends are drawable, from the caller's ends without the
+// working record: the same decisions as the record's walks. After dx / 2 (or dy / 2)
+// steps the ends meet on one pixel when the major difference is even, else on two.
+void shallowInside(int x1, int y1, int x2, int y2, int dx, int dy, uint8_t colour,
+                   FrameBuffer& frame) {
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int step = x1 < x2 ? 1 : -1;
+    uint8_t* first = pixelAt(frame, x1, y1);
+    uint8_t* second = pixelAt(frame, x2, y2);
+    const int twoDx = 2 * dx, twoDy = 2 * dy;
+    int error = -dx;
+    for (int n = dx / 2; n > 0; --n) {
+        *first = colour;
+        *second = colour;
+        error += twoDy;
+        const int behind = error >> 31;  // -1 while y stays, else 0
+        error -= twoDx & ~behind;
+        const int advance = step + (frameWidth & ~behind);
+        first += advance;
+        second -= advance;
+    }
+    *first = colour;
+    if ((dx & 1) != 0) {
+        *second = colour;
+    }
+}
+
+void steepInside(int x1, int y1, int x2, int y2, int dx, int dy, uint8_t colour,
+                 FrameBuffer& frame) {
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int rowStep = y1 < y2 ? frameWidth : -frameWidth;
+    uint8_t* first = pixelAt(frame, x1, y1);
+    uint8_t* second = pixelAt(frame, x2, y2);
+    const int twoDx = 2 * dx, twoDy = 2 * dy;
+    int error = -dy;
+    for (int n = dy / 2; n > 0; --n) {
+        *first = colour;
+        *second = colour;
+        error += twoDx;
+        const int behind = error >> 31;  // -1 while x stays, else 0
+        error -= twoDy & ~behind;
+        const int advance = rowStep + behind + 1;
+        first += advance;
+        second -= advance;
+    }
+    *first = colour;
+    if ((dy & 1) != 0) {
+        *second = colour;
+    }
+}
+
 // A line whose box lies wholly off the drawable area sets nothing.
 bool missesFrame(int x1, int y1, int x2, int y2) {
     return std::max(x1, x2) < 1 || std::min(x1, x2) > frameWidth - 1 || std::max(y1, y2) < 1 ||
@@ -201,14 +258,24 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Fr
         drawHorizontalSpan(x1, y1, x2, colour, frame);
         return;
     }
+    const int dx = std::abs(x2 - x1);
+    const int dy = std::abs(y2 - y1);
+    if (isDrawable(x1, y1) && isDrawable(x2, y2)) {
+        if (dx > dy) {
+            shallowInside(x1, y1, x2, y2, dx, dy, colour, frame);
+        } else {
+            steepInside(x1, y1, x2, y2, dx, dy, colour, frame);
+        }
+        return;
+    }
     if (missesFrame(x1, y1, x2, y2)) {
         return;
     }
     LineWork work{.x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = colour, .frame = frame};
-    work.dx = std::abs(x2 - x1);
-    work.dy = std::abs(y2 - y1);
-    work.twoDx = 2 * work.dx;
-    work.twoDy = 2 * work.dy;
+    work.dx = dx;
+    work.dy = dy;
+    work.twoDx = 2 * dx;
+    work.twoDy = 2 * dy;
     if (work.dx > work.dy) {
         drawShallowLine(work);
     } else {

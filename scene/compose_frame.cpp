@@ -1,8 +1,7 @@
 #include "scene/compose_frame.h"
 
-#include <cmath>
-
 #include "raster/line.h"
+#include "scene/fan_geometry.h"
 #include "scene/scene_state.h"
 #include "scene/screen_points.h"
 
@@ -11,12 +10,10 @@ namespace scene {
 namespace {
 
 constexpr int16_t fanCentre = 40;
-constexpr int fanLineCount = 257;
-constexpr double fanFramesPerRadian = 15.0;
-constexpr double fanLinesPerRadian = 150.0;
-constexpr double fanRadius = 30.0;
-constexpr double fanAspect = 1.15;  // the vertical radius is 30 / 1.15
 constexpr int fanFirstColour = 16;
+// Bounds of the fan's offsets: |dx| <= 30, |dy| <= 30 / 1.15.
+constexpr int fanReachX = 30;
+constexpr int fanReachY = 26;
 
 constexpr int16_t modelOriginX = 160;
 constexpr int16_t spOriginY = 300;
@@ -27,14 +24,27 @@ int16_t shifted(int16_t coordinate, int16_t offset) {
     return static_cast<int16_t>(coordinate + offset);
 }
 
+}  // namespace
+
+// Neighbouring lines often share their end, and so all their pixels: a line drawn again
+// later in the fan is covered by that later line wherever it would show, so only the last
+// line to each end is drawn.
 void drawFan(raster::FrameBuffer& frame) {
-    const double startRadians = static_cast<double>(frameCounter) / fanFramesPerRadian;
+    FanEnd ends[fanLineCount];
+    fanEnds(frameCounter, ends);
+    bool later[2 * fanReachX + 1][2 * fanReachY + 1] = {};
+    bool drawn[fanLineCount];
+    for (int i = fanLineCount - 1; i >= 0; --i) {
+        bool& seen = later[ends[i].dx + fanReachX][ends[i].dy + fanReachY];
+        drawn[i] = !seen;
+        seen = true;
+    }
     for (int i = 0; i < fanLineCount; ++i) {
-        const double radians = startRadians + static_cast<double>(i) / fanLinesPerRadian;
-        const auto dx = static_cast<int16_t>(std::cos(radians) * fanRadius);
-        const auto dy = static_cast<int16_t>((std::sin(radians) * fanRadius) / fanAspect);
-        raster::drawLine(fanCentre, fanCentre, shifted(dx, fanCentre), shifted(dy, fanCentre),
-                         static_cast<uint8_t>(i / 2 + fanFirstColour), frame);
+        if (drawn[i]) {
+            raster::drawLine(fanCentre, fanCentre, shifted(ends[i].dx, fanCentre),
+                             shifted(ends[i].dy, fanCentre),
+                             static_cast<uint8_t>(i / 2 + fanFirstColour), frame);
+        }
     }
 }
 
@@ -58,8 +68,6 @@ void drawShip(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOffset
                          shifted(q.x, modelOriginX), shifted(q.y, verticalOffset), colour, frame);
     }
 }
-
-}  // namespace
 
 void composeFrame(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOffset) {
     drawFan(frame);

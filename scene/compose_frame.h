@@ -11,4 +11,9 @@ namespace scene {
 
 void composeFrame(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOffset);
 
+// Its three layers, in the order composeFrame draws them.
+void drawFan(raster::FrameBuffer& frame);
+void drawSpModel(raster::FrameBuffer& frame);
+void drawShip(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOffset);
+
 }  // namespace scene

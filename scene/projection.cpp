@@ -1,6 +1,8 @@
 #include "scene/projection.h"
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "scene/flight_state.h"
@@ -20,14 +22,61 @@ Rotation rotationOf(double angleXRadians, double angleYRadians, double angleZRad
                     .cZ = std::cos(angleZRadians)};
 }
 
+ScreenPoint projected(const RotationMatrix& matrix, const model::ModelPoint& point) {
+    const model::ModelPoint turned = rotatePoint(matrix, point);
+    return ScreenPoint{.x = toScreenCoordinate(turned.x),
+                       .y = toScreenCoordinate(turned.y),
+                       .depth = toScreenCoordinate(turned.z)};
+}
+
+// Two entries at a time, one in each lane: each lane's multiplies and adds are those of
+// rotatePoint in the same order, so each gives the same bits. Pairs with a coordinate
+// beyond 32 bits take the scalar path.
+using Lanes = double __attribute__((vector_size(16)));
+using Truncated = int32_t __attribute__((vector_size(8)));
+using Mask = int64_t __attribute__((vector_size(16)));
+
+constexpr double beyondInt32 = 2147483648.0;
+
+// |v| < 2^31 by the magnitude's bits; false for NaN.
+Mask withinInt32(Lanes v) {
+    const Mask magnitudeBits = std::bit_cast<Mask>(v) & std::numeric_limits<int64_t>::max();
+    return std::bit_cast<Lanes>(magnitudeBits) < beyondInt32;
+}
+
+void storePair(Truncated x, Truncated y, Truncated z, ScreenPoint* out) {
+    for (int lane = 0; lane < 2; ++lane) {
+        out[lane] = ScreenPoint{.x = static_cast<int16_t>(static_cast<uint16_t>(x[lane])),
+                                .y = static_cast<int16_t>(static_cast<uint16_t>(y[lane])),
+                                .depth = static_cast<int16_t>(static_cast<uint16_t>(z[lane]))};
+    }
+}
+
 template <typename EdgeList, typename PointList>
-void projectList(const RotationMatrix& matrix, const EdgeList& edges, PointList& points) {
+void projectList(const RotationMatrix& m, const EdgeList& edges, PointList& points) {
     static_assert(EdgeList::entryCount == PointList::entryCount);
-    for (int i = 0; i < PointList::entryCount; ++i) {
-        const model::ModelPoint turned = rotatePoint(matrix, edges.entries[i]);
-        points.entries[i] = ScreenPoint{.x = toScreenCoordinate(turned.x),
-                                        .y = toScreenCoordinate(turned.y),
-                                        .depth = toScreenCoordinate(turned.z)};
+    int i = 0;
+    for (; i + 1 < PointList::entryCount; i += 2) {
+        const model::ModelPoint& p = edges.entries[i];
+        const model::ModelPoint& q = edges.entries[i + 1];
+        const Lanes x = {p.x, q.x};
+        const Lanes y = {p.y, q.y};
+        const Lanes z = {p.z, q.z};
+        const Lanes turnedX = (x * m.xx + y * m.xy) - z * m.xz;
+        const Lanes turnedY = (x * m.yx + y * m.yy) + z * m.yz;
+        const Lanes turnedZ = (x * m.zx + y * m.zy) + z * m.zz;
+        const Mask inside = withinInt32(turnedX) & withinInt32(turnedY) & withinInt32(turnedZ);
+        if (inside[0] != 0 && inside[1] != 0) {
+            storePair(__builtin_convertvector(turnedX, Truncated),
+                      __builtin_convertvector(turnedY, Truncated),
+                      __builtin_convertvector(turnedZ, Truncated), &points.entries[i]);
+        } else {
+            points.entries[i] = projected(m, p);
+            points.entries[i + 1] = projected(m, q);
+        }
+    }
+    for (; i < PointList::entryCount; ++i) {
+        points.entries[i] = projected(m, edges.entries[i]);
     }
 }
 
