@@ -1,11 +1,10 @@
-// Model lists of the sizes the demo reads, for timing: a globe of 481 edges as large as the
-// bundled sp model, whose top shows under the ship, and a ship-sized cluster of 391 edges.
+// The bundled models, read by the program's own reader, and the scene at its start values.
 #pragma once
 
 namespace bench_support {
 
-// Fills model::shipEdges and model::spEdges (entry 0 of the ship is the heading probe) and
-// puts the scene at its start values.
-void fillBenchModels();
+// Fills model::shipEdges and model::spEdges from the bundled drive's model folder (entry 0
+// of the ship is the heading probe) and puts the scene at its start values.
+void loadBundledModels();
 
 }  // namespace bench_support

@@ -1,5 +1,6 @@
-// The frame's three costs: projecting both lists, composing the frame, and the whole frame
-// as the loop runs it.
+// The frame of the 3D scene by stage (projection, the fan's angles and lines, each model's
+// lines), then the whole frame as the loop runs it beside the straightforward frame, all on
+// the bundled models as they fly from the start pose.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -7,37 +8,76 @@
 #include "bench_models.h"
 #include "raster/frame_buffer.h"
 #include "scene/compose_frame.h"
+#include "scene/fan_geometry.h"
 #include "scene/projection.h"
 #include "scene/scene_state.h"
 #include "scene/screen_points.h"
+#include "straightforward/frame.h"
 
 namespace {
 
 raster::FrameBuffer frame;
 
-void projectScene(benchmark::State& state) {
-    bench_support::fillBenchModels();
+// The models loaded and projected in the pose a few seconds into the run.
+void prepare() {
+    bench_support::loadBundledModels();
+    for (int n = 0; n < 200; ++n) {
+        scene::projectScene();
+    }
+    scene::frameCounter = 200;
+}
+
+void projection(benchmark::State& state) {
+    prepare();
     for (auto _ : state) {
         scene::projectScene();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(projectScene);
+BENCHMARK(projection);
 
-void composeFrame(benchmark::State& state) {
-    bench_support::fillBenchModels();
-    scene::projectScene();
+void fanAngles(benchmark::State& state) {
+    prepare();
+    scene::FanEnd ends[scene::fanLineCount];
+    for (auto _ : state) {
+        scene::fanEnds(++scene::frameCounter, ends);
+        benchmark::DoNotOptimize(ends);
+    }
+}
+BENCHMARK(fanAngles);
+
+void fan(benchmark::State& state) {
+    prepare();
     for (auto _ : state) {
         ++scene::frameCounter;
-        scene::composeFrame(14, frame, 50);
+        scene::drawFan(frame);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(composeFrame);
+BENCHMARK(fan);
 
-// Clear, project, move the ship, compose: the loop's frame without the key and the copy.
+void spModelLines(benchmark::State& state) {
+    prepare();
+    for (auto _ : state) {
+        scene::drawSpModel(frame);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(spModelLines);
+
+void shipLines(benchmark::State& state) {
+    prepare();
+    for (auto _ : state) {
+        scene::drawShip(14, frame, 50);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(shipLines);
+
+// Clear, project, move the ship, count, compose: the loop's frame without the key poll and
+// the copy to video memory.
 void wholeFrame(benchmark::State& state) {
-    bench_support::fillBenchModels();
+    bench_support::loadBundledModels();
     int16_t verticalOffset = 60;
     for (auto _ : state) {
         std::memset(frame.pixels, 0, raster::frameBytes);
@@ -53,5 +93,52 @@ void wholeFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(wholeFrame);
+
+// The same frames, written as plainly as the rules read.
+void straightforwardFrame(benchmark::State& state) {
+    bench_support::loadBundledModels();
+    straightforward::Scene scene;
+    for (auto _ : state) {
+        straightforward::runFrame(scene, model::shipEdges, model::spEdges, frame);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(straightforwardFrame);
+
+// Its stages, for comparison with the program's.
+void straightforwardProjection(benchmark::State& state) {
+    prepare();
+    straightforward::Scene scene;
+    for (auto _ : state) {
+        straightforward::projectScene(scene.state, model::shipEdges, model::spEdges,
+                                      scene.shipPoints, scene.spPoints);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(straightforwardProjection);
+
+void straightforwardFan(benchmark::State& state) {
+    int32_t counter = 200;
+    for (auto _ : state) {
+        straightforward::drawFan(++counter, frame);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(straightforwardFan);
+
+void straightforwardShipLines(benchmark::State& state) {
+    prepare();
+    for (auto _ : state) {
+        for (int e = 1; e <= model::shipEdgeCapacity; ++e) {
+            const scene::ScreenPoint& p = scene::shipPoints.entries[2 * e - 1];
+            const scene::ScreenPoint& q = scene::shipPoints.entries[2 * e];
+            straightforward::drawLine(
+                static_cast<int16_t>(p.x + 160), static_cast<int16_t>(p.y + 50),
+                static_cast<int16_t>(q.x + 160), static_cast<int16_t>(q.y + 50), 14, frame);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(straightforwardShipLines);
 
 }  // namespace
