@@ -30,12 +30,12 @@ class VideoFrameMaker {
     void make(const pc::IndexedImage& image, std::vector<uint8_t>& frame);
     std::size_t frameBytes() const;
 
-    // One colour's components in this format's arithmetic (exposed for tests).
+    // The arithmetic per colour: its luma, and its two chroma terms before scaling, of
+    // which four pixels' sum gives one chroma sample.
     static uint8_t lumaOf(const std::array<uint8_t, 3>& rgb);
-    // Chroma of four colours' sums: blueSum and redSum are sums of chromaTerms.
     struct ChromaTerms {
-        int32_t blue = 0;
-        int32_t red = 0;
+        int32_t blue = 0;  // toward U
+        int32_t red = 0;   // toward V
     };
     static ChromaTerms chromaTermsOf(const std::array<uint8_t, 3>& rgb);
     static uint8_t chromaOfSum(int32_t sumOfFour);
