@@ -79,16 +79,43 @@ void VideoFrameMaker::make(const pc::IndexedImage& image, std::vector<uint8_t>& 
     }
 }
 
+namespace {
+
+// Both chroma terms of a colour in one word, each lifted by chromaBias so that sums of up
+// to four stay positive and apart: one addition sums both.
+constexpr int32_t chromaBias = 32768;
+constexpr int bluePlace = 0;
+constexpr int redPlace = 32;
+
+uint64_t packedChroma(const VideoFrameMaker::ChromaTerms& terms) {
+    return static_cast<uint64_t>(terms.blue + chromaBias) << bluePlace |
+           static_cast<uint64_t>(terms.red + chromaBias) << redPlace;
+}
+
+void storeChroma(uint64_t sumOfFour, uint8_t& u, uint8_t& v) {
+    const auto blue = static_cast<int32_t>(sumOfFour >> bluePlace & 0xFFFFFFFFu) - 4 * chromaBias;
+    const auto red = static_cast<int32_t>(sumOfFour >> redPlace) - 4 * chromaBias;
+    u = VideoFrameMaker::chromaOfSum(blue);
+    v = VideoFrameMaker::chromaOfSum(red);
+}
+
+}  // namespace
+
 void VideoFrameMaker::makeYuv(const pc::IndexedImage& image, uint8_t* out) {
     std::array<uint8_t, 256> luma{};
-    std::array<ChromaTerms, 256> chroma{};
+    std::array<uint64_t, 256> chroma{};
     for (std::size_t i = 0; i < 256; ++i) {
         luma[i] = lumaOf(image.palette[i]);
-        chroma[i] = chromaTermsOf(image.palette[i]);
+        chroma[i] = packedChroma(chromaTermsOf(image.palette[i]));
     }
     const auto width = static_cast<std::size_t>(width_);
     const auto sourceWidth = static_cast<std::size_t>(image.width);
     const uint8_t* source = image.indices.data();
+    // The two common cases without the column map: the picture as wide as the frame, and
+    // 320 pixels doubled across (each source pixel two luma bytes and both halves of one
+    // chroma sample).
+    const bool same = sourceWidth == width;
+    const bool doubled = 2 * sourceWidth == width;
 
     uint8_t* y = out;
     for (int row = 0; row < height_; ++row, y += width) {
@@ -98,8 +125,18 @@ void VideoFrameMaker::makeYuv(const pc::IndexedImage& image, uint8_t* out) {
             continue;
         }
         const uint8_t* line = source + row_[r] * sourceWidth;
-        for (std::size_t x = 0; x < width; ++x) {
-            y[x] = luma[line[column_[x]]];
+        if (same) {
+            for (std::size_t x = 0; x < width; ++x) {
+                y[x] = luma[line[x]];
+            }
+        } else if (doubled) {
+            for (std::size_t x = 0; x < sourceWidth; ++x) {
+                y[2 * x] = y[2 * x + 1] = luma[line[x]];
+            }
+        } else {
+            for (std::size_t x = 0; x < width; ++x) {
+                y[x] = luma[line[column_[x]]];
+            }
         }
     }
 
@@ -116,14 +153,23 @@ void VideoFrameMaker::makeYuv(const pc::IndexedImage& image, uint8_t* out) {
         }
         const uint8_t* upper = source + top * sourceWidth;
         const uint8_t* lower = source + bottom * sourceWidth;
-        for (std::size_t x = 0; x < chromaWidth; ++x) {
-            const uint32_t left = column_[2 * x], right = column_[2 * x + 1];
-            const ChromaTerms& a = chroma[upper[left]];
-            const ChromaTerms& b = chroma[upper[right]];
-            const ChromaTerms& c = chroma[lower[left]];
-            const ChromaTerms& d = chroma[lower[right]];
-            u[x] = chromaOfSum(a.blue + b.blue + c.blue + d.blue);
-            v[x] = chromaOfSum(a.red + b.red + c.red + d.red);
+        if (same && width % 2 == 0) {
+            for (std::size_t x = 0; x < chromaWidth; ++x) {
+                storeChroma(chroma[upper[2 * x]] + chroma[upper[2 * x + 1]] + chroma[lower[2 * x]] +
+                                chroma[lower[2 * x + 1]],
+                            u[x], v[x]);
+            }
+        } else if (doubled) {
+            for (std::size_t x = 0; x < chromaWidth; ++x) {
+                storeChroma(2 * (chroma[upper[x]] + chroma[lower[x]]), u[x], v[x]);
+            }
+        } else {
+            for (std::size_t x = 0; x < chromaWidth; ++x) {
+                const uint32_t left = column_[2 * x], right = column_[2 * x + 1];
+                storeChroma(chroma[upper[left]] + chroma[upper[right]] + chroma[lower[left]] +
+                                chroma[lower[right]],
+                            u[x], v[x]);
+            }
         }
     }
 }
