@@ -32,8 +32,11 @@ std::optional<When> parseWhen(std::string_view text, std::string* why) {
         }
         return std::nullopt;
     };
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+    std::string quoted = "\"";
+    quoted.append(text).append("\"");
     if (text.size() < 2 || (text[0] != 'f' && text[0] != 't')) {
-        return refuse("\"" + std::string(text) + "\" is not fN or tN");
+        return refuse(quoted + " is not fN or tN");
     }
     When when;
     when.kind = text[0] == 'f' ? When::Kind::frame : When::Kind::time;
@@ -45,13 +48,12 @@ std::optional<When> parseWhen(std::string_view text, std::string* why) {
         (error == std::errc{} && when.kind == When::Kind::time && when.value > When::maxTimeMs);
     if (tooLarge && end == last) {
         return refuse(when.kind == When::Kind::time
-                          ? "\"" + std::string(text) +
-                                "\" is beyond the machine's clock (at most t" +
+                          ? quoted + " is beyond the machine's clock (at most t" +
                                 std::to_string(When::maxTimeMs) + ", about 292 years)"
-                          : "\"" + std::string(text) + "\" is beyond the frame counter");
+                          : quoted + " is beyond the frame counter");
     }
     if (error != std::errc{} || end != last) {
-        return refuse("\"" + std::string(text) + "\" is not fN or tN with N a whole number");
+        return refuse(quoted + " is not fN or tN with N a whole number");
     }
     return when;
 }
@@ -161,8 +163,8 @@ KeyScriptParse parseKeyScript(std::string_view script) {
 }
 
 std::string keyScriptEntry(const When& when, uint16_t keyWord) {
-    std::string entry = (when.kind == When::Kind::frame ? "f" : "t") + std::to_string(when.value);
-    entry += ':';
+    std::string entry(1, when.kind == When::Kind::frame ? 'f' : 't');
+    entry.append(std::to_string(when.value)).append(":");
     struct Modifiers {
         std::string_view prefix;
         pc::KeyModifiers modifiers;
