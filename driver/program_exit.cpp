@@ -36,8 +36,10 @@ void exitProgram() {
         frameBuffer = nullptr;
         platform::heapFree(frameBufferBlock, raster::frameBytes);
     }
-    // The console is the terminal, so text written just before stays readable.
-    setTextMode();
+    // A text screen stays as it is, so that a message written just before stays readable.
+    if (platform::biosVideoMode() != textMode) {
+        setTextMode();
+    }
     platform::dosExit(0);
 }
 

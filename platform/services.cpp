@@ -52,8 +52,15 @@ void outPort(uint16_t port, uint8_t value) {
 uint8_t biosSetVideoMode(uint8_t mode) {
     pc::Machine& m = serviced();
     const bool done = m.vga().setMode(mode);
+    if (done) {
+        m.textScreen().modeSet(m.vga().mode());
+    }
     m.noteModeSet();
     return done ? 0 : 1;
+}
+
+uint8_t biosVideoMode() {
+    return serviced().vga().mode();
 }
 
 bool biosKeyWaiting() {
@@ -250,10 +257,7 @@ void closeByteFile(ByteFile& file) {
 // ---- Console --------------------------------------------------------------------------
 
 void consoleClear() {
-    pc::Machine& m = serviced();
-    if (m.console() != nullptr) {
-        m.console()->clear();
-    }
+    serviced().textScreen().clear();
 }
 
 void consoleWrite(std::string_view text) {
@@ -269,11 +273,7 @@ void consoleWriteLine(std::string_view text) {
 ShortString consoleReadLine() {
     pc::Machine& m = serviced();
     const pc::Machine::LineReadScope reading(m);
-    std::string line;
-    if (m.console() == nullptr || !m.console()->readLine(m, line)) {
-        line.clear();
-    }
-    return ShortString(line);
+    return ShortString(m.consoleReadLine());
 }
 
 bool consoleKeyPressed() {

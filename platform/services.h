@@ -29,6 +29,8 @@ void outPort(uint16_t port, uint8_t value);
 // ---- BIOS -----------------------------------------------------------------------------
 // int 10h AH=00h: set the video mode; gives AH as the BIOS leaves it (0 on success).
 uint8_t biosSetVideoMode(uint8_t mode);
+// int 10h AH=0Fh: the current video mode.
+uint8_t biosVideoMode();
 // int 16h AH=01h: whether a key word waits in the buffer (it stays there).
 bool biosKeyWaiting();
 // int 16h AH=00h: takes the next key word (scan code high, character low), waiting for one.
@@ -92,10 +94,14 @@ bool byteFileAtEnd(ByteFile& file);
 void closeByteFile(ByteFile& file);
 
 // ---- Console (the text screen) --------------------------------------------------------
+// The BIOS teletype on text mode's screen, mirrored to the terminal. A '\n' ends a line.
+// Clearing fills the screen in the current attribute and puts the cursor top left.
 void consoleClear();
 void consoleWrite(std::string_view text);
 void consoleWriteLine(std::string_view text = {});
-// Reads one line typed at the keyboard; end of input reads as an empty line.
+// Reads one line typed at the keyboard (the BIOS buffer, into which the terminal's lines
+// are typed too), echoed on the screen; at most 255 characters are kept. When nothing can
+// type any more (the terminal's input ended, no window), the line ends there.
 ShortString consoleReadLine();
 // KeyPressed / ReadKey over the BIOS buffer: an extended key reads as character 0 and then
 // its scan code.

@@ -36,13 +36,17 @@ Machine::Machine(MachineConfig config)
     : config_(config),
       clock_(config.clock),
       heap_(heapStartPhysical, heapEndPhysical),
-      vga_(clock_, memory_) {
+      vga_(clock_, memory_),
+      textScreen_(memory_, vga_) {
     ports_.claim(Vga::dacReadIndexPort, 3, &vga_);
     ports_.claim(Vga::inputStatusPort, 1, &vga_);
     // Every vector starts at the BIOS's default handler (an EOI and an interrupt return).
     for (std::size_t n = 0; n < vectors_.size(); ++n) {
         vectors_[n] = {biosSegment, static_cast<uint16_t>(0xFF00 + n)};
     }
+    // The machine starts in text mode, as after the BIOS's start-up.
+    vga_.setMode(0x03);
+    textScreen_.modeSet(0x03);
 }
 
 Machine::~Machine() {
@@ -360,11 +364,21 @@ void Machine::consoleWrite(std::string_view text) {
     if (consoleTail_.size() > consoleTailLength) {
         consoleTail_.erase(0, consoleTail_.size() - consoleTailLength);
     }
+    textScreen_.write(text);
+    consoleMirror(text);
+}
+
+void Machine::consoleMirror(std::string_view text) {
     if (console_ != nullptr) {
         console_->write(text);
-    } else {
+    } else if (!text.empty()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
+}
+
+bool Machine::takesKeys() const {
+    return std::any_of(frontends_.begin(), frontends_.end(),
+                       [](const Frontend* f) { return f->takesKeys(); });
 }
 
 void Machine::runExitProcedures() {

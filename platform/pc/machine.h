@@ -12,9 +12,11 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/line_input.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/retrace_latch.h"
+#include "platform/pc/text_screen.h"
 #include "platform/pc/timed_device.h"
 #include "platform/pc/vga.h"
 #include "platform/services.h"
@@ -23,15 +25,18 @@ namespace pc {
 
 class Machine;
 
-// The text console: the terminal in the launcher, a transcript in tests.
+// The terminal side of the text console (the terminal in the launcher, a transcript in
+// tests): a mirror of what the program writes on the text screen, and a second keyboard
+// whose lines a line read types into the BIOS buffer.
 class Console {
   public:
     virtual ~Console() = default;
-    virtual void clear() = 0;
     virtual void write(std::string_view text) = 0;
-    // One line without its end; false at the end of input. May call machine.service()
-    // while it waits, so devices keep running at a prompt.
-    virtual bool readLine(Machine& machine, std::string& line) = 0;
+    enum class Input : uint8_t { none, line, ended };
+    // A whole line typed at the terminal (without its end) when one has come; never waits.
+    virtual Input takeLine(std::string& line) = 0;
+    // Waits up to hostTimeoutNs of host time for the terminal to bring input.
+    virtual void awaitInput(TimeNs /*hostTimeoutNs*/) {}
 };
 
 // What the frontends (window, headless recorder) hook into. All calls come on the
@@ -49,6 +54,8 @@ class Frontend {
     virtual void atExit(Machine&, int /*status*/) {}
     // The run mode or the machine's speed changed (the user's host keys).
     virtual void runChanged(Machine&) {}
+    // Whether a person can type keys into it now (an open window).
+    virtual bool takesKeys() const { return false; }
 };
 
 // How the host runs the machine: at its speed, stopped whole (clock, devices, sound), or
@@ -112,6 +119,7 @@ class Machine {
     }
     KeyboardBuffer& keyboard() { return keyboard_; }
     DosFiles& files() { return files_; }
+    TextScreen& textScreen() { return textScreen_; }
     MachineStats& stats() { return stats_; }
     const MachineConfig& config() const { return config_; }
     TimeNs now() const { return clock_.now(); }
@@ -151,9 +159,16 @@ class Machine {
     void setBreakHandler(void (*handler)()) { breakHandler_ = handler; }
     // Asks the program to end at the next service point (Ctrl+C, a closed window).
     void requestBreak() { breakRequested_ = true; }
+    // Whether the program is ending because of such a request.
+    bool endingOnRequest() const { return inBreakHandler_; }
 
-    // Console text goes through here so that tests and frontends see one transcript.
+    // The text console: written on the text screen and mirrored to the terminal (stdout
+    // without a console); lines read from the keyboard.
     void consoleWrite(std::string_view text);
+    void consoleMirror(std::string_view text);
+    std::string consoleReadLine() { return lineInput_.read(*this); }
+    // Whether a frontend takes keys from a person (a window).
+    bool takesKeys() const;
     // What the host should tell the user beside the demo's own screen (the launcher prints
     // these on stderr at the end), such as why a file could not be read as the demo expects.
     void addHostNote(std::string note) { hostNotes_.push_back(std::move(note)); }
@@ -215,6 +230,8 @@ class Machine {
     RetraceLatch display_{vga_};
     KeyboardBuffer keyboard_;
     DosFiles files_;
+    TextScreen textScreen_;
+    LineInput lineInput_;
     MachineStats stats_;
     Console* console_ = nullptr;
     std::vector<Frontend*> frontends_;

@@ -21,6 +21,9 @@ class Memory {
   public:
     Memory();
     uint8_t* at(uint32_t physical) { return bytes_.data() + (physical & (memorySizeBytes - 1)); }
+    const uint8_t* at(uint32_t physical) const {
+        return bytes_.data() + (physical & (memorySizeBytes - 1));
+    }
     uint8_t* data() { return bytes_.data(); }
 
   private:

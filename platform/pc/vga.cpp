@@ -27,14 +27,30 @@ bool Vga::setMode(uint8_t mode) {
     if ((number != 0x03 && number != 0x13 && number != 0x12) || number == refusedMode_) {
         return false;
     }
+    if (mode_ == 0x03) {
+        // The count stays monotonic when text mode's blinking stops counting.
+        changes_ += blinkSteps(clock_.now());
+    }
     mode_ = number;
-    dac_ = standardVgaPalette();
     // Entries 0..15 of the standard palette are the 16 colours; with the identity
     // attribute palette mode 12h shows them directly.
+    dac_ = number == 0x03 ? textModePalette() : standardVgaPalette();
     if (!keepMemory) {
-        std::memset(memory_.at(videoMemoryPhysical), 0, 0x10000);
-        std::fill(graphics_.begin(), graphics_.end(), uint8_t{0});
+        if (number == 0x03) {
+            // Blanks in light grey on black over the whole 32 KiB of text memory.
+            uint8_t* text = memory_.at(textMemoryPhysical);
+            for (int i = 0; i < 0x4000; ++i) {
+                text[2 * i] = ' ';
+                text[2 * i + 1] = 0x07;
+            }
+        } else {
+            std::memset(memory_.at(videoMemoryPhysical), 0, 0x10000);
+            std::fill(graphics_.begin(), graphics_.end(), uint8_t{0});
+        }
     }
+    cursorCell_ = 0;
+    cursorFirstLine_ = 13;
+    cursorLastLine_ = 14;
     dacWriteComponent_ = dacReadComponent_ = 0;
     noteChange();
     return true;
@@ -115,6 +131,33 @@ TimeNs Vga::nextRetraceStart(TimeNs t) const {
     return (t / period + 1) * period;
 }
 
+void Vga::loadFont(const TextFont& font) {
+    font_ = font;
+    hasFont_ = true;
+    noteChange();
+}
+
+void Vga::setCursorCell(uint16_t cell) {
+    if (cell != cursorCell_) {
+        cursorCell_ = cell;
+        noteChange();
+    }
+}
+
+void Vga::setCursorLines(uint8_t first, uint8_t last) {
+    cursorFirstLine_ = first;
+    cursorLastLine_ = last;
+    noteChange();
+}
+
+uint64_t Vga::blinkSteps(TimeNs t) const {
+    return static_cast<uint64_t>(t / period70HzNs / 8);
+}
+
+uint64_t Vga::changeCount() const {
+    return mode_ == 0x03 ? changes_ + blinkSteps(clock_.now()) : changes_;
+}
+
 DisplayImage Vga::displayedImage() const {
     DisplayImage image;
     renderDisplay(image);
@@ -172,10 +215,7 @@ void Vga::renderDisplay(DisplayImage& image) const {
         image.rgb.resize(std::size_t{3} * 320 * 200);
         paint(memory_.at(videoMemoryPhysical), std::size_t{320} * 200, 0xFF);
     } else {
-        // Text mode: the console is the terminal; the screen shows the border colour.
-        image.width = 640;
-        image.height = 400;
-        image.rgb.assign(std::size_t{3} * 640 * 400, 0);
+        renderText(image);
     }
 }
 

@@ -1,9 +1,13 @@
-// The VGA as the demo uses it: text mode 03h, mode 13h (320x200, 256 colours, the frame
-// in conventional memory at A0000h), the 640x480 16-colour mode 12h (kept as one 4-bit
+// The VGA as the demo uses it: text mode 03h (80x25 cells of character and attribute at
+// B8000h, 9x16 dots each, shown as 720x400), mode 13h (320x200, 256 colours, the frame in
+// conventional memory at A0000h), the 640x480 16-colour mode 12h (kept as one 4-bit
 // colour index per pixel, shown through DAC entries 0..15), the DAC at 3C7h-3C9h with
 // 6-bit components, and input status 3DAh with the vertical retrace in bit 3.
-// Not emulated: planes, latches, write modes, the CRTC and the attribute controller
-// (its palette is the identity, so colour c of mode 12h shows DAC entry c).
+// Not emulated: planes, latches, write modes and the CRTC's and attribute controller's
+// ports. Their state as a mode set leaves it is kept: in text mode the attribute palette
+// of the 16 text colours, the cursor (location and scan lines, set by the BIOS), blinking
+// in place of bright backgrounds; in mode 12h the palette is the identity, so colour c
+// shows DAC entry c.
 #pragma once
 
 #include <array>
@@ -41,6 +45,10 @@ struct IndexedImage {
     std::array<std::array<uint8_t, 3>, 256> palette{};
 };
 
+// The character generator of text mode: 256 glyphs of 16 rows, bit 7 the leftmost dot.
+inline constexpr int glyphRows = 16;
+using TextFont = std::array<uint8_t, 256 * glyphRows>;
+
 class Vga : public PortDevice {
   public:
     static constexpr uint16_t dacReadIndexPort = 0x3C7;
@@ -50,6 +58,13 @@ class Vga : public PortDevice {
 
     static constexpr int graphicsWidth = 640;
     static constexpr int graphicsHeight = 480;
+
+    static constexpr uint32_t textMemoryPhysical = 0xB8000;
+    static constexpr int textColumns = 80;
+    static constexpr int textRows = 25;
+    static constexpr int cellWidth = 9;
+    static constexpr int textWidth = textColumns * cellWidth;  // 720
+    static constexpr int textHeight = textRows * glyphRows;    // 400
 
     Vga(const Clock& clock, Memory& memory);
 
@@ -76,6 +91,15 @@ class Vga : public PortDevice {
     const std::array<Rgb6, 256>& dac() const { return dac_; }
     void setDacEntry(uint8_t index, Rgb6 colour) { dac_[index] = colour; }
 
+    // The glyphs text mode shows; without them the cells show only their backgrounds.
+    void loadFont(const TextFont& font);
+    bool hasFont() const { return hasFont_; }
+    // The CRTC's cursor: the cell it marks (row * 80 + column) and its first and last scan
+    // lines (13 and 14 after a mode set: an underline).
+    void setCursorCell(uint16_t cell);
+    uint16_t cursorCell() const { return cursorCell_; }
+    void setCursorLines(uint8_t first, uint8_t last);
+
     // Mode 12h surface: one colour index 0..15 per pixel.
     uint8_t* graphicsPixels() { return graphics_.data(); }
     const uint8_t* graphicsPixels() const { return graphics_.data(); }
@@ -90,9 +114,18 @@ class Vga : public PortDevice {
     void renderIndexed(IndexedImage& image) const;
     // Bumped whenever what the display shows may have changed.
     uint64_t changeCount() const { return changes_; }
+
+    // Changes whenever what the display shows may have changed, text mode's blinking of
+    // the cursor and of characters included.
+    uint64_t changeCount() const;
     void noteChange() { ++changes_; }
 
   private:
+    void renderText(DisplayImage& image) const;
+    // Steps of text mode's blinking so far: the cursor turns every 8 frames, characters
+    // every 16.
+    uint64_t blinkSteps(TimeNs t) const;
+
     const Clock& clock_;
     Memory& memory_;
     uint8_t mode_ = 0x03;
@@ -105,11 +138,19 @@ class Vga : public PortDevice {
     std::vector<uint8_t> graphics_;
     uint64_t changes_ = 0;
     TimeNs lastStatusReadNs_ = -1;
+    TextFont font_{};
+    bool hasFont_ = false;
+    uint16_t cursorCell_ = 0;
+    uint8_t cursorFirstLine_ = 13;
+    uint8_t cursorLastLine_ = 14;
 };
 
 // The palette that a mode set loads: 0-15 the 16 colours, 16-31 a grey ramp, 32-247 the
 // hue rings, 248-255 black.
 const std::array<Rgb6, 256>& standardVgaPalette();
+// The DAC after a text mode set: entries 0..63 the 64 colours of the EGA (two bits per
+// component), the rest as standardVgaPalette.
+const std::array<Rgb6, 256>& textModePalette();
 // 6-bit component to 8 bits, the one rule used by the window and by screenshots.
 constexpr uint8_t widen6To8(uint8_t c) {
     return static_cast<uint8_t>(((c & 63) << 2) | ((c & 63) >> 4));

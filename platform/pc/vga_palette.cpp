@@ -70,6 +70,21 @@ std::array<Rgb6, 256> makeStandardPalette() {
 
 }  // namespace
 
+const std::array<Rgb6, 256>& textModePalette() {
+    static const std::array<Rgb6, 256> palette = [] {
+        std::array<Rgb6, 256> p = standardVgaPalette();
+        // Entry bits 0-2 add two thirds of blue, green and red, bits 3-5 one third.
+        for (uint8_t i = 0; i < 64; ++i) {
+            auto component = [i](int high, int low) {
+                return static_cast<uint8_t>(((i >> high) & 1) * 42 + ((i >> low) & 1) * 21);
+            };
+            p[i] = Rgb6{component(2, 5), component(1, 4), component(0, 3)};
+        }
+        return p;
+    }();
+    return palette;
+}
+
 const std::array<Rgb6, 256>& standardVgaPalette() {
     static const std::array<Rgb6, 256> palette = makeStandardPalette();
     return palette;

@@ -16,14 +16,13 @@
 
 namespace testing_support {
 
-bool TranscriptConsole::readLine(pc::Machine&, std::string& line) {
+pc::Console::Input TranscriptConsole::takeLine(std::string& line) {
     if (input.empty()) {
-        line.clear();
-        return false;
+        return Input::ended;
     }
     line = input.front();
     input.pop_front();
-    return true;
+    return Input::line;
 }
 
 pc::MachineConfig TestMachine::virtualConfig() {

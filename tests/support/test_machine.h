@@ -18,13 +18,11 @@ namespace testing_support {
 // A console whose output is kept and whose input lines come from a list (then end of input).
 class TranscriptConsole : public pc::Console {
   public:
-    void clear() override { ++clears; }
     void write(std::string_view text) override { output += text; }
-    bool readLine(pc::Machine& machine, std::string& line) override;
+    Input takeLine(std::string& line) override;
 
     std::string output;
     std::deque<std::string> input;
-    int clears = 0;
 };
 
 // A machine with a virtual clock, made current for the test's lifetime.

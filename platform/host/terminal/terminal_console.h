@@ -1,6 +1,8 @@
-// The program's text console on the terminal: messages on stdout; lines read from stdin
-// (typed in the terminal, or piped), end of input reading as an empty line. Ctrl+C and the
-// other end signals (end_signals.h) ask the program to end at the next service point.
+// The terminal side of the program's text console: what the program writes on the text
+// screen is mirrored on stdout (the terminal itself is never cleared); lines from stdin
+// (typed in the terminal, or piped) are handed to line reads, which type them into the
+// BIOS buffer. Ctrl+C and the other end signals (end_signals.h) ask the program to end at
+// the next service point.
 #pragma once
 
 #include <string>
@@ -14,14 +16,17 @@ class TerminalConsole : public pc::Console, public pc::Frontend {
     TerminalConsole();
     ~TerminalConsole() override;
 
-    void clear() override;
     void write(std::string_view text) override;
-    bool readLine(pc::Machine& machine, std::string& line) override;
+    Input takeLine(std::string& line) override;
+    void awaitInput(pc::TimeNs hostTimeoutNs) override;
 
     // Frontend: turns an end signal into a break request.
     void service(pc::Machine& machine) override;
 
   private:
+    // Reads what stdin has now, waiting up to timeoutMs for it.
+    void readInput(int timeoutMs);
+
     std::string pending_;  // bytes read past the last line end
     bool endOfInput_ = false;
     unsigned endRequestsSeen_ = 0;

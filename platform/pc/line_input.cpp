@@ -1,0 +1,117 @@
+#include "platform/pc/line_input.h"
+
+#include "platform/pc/bios_keys.h"
+#include "platform/pc/machine.h"
+
+namespace pc {
+
+namespace {
+constexpr uint8_t ctrlC = 0x03;
+constexpr uint8_t backspace = 0x08;
+constexpr uint8_t enter = 0x0D;
+constexpr uint16_t enterKeyWord = 0x1C0D;
+// How long one wait for the terminal blocks when nothing else can happen.
+constexpr TimeNs terminalWaitNs = 5 * nsPerMs;
+}  // namespace
+
+uint16_t keyWordForCharacter(uint8_t character) {
+    for (int k = 0; k < static_cast<int>(Key::count); ++k) {
+        for (const bool shift : {false, true}) {
+            const auto word = biosKeyWord(static_cast<Key>(k), {shift, false, false, false});
+            if (word && (*word & 0xFF) == character && (*word >> 8) != 0) {
+                return *word;
+            }
+        }
+    }
+    return character;
+}
+
+void LineInput::echo(Machine& machine, std::string_view text) {
+    machine.textScreen().write(text);
+    // The terminal shows what it typed itself.
+    if (!echoFromTerminal_) {
+        machine.consoleMirror(text);
+    }
+}
+
+bool LineInput::take(Machine& machine, uint16_t keyWord, std::string& line) {
+    const auto character = static_cast<uint8_t>(keyWord & 0xFF);
+    if (character == enter) {
+        echo(machine, "\n");
+        echoFromTerminal_ = false;
+        return true;
+    }
+    if (character == backspace) {
+        if (!line.empty()) {
+            line.pop_back();
+            echo(machine, "\b \b");
+        }
+    } else if (character == ctrlC) {
+        echo(machine, "^C\n");
+        machine.requestBreak();
+    } else if (character >= 0x20 && character != 0x7F && character != 0xE0) {
+        if (line.size() < maxLength) {
+            line.push_back(static_cast<char>(character));
+            echo(machine, std::string_view(&line.back(), 1));
+        } else {
+            echo(machine, "\a");
+        }
+    }
+    // Function keys, arrows and other control characters add nothing.
+    return false;
+}
+
+void LineInput::typeTerminalKeys(Machine& machine) {
+    while (!typing_.empty() && machine.keyboard().push(typing_.front())) {
+        typing_.pop_front();
+    }
+}
+
+void LineInput::wait(Machine& machine, bool terminalLive) {
+    if (terminalLive && machine.clock().isVirtual() && machine.nextEventTime() == never) {
+        // Only the terminal can bring a key: wait for it in host time, and keep the
+        // virtual clock where it is.
+        machine.console()->awaitInput(terminalWaitNs);
+        return;
+    }
+    machine.idleUntilEvent();
+}
+
+std::string LineInput::read(Machine& machine) {
+    std::string line;
+    for (;;) {
+        machine.service();
+        if (auto word = machine.keyboard().take()) {
+            if (take(machine, *word, line)) {
+                return line;
+            }
+            continue;
+        }
+        if (!typing_.empty()) {
+            typeTerminalKeys(machine);
+            continue;
+        }
+        bool terminalLive = false;
+        if (Console* console = machine.console()) {
+            std::string typed;
+            const Console::Input input = console->takeLine(typed);
+            if (input == Console::Input::line) {
+                for (const char c : typed) {
+                    typing_.push_back(keyWordForCharacter(static_cast<uint8_t>(c)));
+                }
+                typing_.push_back(enterKeyWord);
+                echoFromTerminal_ = true;
+                typeTerminalKeys(machine);
+                continue;
+            }
+            terminalLive = input == Console::Input::none;
+        }
+        if (!terminalLive && !machine.takesKeys()) {
+            // Nothing can type the rest of the line.
+            return line;
+        }
+        wait(machine, terminalLive);
+    }
+}
+
+}  // namespace pc
