@@ -15,6 +15,7 @@
 #include "platform/host/audio/wav_writer.h"
 #include "platform/host/key_recorder.h"
 #include "platform/host/output_files.h"
+#include "platform/host/console_font.h"
 #include "platform/host/record/recorder.h"
 #include "platform/host/scripted_input.h"
 #include "platform/host/stats.h"
@@ -142,6 +143,19 @@ int main(int argc, char** argv) {
     config.framesPerSecond = options.framesPerSecond;
     pc::Machine machine(config);
 
+    const std::filesystem::path fontFile =
+        options.consoleFont.empty() ? host::defaultConsoleFont() : options.consoleFont;
+    std::string fontTrouble;
+    if (auto font = host::readConsoleFont(fontFile, fontTrouble)) {
+        machine.vga().loadFont(*font);
+    } else {
+        std::fprintf(stderr,
+                     "taedquen: no console font (%s: %s; on Debian: apt-get install "
+                     "console-data): the text screen shows no letters, the terminal shows "
+                     "the text\n",
+                     fontFile.c_str(), fontTrouble.c_str());
+    }
+
     for (const host::MappedDrive& drive : drives) {
         machine.files().mapDrive(drive.letter, drive.folder);
     }
@@ -240,6 +254,9 @@ int main(int argc, char** argv) {
     written = screenshots.allWritten() && written;
 #ifdef TAEDQUEN_HAVE_SDL
     written = (!window || window->screenshotsWritten()) && written;
+    if (window) {
+        window->showEndUntilKey(machine);
+    }
 #endif
     return status == 0 && !written ? 1 : status;
 }

@@ -95,6 +95,9 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
   --fullscreen             start fullscreen (Alt+Enter switches in the window)
   --scaling integer|aspect integer: whole multiples of the picture's width, then 4:3
                            (default); aspect: the largest 4:3 area that fits
+  --console-font FILE      the PSF1 font (8x16, code page 437) of the text screen
+                           (default: default8x16.psf.gz of console-data in the
+                           system's console-fonts folder)
   --stats                  at exit, print frames, machine and host seconds, frames
                            per second, audio blocks, gaps and late samples, and the
                            audio device's dropped and short frames to stderr
@@ -105,6 +108,11 @@ Keys in the demo: F10 ends it; arrows, Z and X steer the plane; keypad + and - s
 the speed of the globe; F8 during the start-up pause holds it; any key passes the two
 title screens that wait for one. Pause is the PC's: the program halts (the music
 goes on) until the next key, which it does not see.
+
+Messages and prompts appear on the machine's text screen, in the window, and on the
+terminal. Answer a prompt by typing into the window, or a line into the terminal
+(or piped to stdin). When the demo ends with a message on the screen, the window
+stays open showing it until a key is pressed or the window is closed.
 
 The window and --record show what a monitor shows: the picture as it was when the
 last vertical retrace began, never one half drawn.
@@ -260,6 +268,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!scaling)
                 return fail("--scaling takes integer or aspect: \"" + value + "\"");
             o.window.scaling = *scaling;
+        } else if (arg == "--console-font") {
+            if (!needValue() || value.empty())
+                return fail("--console-font needs FILE");
+            o.consoleFont = value;
         } else if (arg == "--exit-after") {
             if (!needValue())
                 return fail("--exit-after needs fN or tN");

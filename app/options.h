@@ -27,6 +27,7 @@ struct Options {
     std::filesystem::path recordKeys;  // empty: keys not recorded
     std::optional<host::RecordingSettings> record;
     host::WindowOptions window;
+    std::filesystem::path consoleFont;  // empty: the system's default8x16.psf.gz
     bool stats = false;
     bool help = false;
     bool version = false;

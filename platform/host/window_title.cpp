@@ -11,6 +11,9 @@ WindowTitleState windowTitleState(const pc::Machine& machine) {
 
 std::string windowTitle(const WindowTitleState& state) {
     std::string title = "taedquen";
+    if (state.ended) {
+        return title + " - the demo has ended: press a key or close the window";
+    }
     if (state.runMode == pc::RunMode::paused) {
         return title + " - paused";
     }

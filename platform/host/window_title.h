@@ -1,5 +1,5 @@
 // The window's title: the program's name and what the machine is doing that the picture
-// does not show (paused, fast-forward, its speed, a wait for the user). Every title the
+// does not show (paused, fast-forward, its speed, a wait for the user, the end). Every title the
 // window shows is made here.
 #pragma once
 
@@ -13,6 +13,8 @@ struct WindowTitleState {
     pc::RunMode runMode = pc::RunMode::normal;
     double framesPerSecond = 70.0;  // 0: no limit
     pc::InputWait wait = pc::InputWait::none;
+    // The program has ended; the window shows its last text screen until a key.
+    bool ended = false;
     bool operator==(const WindowTitleState&) const = default;
 };
 

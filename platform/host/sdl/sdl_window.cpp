@@ -57,6 +57,8 @@ struct SdlWindow::Impl {
     HostClock::duration refreshInterval = std::chrono::microseconds(16'667);
     bool vsync = false;
     bool fullscreen = false;
+    bool closed = false;
+    bool ended = false;  // the program has ended; the window shows its last screen
     Scaling scaling = Scaling::integer;
     NumberedScreenshots screenshots;
     bool screenshotFailed = false;
@@ -76,6 +78,7 @@ struct SdlWindow::Impl {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) {
+                closed = true;
                 machine.requestBreak();
             } else if (event.type == SDL_KEYDOWN) {
                 const HostKey hostKey = hostKeyFor(event.key.keysym.scancode, event.key.keysym.mod);
@@ -118,6 +121,35 @@ struct SdlWindow::Impl {
                 return true;
             default:
                 return false;  // moves, focus, the pointer: the picture stays as it is
+        }
+    }
+
+    // Until a key that is the program's kind (not a modifier alone, not a host key) or
+    // the window's close.
+    void waitForKeyOrClose(pc::Machine& machine) {
+        for (;;) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, 20) != 0) {
+                if (event.type == SDL_QUIT) {
+                    return;
+                }
+                if (event.type == SDL_KEYDOWN) {
+                    const SDL_Scancode code = event.key.keysym.scancode;
+                    const HostKey hostKey = hostKeyFor(code, event.key.keysym.mod);
+                    if (hostKey != HostKey::none) {
+                        if (event.key.repeat == 0) {
+                            hostAction(machine, hostKey);
+                        }
+                    } else if (pcKeyFromScancode(code) && event.key.repeat == 0) {
+                        return;
+                    }
+                } else if (event.type == SDL_WINDOWEVENT && needsRedraw(event.window.event)) {
+                    redrawNeeded = true;
+                }
+            }
+            // Time goes on, and with it the cursor's blinking.
+            machine.display().atServicePoint(machine.now());
+            present(machine, false);
         }
     }
 
@@ -172,7 +204,11 @@ struct SdlWindow::Impl {
     }
 
     void updateTitle(const pc::Machine& machine) {
-        const WindowTitleState state = windowTitleState(machine);
+        WindowTitleState state = windowTitleState(machine);
+        if (ended) {
+            state.wait = pc::InputWait::none;
+            state.ended = true;
+        }
         if (shownTitle != state) {
             shownTitle = state;
             SDL_SetWindowTitle(window, windowTitle(state).c_str());
@@ -308,6 +344,21 @@ void SdlWindow::frameCopied(pc::Machine& machine, uint64_t) {
 
 void SdlWindow::modeSet(pc::Machine& machine) {
     impl_->present(machine, true);
+}
+
+bool SdlWindow::takesKeys() const {
+    return !impl_->closed;
+}
+
+void SdlWindow::showEndUntilKey(pc::Machine& machine) {
+    if (impl_->closed || machine.endingOnRequest() || machine.vga().mode() != 0x03 ||
+        !machine.textScreen().holdsText()) {
+        return;
+    }
+    impl_->ended = true;
+    impl_->updateTitle(machine);
+    impl_->present(machine, true);
+    impl_->waitForKeyOrClose(machine);
 }
 
 }  // namespace host
