@@ -23,15 +23,17 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# The text screen's glyphs come from console-data's default8x16.psf.gz.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data")
 # --record runs ffmpeg; everything else works without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
 find_program(TAEDQUEN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TAEDQUEN_DPKG_SHLIBDEPS)
-  # The runtime libraries (SDL2, libpng16, libsamplerate, the C++ runtime) with the
-  # versions this build needs, from the binary itself.
+  # The runtime libraries (SDL2, libpng16, zlib, libsamplerate, the C++ runtime) with the
+  # versions this build needs, from the binary itself, added to those above.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16, libsamplerate0")
+      "console-data, libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16, zlib1g, libsamplerate0")
 endif()
 include(CPack)

@@ -37,6 +37,25 @@ void expectRunsWithItsData(const std::filesystem::path& binary, const ScratchFol
     EXPECT_NE(run.err.find("stats: frames 2,"), std::string::npos) << run.err;
 }
 
+// The menu entry runs the window without a terminal, with the icon drawn at build time.
+void expectDesktopEntryStartsTheWindow(const std::filesystem::path& entry,
+                                       const ScratchFolder& scratch) {
+    const std::string text = testing_support::readFile(entry);
+    for (const char* line : {"Exec=taedquen\n", "Terminal=false\n", "Icon=taedquen\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    }
+    if (findTool("desktop-file-validate")) {
+        const auto check = runProcess({"desktop-file-validate", entry.string()}, scratch.path());
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_EQ(check.out + check.err, "");
+    }
+    const auto icon = host_tests::readPng(entry.parent_path().parent_path() /
+                                          "icons/hicolor/256x256/apps/taedquen.png");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->width, 256);
+    EXPECT_EQ(icon->height, 256);
+}
+
 TEST(Install, UnderAPrefixTheBinaryFindsItsDataFromAnyFolder) {
     ScratchFolder scratch;
     const auto prefix = scratch.path() / "prefix";
@@ -44,10 +63,13 @@ TEST(Install, UnderAPrefixTheBinaryFindsItsDataFromAnyFolder) {
         runProcess({TAEDQUEN_CMAKE, "--install", TAEDQUEN_BUILD_DIR, "--prefix", prefix.string()},
                    scratch.path());
     ASSERT_EQ(install.status, 0) << install.err;
-    for (const char* file : {"bin/taedquen", "share/taedquen/c/SetupC.ini",
-                             "share/taedquen/c/TaEdQuen/ship.asc", "share/man/man6/taedquen.6"}) {
+    for (const char* file :
+         {"bin/taedquen", "share/taedquen/c/SetupC.ini", "share/taedquen/c/TaEdQuen/ship.asc",
+          "share/man/man6/taedquen.6", "share/applications/taedquen.desktop",
+          "share/icons/hicolor/256x256/apps/taedquen.png"}) {
         EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
     }
+    expectDesktopEntryStartsTheWindow(prefix / "share/applications/taedquen.desktop", scratch);
     soundOff(prefix / "share/taedquen/c/SetupC.ini");
     expectRunsWithItsData(prefix / "bin/taedquen", scratch);
 }
@@ -74,7 +96,7 @@ TEST(Install, TheDebianPackageInstallsAndRuns) {
         {"dpkg-deb", "-f", package.string(), "Package", "Depends", "Recommends", "Section"},
         scratch.path());
     EXPECT_NE(fields.out.find("Package: taedquen\n"), std::string::npos) << fields.out;
-    for (const char* library : {"libsdl2-2.0-0", "libpng16-16"}) {
+    for (const char* library : {"libsdl2-2.0-0", "libpng16-16", "zlib1g", "console-data"}) {
         EXPECT_NE(fields.out.find(library), std::string::npos) << fields.out;
     }
     EXPECT_NE(fields.out.find("Recommends: ffmpeg"), std::string::npos) << fields.out;
@@ -97,10 +119,12 @@ TEST(Install, TheDebianPackageInstallsAndRuns) {
     const auto root = scratch.path() / "root";
     ASSERT_EQ(
         runProcess({"dpkg-deb", "-x", package.string(), root.string()}, scratch.path()).status, 0);
-    for (const char* file : {"usr/bin/taedquen", "usr/share/taedquen/d/bp/bgi",
-                             "usr/share/man/man6/taedquen.6", "usr/share/doc/taedquen/copyright"}) {
+    for (const char* file :
+         {"usr/bin/taedquen", "usr/share/taedquen/d/bp/bgi", "usr/share/man/man6/taedquen.6",
+          "usr/share/doc/taedquen/copyright", "usr/share/applications/taedquen.desktop"}) {
         EXPECT_TRUE(std::filesystem::exists(root / file)) << file;
     }
+    expectDesktopEntryStartsTheWindow(root / "usr/share/applications/taedquen.desktop", scratch);
     soundOff(root / "usr/share/taedquen/c/SetupC.ini");
     expectRunsWithItsData(root / "usr/bin/taedquen", scratch);
 }
