@@ -79,11 +79,16 @@ void scaleNearest(const pc::DisplayImage& image, int width, int height, std::vec
         std::fill(out.begin(), out.end(), uint8_t{0});
         return;
     }
-    // Byte offset of the source pixel under each output column's centre.
+    // Byte offset of the source pixel under each output column's centre. Narrowing takes
+    // the pixel at each output column's left edge instead, so that of every run of source
+    // columns the last one drops: for the text screen's 9-dot cells at 8 columns each,
+    // the gap between glyphs, never a stroke.
     std::vector<std::size_t> column(static_cast<std::size_t>(width));
+    const bool narrower = width < image.width;
     for (int x = 0; x < width; ++x) {
-        column[static_cast<std::size_t>(x)] =
-            3 * static_cast<std::size_t>((2 * int64_t{x} + 1) * image.width / (2 * int64_t{width}));
+        const int64_t source = narrower ? int64_t{x} * image.width / width
+                                        : (2 * int64_t{x} + 1) * image.width / (2 * int64_t{width});
+        column[static_cast<std::size_t>(x)] = 3 * static_cast<std::size_t>(source);
     }
     const auto sourceRowBytes = static_cast<std::size_t>(image.width) * 3;
     std::size_t previousY = SIZE_MAX;

@@ -43,7 +43,8 @@ struct PixelSize {
 std::optional<PixelSize> parsePixelSize(std::string_view text);
 
 // The picture stretched to width x height RGB pixels by nearest neighbour (each output
-// pixel takes the source pixel under its centre), into out.
+// pixel takes the source pixel under its centre; when narrowing, under its left edge, so
+// 720 text dots become 640 by dropping each cell's 9th), into out.
 void scaleNearest(const pc::DisplayImage& image, int width, int height, std::vector<uint8_t>& out);
 
 }  // namespace host

@@ -25,8 +25,10 @@ TEST(DisplayRect, EveryModeAtFourByThreeCentred) {
         {640, 1000, 700, Scaling::integer, {180, 110, 640, 480}},
         {640, 1280, 1024, Scaling::integer, {0, 32, 1280, 960}},
         {320, 1920, 1080, Scaling::integer, {320, 60, 1280, 960}},
-        // The text screen is 640 wide too.
-        {640, 700, 500, Scaling::integer, {30, 10, 640, 480}},
+        // The 720x400 text screen: one multiple, 720x540, where it fits.
+        {720, 1280, 960, Scaling::integer, {280, 210, 720, 540}},
+        {720, 1920, 1080, Scaling::integer, {240, 0, 1440, 1080}},
+        {720, 700, 500, Scaling::integer, {17, 0, 666, 500}},
         // Too small for one multiple: aspect scaling instead.
         {640, 500, 400, Scaling::integer, {0, 12, 500, 375}},
         {320, 300, 300, Scaling::integer, {0, 37, 300, 225}},
@@ -86,6 +88,21 @@ TEST(ScaleNearest, DoublesAcrossAndStretchesTo4By3) {
     EXPECT_EQ(out, image.rgb);
     host::scaleNearest(pc::DisplayImage{}, 2, 2, out);
     EXPECT_EQ(out, std::vector<uint8_t>(12, 0));
+}
+
+TEST(ScaleNearest, TheTextScreenNarrowsByDroppingEachCellsNinthDot) {
+    // Two 9-dot cells in a row, each dot numbered 0..8, to 16 columns as 720 goes to 640.
+    pc::DisplayImage image;
+    image.width = 18;
+    image.height = 1;
+    for (int i = 0; i < 18; ++i) {
+        image.rgb.insert(image.rgb.end(), {static_cast<uint8_t>(i % 9), 0, 0});
+    }
+    std::vector<uint8_t> out;
+    host::scaleNearest(image, 16, 1, out);
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(out[static_cast<std::size_t>(x) * 3], x % 8) << x;
+    }
 }
 
 }  // namespace
