@@ -89,15 +89,26 @@ std::string readFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText) {
+BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText,
+                    bool inputHeldOpen) {
     ScratchFolder io;
     const auto inFile = io.write("stdin.txt", stdinText);
     const auto outFile = io.path() / "stdout.txt";
     const auto errFile = io.path() / "stderr.txt";
     BinaryRun run;
+    int pipeEnds[2] = {-1, -1};
+    if (inputHeldOpen && pipe(pipeEnds) != 0) {
+        return run;
+    }
     const pid_t child = fork();
     if (child == 0) {
-        std::freopen(inFile.c_str(), "rb", stdin);
+        if (inputHeldOpen) {
+            dup2(pipeEnds[0], STDIN_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        } else {
+            std::freopen(inFile.c_str(), "rb", stdin);
+        }
         std::freopen(outFile.c_str(), "wb", stdout);
         std::freopen(errFile.c_str(), "wb", stderr);
         std::vector<char*> argv;
@@ -110,8 +121,19 @@ BinaryRun runBinary(const std::vector<std::string>& args, const std::string& std
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    if (inputHeldOpen) {
+        close(pipeEnds[0]);
+        // A run that ends before reading must not end the test with SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (!stdinText.empty() && write(pipeEnds[1], stdinText.data(), stdinText.size()) < 0) {
+            run.err = "cannot write the input";
+        }
+    }
     int status = 0;
     waitpid(child, &status, 0);
+    if (inputHeldOpen) {
+        close(pipeEnds[1]);
+    }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = readFile(outFile);
     run.err = readFile(errFile);

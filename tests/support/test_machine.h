@@ -64,7 +64,10 @@ struct BinaryRun {
     std::string err;
 };
 // Runs the taedquen binary with args, feeding stdinText; stdout and stderr are captured.
-BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText = "");
+// With inputHeldOpen, stdin is a pipe that stays open (after stdinText) until the run
+// ends, as a terminal nobody types into.
+BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText = "",
+                    bool inputHeldOpen = false);
 
 // Runs the binary with its stdin on a pipe. Once its stdout shows `shown`, waits holdMs of
 // host time, notes whether the run still goes on, then types line into stdin and closes it.
