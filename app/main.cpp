@@ -255,7 +255,11 @@ int main(int argc, char** argv) {
 #ifdef TAEDQUEN_HAVE_SDL
     written = (!window || window->screenshotsWritten()) && written;
     if (window) {
-        window->showEndUntilKey(machine);
+        // An end signal still ends it.
+        window->showEndUntilKey(machine, [&] {
+            terminal.service(machine);
+            return machine.breakRequested();
+        });
     }
 #endif
     return status == 0 && !written ? 1 : status;

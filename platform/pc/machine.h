@@ -159,6 +159,7 @@ class Machine {
     void setBreakHandler(void (*handler)()) { breakHandler_ = handler; }
     // Asks the program to end at the next service point (Ctrl+C, a closed window).
     void requestBreak() { breakRequested_ = true; }
+    bool breakRequested() const { return breakRequested_; }
     // Whether the program is ending because of such a request.
     bool endingOnRequest() const { return inBreakHandler_; }
 

@@ -1,8 +1,6 @@
 // The text console through the real binary, headless: the prompt on the emulated text
 // screen in the console font's glyphs, cell by cell, and on stdout; without a font the
 // launcher says so and the terminal still shows the text.
-#include <zlib.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,58 +11,10 @@
 
 namespace {
 
+using host_tests::expectedScreen;
+using host_tests::psfGlyphs;
 using testing_support::runBinary;
 using testing_support::ScratchFolder;
-
-constexpr const char* fontFile = "/usr/share/consolefonts/default8x16.psf.gz";
-
-// The glyphs of the PSF1 file, read here on their own: a 4-byte header (36h 04h, mode,
-// 16 rows), then 16 bytes per glyph.
-std::optional<std::vector<uint8_t>> psfGlyphs(const char* file) {
-    gzFile in = gzopen(file, "rb");
-    if (in == nullptr) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(4 + 256 * 16);
-    const int got = gzread(in, bytes.data(), static_cast<unsigned>(bytes.size()));
-    gzclose(in);
-    if (got != static_cast<int>(bytes.size()) || bytes[0] != 0x36 || bytes[1] != 0x04 ||
-        bytes[3] != 16) {
-        return std::nullopt;
-    }
-    return std::vector<uint8_t>(bytes.begin() + 4, bytes.end());
-}
-
-// The 720x400 screen of light grey text on black that rows show, with the underline
-// cursor (scan lines 13 and 14) at cursorColumn, cursorRow.
-pc::DisplayImage expectedScreen(const std::vector<uint8_t>& glyphs,
-                                const std::vector<std::string>& rows, int cursorColumn,
-                                int cursorRow) {
-    pc::DisplayImage image{720, 400, std::vector<uint8_t>(720 * 400 * 3, 0)};
-    auto light = [&](int x, int y) {
-        uint8_t* p = image.rgb.data() + (static_cast<std::size_t>(y) * 720 + x) * 3;
-        p[0] = p[1] = p[2] = 0xAA;
-    };
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            const auto character = static_cast<uint8_t>(rows[r][c]);
-            for (int line = 0; line < 16; ++line) {
-                const uint8_t bits = glyphs[character * 16u + static_cast<unsigned>(line)];
-                for (int dot = 0; dot < 8; ++dot) {
-                    if ((bits >> (7 - dot)) & 1) {
-                        light(static_cast<int>(c) * 9 + dot, static_cast<int>(r) * 16 + line);
-                    }
-                }
-            }
-        }
-    }
-    for (int line = 13; line <= 14; ++line) {
-        for (int dot = 0; dot < 9; ++dot) {
-            light(cursorColumn * 9 + dot, cursorRow * 16 + line);
-        }
-    }
-    return image;
-}
 
 int differingCells(const pc::DisplayImage& a, const pc::DisplayImage& b) {
     int cells = 0;
@@ -105,9 +55,9 @@ struct PromptRun {
 };
 
 TEST(ConsoleRun, ThePromptShowsOnTheTextScreenInTheFontsGlyphsAndOnStdout) {
-    const auto glyphs = psfGlyphs(fontFile);
+    const auto glyphs = psfGlyphs();
     if (!glyphs) {
-        GTEST_SKIP() << "needs console-data's " << fontFile;
+        GTEST_SKIP() << "needs console-data's " << host_tests::consoleFontFile;
     }
     PromptRun prompt;
     EXPECT_EQ(prompt.run.status, 0) << prompt.run.err;

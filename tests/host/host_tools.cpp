@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -65,17 +66,39 @@ Process::~Process() {
     wait();
 }
 
+bool Process::finished() {
+    if (pid_ <= 0) {
+        return true;
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) {
+        return false;
+    }
+    collect(status);
+    return true;
+}
+
+void Process::stop() {
+    if (!finished()) {
+        ::kill(pid_, SIGTERM);
+    }
+}
+
+void Process::collect(int status) {
+    pid_ = -1;
+    result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result_.out = testing_support::readFile(out_);
+    result_.err = testing_support::readFile(err_);
+    std::error_code ignored;
+    std::filesystem::remove(out_, ignored);
+    std::filesystem::remove(err_, ignored);
+}
+
 ProcessRun Process::wait() {
     if (pid_ > 0) {
         int status = 0;
         ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result_.out = testing_support::readFile(out_);
-        result_.err = testing_support::readFile(err_);
-        std::error_code ignored;
-        std::filesystem::remove(out_, ignored);
-        std::filesystem::remove(err_, ignored);
+        collect(status);
     }
     return result_;
 }
@@ -109,6 +132,51 @@ pc::DisplayImage rawRgb(const std::string& bytes, int width, int height) {
     image.width = width;
     image.height = height;
     image.rgb.assign(bytes.begin(), bytes.end());
+    return image;
+}
+
+// A 4-byte header (36h 04h, mode, 16 rows), then the glyphs.
+std::optional<std::vector<uint8_t>> psfGlyphs(const char* file) {
+    gzFile in = gzopen(file, "rb");
+    if (in == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(4 + 256 * 16);
+    const int got = gzread(in, bytes.data(), static_cast<unsigned>(bytes.size()));
+    gzclose(in);
+    if (got != static_cast<int>(bytes.size()) || bytes[0] != 0x36 || bytes[1] != 0x04 ||
+        bytes[3] != 16) {
+        return std::nullopt;
+    }
+    return std::vector<uint8_t>(bytes.begin() + 4, bytes.end());
+}
+
+pc::DisplayImage expectedScreen(const std::vector<uint8_t>& glyphs,
+                                const std::vector<std::string>& rows, int cursorColumn,
+                                int cursorRow) {
+    pc::DisplayImage image{720, 400, std::vector<uint8_t>(720 * 400 * 3, 0)};
+    auto light = [&](int x, int y) {
+        uint8_t* p = image.rgb.data() + (static_cast<std::size_t>(y) * 720 + x) * 3;
+        p[0] = p[1] = p[2] = 0xAA;
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const auto character = static_cast<uint8_t>(rows[r][c]);
+            for (int line = 0; line < 16; ++line) {
+                const uint8_t bits = glyphs[character * 16u + static_cast<unsigned>(line)];
+                for (int dot = 0; dot < 8; ++dot) {
+                    if ((bits >> (7 - dot)) & 1) {
+                        light(static_cast<int>(c) * 9 + dot, static_cast<int>(r) * 16 + line);
+                    }
+                }
+            }
+        }
+    }
+    for (int line = 13; line <= 14; ++line) {
+        for (int dot = 0; dot < 9; ++dot) {
+            light(cursorColumn * 9 + dot, cursorRow * 16 + line);
+        }
+    }
     return image;
 }
 

@@ -36,8 +36,14 @@ class Process {
     // Waits for it to end (once).
     ProcessRun wait();
     pid_t pid() const { return pid_; }
+    // Whether it has ended (without waiting).
+    bool finished();
+    // Asks it to end (SIGTERM) if it still runs.
+    void stop();
 
   private:
+    void collect(int status);
+
     pid_t pid_ = -1;
     std::filesystem::path out_;
     std::filesystem::path err_;
@@ -53,6 +59,16 @@ std::optional<pc::DisplayImage> readPng(const std::filesystem::path& file);
 
 // Raw RGB of a width x height picture (as ffmpeg's rawvideo gives it).
 pc::DisplayImage rawRgb(const std::string& bytes, int width, int height);
+
+// console-data's font, and its glyphs read here on their own (16 bytes each): nothing
+// when the file is missing.
+inline constexpr const char* consoleFontFile = "/usr/share/consolefonts/default8x16.psf.gz";
+std::optional<std::vector<uint8_t>> psfGlyphs(const char* file = consoleFontFile);
+// The 720x400 text screen of light grey text on black that rows show, with the underline
+// cursor (scan lines 13 and 14) at cursorColumn, cursorRow.
+pc::DisplayImage expectedScreen(const std::vector<uint8_t>& glyphs,
+                                const std::vector<std::string>& rows, int cursorColumn,
+                                int cursorRow);
 
 // Xvfb on a display number it picks itself, 1280x1024, with a white root window so that
 // what a window leaves uncovered shows, and the small window manager evilwm (without

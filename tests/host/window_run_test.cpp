@@ -140,6 +140,13 @@ struct WindowRun {
     std::unique_ptr<host_tests::Process> process;
     std::filesystem::path reference = scratch.path() / "reference.png";
 
+    // A run a failed expectation left waiting (at a prompt, or showing its end) ends here.
+    ~WindowRun() {
+        if (process) {
+            process->stop();
+        }
+    }
+
     bool start(std::vector<std::string> args, const std::string& exitAfter) {
         if (!display->running()) {
             return false;
@@ -265,6 +272,154 @@ TEST(Window, SdlsInvisibleDriversCountAsNoDisplay) {
         EXPECT_NE(run.err.find("): running headless\n", line), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("no display", line + 20), std::string::npos) << run.err;
     }
+}
+
+}  // namespace
+
+// The text console in the window: prompts and the F8 hold answered by keys typed into it
+// (stdin is /dev/null, as when started from a desktop menu), and the window holding the
+// last message after the end until a key.
+namespace {
+
+using testing_support::readFile;
+
+bool windowTitled(WindowRun& run, const std::string& words) {
+    const auto found =
+        host_tests::runProcess({"xdotool", "search", "--name", words}, run.scratch.path(),
+                               {{"DISPLAY", run.display->name()}});
+    return found.status == 0 && !found.out.empty();
+}
+
+bool exited(host_tests::Process& process, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (process.finished()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return process.finished();
+}
+
+// The bundled C: drive without its setup file.
+std::filesystem::path driveWithoutSetup(const ScratchFolder& scratch) {
+    const auto drive = scratch.path() / "c";
+    std::filesystem::create_directories(drive);
+    std::filesystem::copy(testing_support::bundledData() / "c" / "TaEdQuen", drive / "TaEdQuen",
+                          std::filesystem::copy_options::recursive);
+    return drive;
+}
+
+TEST(WindowConsole, YAndEnterTypedIntoTheWindowAnswerThePrompt) {
+    if (toolsMissing() || !findTool("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
+    }
+    WindowRun run;
+    const auto drive = driveWithoutSetup(run.scratch);
+    ASSERT_TRUE(
+        run.start({"--drive", "C=" + drive.string(), "--window-size", "1000x700"}, "t9000"));
+    // The prompt waited for the window's keys (stdin ended at once).
+    const auto prompt = host_tests::readPng(run.reference);
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->width, 720);
+    run.key("y");
+    run.key("Return");
+    EXPECT_FALSE(run.process->finished()) << "the run ended at the prompt";
+    const auto status = run.process->wait();
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_TRUE(status.out.starts_with("C:\\SetupC.ini not found!\nContinue y/n ?y\n\n"))
+        << status.out;
+}
+
+TEST(WindowConsole, NAndEnterEndTheRunAndTheWindowShowsTheEndUntilAKey) {
+    if (toolsMissing() || !findTool("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
+    }
+    WindowRun run;
+    const auto drive = driveWithoutSetup(run.scratch);
+    ASSERT_TRUE(
+        run.start({"--drive", "C=" + drive.string(), "--window-size", "1000x700"}, "t30000"));
+    run.key("n");
+    run.key("Return");
+    EXPECT_TRUE(windowTitled(run, "the demo has ended"));
+    EXPECT_FALSE(run.process->finished()) << "the window closed with text on the screen";
+    run.key("space");
+    ASSERT_TRUE(exited(*run.process, std::chrono::seconds(5)));
+    const auto status = run.process->wait();
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(status.out, "C:\\SetupC.ini not found!\nContinue y/n ?n\n");
+}
+
+TEST(WindowConsole, EnterInTheWindowEndsTheF8Hold) {
+    if (toolsMissing() || !findTool("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
+    }
+    WindowRun run;
+    const auto after = run.scratch.path() / "after.png";
+    ASSERT_TRUE(run.start({"--keys", "t100:F8", "--window-size", "1000x700", "--screenshot",
+                           "t5000=" + after.string()},
+                          "t6000"));
+    const auto held = host_tests::readPng(run.reference);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->width, 720) << "not held at the text screen";
+    run.key("Return");
+    const auto status = run.process->wait();
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_NE(status.out.find("Program Stopped! Press Enter To Continue.\n"), std::string::npos)
+        << status.out;
+    // Released, the title sequence drew its first screen in 640x480.
+    const auto titles = host_tests::readPng(after);
+    ASSERT_TRUE(titles);
+    EXPECT_EQ(titles->width, 640);
+}
+
+TEST(WindowConsole, AMissingModelFilesMessageStaysReadableAfterTheEnd) {
+    if (toolsMissing() || !findTool("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
+    }
+    const auto glyphs = host_tests::psfGlyphs();
+    if (!glyphs) {
+        GTEST_SKIP() << "needs console-data's " << host_tests::consoleFontFile;
+    }
+    WindowRun run;
+    // No graphics driver: the title sequence is skipped after y, so the run soon reads the
+    // models, and the ship's is missing.
+    const auto c = run.scratch.path() / "c";
+    std::filesystem::copy(testing_support::bundledData() / "c", c,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(c / "TaEdQuen" / "ship.asc");
+    std::filesystem::create_directories(run.scratch.path() / "d");
+    ASSERT_TRUE(run.start(
+        {"--drive", "C=" + c.string(), "--drive", "D=" + (run.scratch.path() / "d").string(),
+         "--keys", "t3000:y,t3000:Enter", "--window-size", "1000x700"},
+        "t30000"));
+    const std::string message = "CRITCAL ERROR. File C:\\TaEdQuen\\ship.asc not found.";
+    for (int i = 0; i < 40 && !windowTitled(run, "the demo has ended"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(windowTitled(run, "the demo has ended"));
+    // The first two rows (an empty line, the message) as the font draws them, at the
+    // centres of their dots in the window's 720x540 picture; the cursor below blinks.
+    const auto screen = run.display->grab(run.scratch.path());
+    ASSERT_TRUE(screen);
+    const auto expected = host_tests::expectedScreen(*glyphs, {"", message}, 0, 2);
+    const DisplayRect window{140, 162, 1000, 700};
+    const DisplayRect picture = host::displayRect(720, 1000, 700, host::Scaling::integer);
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            const int sx = window.x + picture.x + (2 * x + 1) * picture.width / (2 * 720);
+            const int sy = window.y + picture.y + (2 * y + 1) * picture.height / (2 * 400);
+            wrong += same(pixel(*screen, sx, sy), pixel(expected, x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "the message is not shown dot for dot";
+    EXPECT_FALSE(run.process->finished());
+    run.key("Return");
+    ASSERT_TRUE(exited(*run.process, std::chrono::seconds(5)));
+    const auto status = run.process->wait();
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_TRUE(status.out.ends_with("\n" + message + "\n")) << status.out;
 }
 
 }  // namespace

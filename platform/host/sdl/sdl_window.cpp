@@ -126,8 +126,8 @@ struct SdlWindow::Impl {
 
     // Until a key that is the program's kind (not a modifier alone, not a host key) or
     // the window's close.
-    void waitForKeyOrClose(pc::Machine& machine) {
-        for (;;) {
+    void waitForKeyOrClose(pc::Machine& machine, const std::function<bool()>& interrupted) {
+        while (!interrupted()) {
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, 20) != 0) {
                 if (event.type == SDL_QUIT) {
@@ -350,7 +350,7 @@ bool SdlWindow::takesKeys() const {
     return !impl_->closed;
 }
 
-void SdlWindow::showEndUntilKey(pc::Machine& machine) {
+void SdlWindow::showEndUntilKey(pc::Machine& machine, const std::function<bool()>& interrupted) {
     if (impl_->closed || machine.endingOnRequest() || machine.vga().mode() != 0x03 ||
         !machine.textScreen().holdsText()) {
         return;
@@ -358,7 +358,7 @@ void SdlWindow::showEndUntilKey(pc::Machine& machine) {
     impl_->ended = true;
     impl_->updateTitle(machine);
     impl_->present(machine, true);
-    impl_->waitForKeyOrClose(machine);
+    impl_->waitForKeyOrClose(machine, interrupted);
 }
 
 }  // namespace host

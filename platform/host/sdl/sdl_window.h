@@ -6,6 +6,7 @@
 // ended with text on the text screen, the window keeps showing it until a key.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,9 @@ class SdlWindow : public pc::Frontend {
 
     // After the program's end: while the text screen holds text (a message, a declined
     // prompt) and the end was not asked for (a closed window, Ctrl+C), shows it with a
-    // title that says so until a key or closing the window. A blank screen returns at once.
-    void showEndUntilKey(pc::Machine& machine);
+    // title that says so until a key, closing the window or interrupted() (Ctrl+C in the
+    // terminal). A blank screen returns at once.
+    void showEndUntilKey(pc::Machine& machine, const std::function<bool()>& interrupted);
 
     struct Impl;
 
