@@ -39,6 +39,8 @@ TEST(Options, RejectsUnknownAndMalformedOptions) {
         {"--exit-after", "soon"},
         {"--record-keys"},
         {"--keys", "@/no/such/file"},
+        {"--console-font"},
+        {"--console-font="},
     };
     for (const auto& args : bad) {
         EXPECT_NE(app::parseOptions(args).error, "") << args[0];
