@@ -355,9 +355,13 @@ void SdlWindow::showEndUntilKey(pc::Machine& machine, const std::function<bool()
         !machine.textScreen().holdsText()) {
         return;
     }
+    // The display shows the end's screen from the next retrace on.
+    const pc::TimeNs retrace = machine.vga().nextRetraceStart(machine.now() + 1);
+    machine.clock().passUntil(retrace, machine.vga().retracePeriodNs());
+    machine.display().atServicePoint(machine.now());
+    impl_->present(machine, true);
     impl_->ended = true;
     impl_->updateTitle(machine);
-    impl_->present(machine, true);
     impl_->waitForKeyOrClose(machine, interrupted);
 }
 
