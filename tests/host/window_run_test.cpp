@@ -317,7 +317,7 @@ TEST(WindowConsole, YAndEnterTypedIntoTheWindowAnswerThePrompt) {
     WindowRun run;
     const auto drive = driveWithoutSetup(run.scratch);
     ASSERT_TRUE(
-        run.start({"--drive", "C=" + drive.string(), "--window-size", "1000x700"}, "t9000"));
+        run.start({"--drive", "C=" + drive.string(), "--window-size", "1000x700"}, "t6000"));
     // The prompt waited for the window's keys (stdin ended at once).
     const auto prompt = host_tests::readPng(run.reference);
     ASSERT_TRUE(prompt);
