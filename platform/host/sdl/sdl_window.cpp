@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/display_scaling.h"
 #include "platform/host/numbered_screenshots.h"
@@ -50,6 +51,7 @@ struct SdlWindow::Impl {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
+    std::vector<uint8_t> narrowedRgb;      // reused from present to present
     uint64_t shownPicture = ~uint64_t{0};  // the display's picture number on the screen
     bool redrawNeeded = true;              // exposed, resized, fullscreen toggled
     HostClock::time_point lastEvents{};
@@ -246,20 +248,30 @@ struct SdlWindow::Impl {
             return;
         }
         const pc::DisplayImage& image = *display.picture();
-        if (image.width != textureWidth || image.height != textureHeight) {
-            if (texture)
-                SDL_DestroyTexture(texture);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
-                                        SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
-            textureWidth = image.width;
-            textureHeight = image.height;
-        }
-        SDL_UpdateTexture(texture, nullptr, image.rgb.data(), image.width * 3);
         int w = 0;
         int h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         const DisplayRect rect = displayRect(image.width, w, h, scaling);
         const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+        // Narrower than the picture (the 720-dot text screen in a small window): narrowed
+        // here the way that drops the gaps between glyphs, not the renderer's way.
+        const bool narrowed = rect.width > 0 && rect.width < image.width;
+        const int width = narrowed ? rect.width : image.width;
+        const int height = narrowed ? rect.height : image.height;
+        if (width != textureWidth || height != textureHeight) {
+            if (texture)
+                SDL_DestroyTexture(texture);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
+                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+            textureWidth = width;
+            textureHeight = height;
+        }
+        if (narrowed) {
+            scaleNearest(image, width, height, narrowedRgb);
+            SDL_UpdateTexture(texture, nullptr, narrowedRgb.data(), width * 3);
+        } else {
+            SDL_UpdateTexture(texture, nullptr, image.rgb.data(), image.width * 3);
+        }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);
