@@ -16,12 +16,8 @@ namespace fuzzing {
 
 class SilentConsole : public pc::Console {
 public:
-    void clear() override {}
     void write(std::string_view) override {}
-    bool readLine(pc::Machine&, std::string& line) override {
-        line.clear();
-        return false;
-    }
+    Input takeLine(std::string&) override { return Input::ended; }
 };
 
 // Writes the input as fileName in a folder of this process, made once.
