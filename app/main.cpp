@@ -16,6 +16,7 @@
 #include "platform/host/key_recorder.h"
 #include "platform/host/output_files.h"
 #include "platform/host/console_font.h"
+#include "platform/host/output_files.h"
 #include "platform/host/record/recorder.h"
 #include "platform/host/scripted_input.h"
 #include "platform/host/stats.h"
@@ -149,11 +150,9 @@ int main(int argc, char** argv) {
     if (auto font = host::readConsoleFont(fontFile, fontTrouble)) {
         machine.vga().loadFont(*font);
     } else {
-        std::fprintf(stderr,
-                     "taedquen: no console font (%s: %s; on Debian: apt-get install "
-                     "console-data): the text screen shows no letters, the terminal shows "
-                     "the text\n",
-                     fontFile.c_str(), fontTrouble.c_str());
+        console.note("taedquen: no console font (" + fontFile.string() + ": " + fontTrouble +
+                     "; on Debian: apt-get install console-data): the text screen shows no "
+                     "letters, the terminal shows the text");
     }
 
     for (const host::MappedDrive& drive : drives) {

@@ -25,19 +25,18 @@ void StartNotes::flush() {
     held_.clear();
 }
 
-void StartNotes::clear() {
-    console_.clear();
-    flush();
-}
-
 void StartNotes::write(std::string_view text) {
     flush();
     console_.write(text);
 }
 
-bool StartNotes::readLine(pc::Machine& machine, std::string& line) {
+pc::Console::Input StartNotes::takeLine(std::string& line) {
     flush();
-    return console_.readLine(machine, line);
+    return console_.takeLine(line);
+}
+
+void StartNotes::awaitInput(pc::TimeNs hostTimeoutNs) {
+    console_.awaitInput(hostTimeoutNs);
 }
 
 }  // namespace app

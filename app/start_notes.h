@@ -1,6 +1,6 @@
 // The launcher's notes on the host ("no display ...", "no audio device ..."), held back
-// until the program first uses its console: the program starts by clearing the screen,
-// which would wipe a note written before it.
+// until the program first writes to or reads from its console, so that on the terminal
+// they stand just before the demo's own text.
 #pragma once
 
 #include <functional>
@@ -24,9 +24,9 @@ class StartNotes : public pc::Console {
     // Gives the held notes to the sink (once each).
     void flush();
 
-    void clear() override;
     void write(std::string_view text) override;
-    bool readLine(pc::Machine& machine, std::string& line) override;
+    Input takeLine(std::string& line) override;
+    void awaitInput(pc::TimeNs hostTimeoutNs) override;
 
   private:
     pc::Console& console_;
