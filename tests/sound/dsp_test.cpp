@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "driver/program.h"
 #include "driver/program_exit.h"
+#include "platform/pc/line_input.h"
 #include "platform/services.h"
 #include "platform/timing.h"
 #include "sound/dsp.h"
@@ -133,14 +134,16 @@ TEST(Music, DisabledSoundTouchesNoPort) {
 
 // "Cannot find music file", "Sound Blaster Init Error!" and the prompt; after y the
 // program runs without music and still switches the speaker on, and the way out stops
-// nothing; after n it ends there.
+// nothing; after n it ends there. The keys typed ahead answer the prompt first (echoed),
+// then pass the title's waits.
 TEST(Music, AMissingMusicFileAsksAndTheExitStopsNothing) {
     for (const char* reply : {"y", "n"}) {
         SCOPED_TRACE(reply);
         SoundRig rig;
         rig.useBundledDrives({{19, "C:\\TaEdQuen\\missing.wav"}});
+        rig.t.machine.keyboard().push(pc::keyWordForCharacter(static_cast<uint8_t>(reply[0])));
+        rig.t.machine.keyboard().push(0x1C0D);
         passTheTitleKeyWaits(rig.t.machine);
-        rig.t.console.input = {reply};
         const platform::FarPtr biosVector = rig.t.machine.vector(0x0F);
         rig.t.traceOn();
         bool startedUp = false;
@@ -155,7 +158,7 @@ TEST(Music, AMissingMusicFileAsksAndTheExitStopsNothing) {
         EXPECT_EQ(rig.t.console.output,
                   std::string("DSP sucsessfully find!\nCannot find music file\n"
                               "Sound Blaster Init Error!\nContinue y/n ?") +
-                      (yes ? "\n" : ""));
+                      reply + (yes ? "\n\n" : "\n"));
         EXPECT_EQ(writesTo(rig.t.trace, 0x22C),
                   yes ? std::vector<uint8_t>{0xD1} : std::vector<uint8_t>{})
             << "the speaker-on command after y; no speaker-off, no halt";
