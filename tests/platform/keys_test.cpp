@@ -166,16 +166,20 @@ TEST(PauseKey, HoldsTheProgramUntilTheNextKeyWhichItDrops) {
 // A console that notes what the machine says the program waits for at each line read.
 class WaitNotingConsole : public testing_support::TranscriptConsole {
   public:
-    bool readLine(pc::Machine& machine, std::string& line) override {
-        waits.push_back(machine.inputWait());
-        return TranscriptConsole::readLine(machine, line);
+    explicit WaitNotingConsole(pc::Machine& machine) : machine_(machine) {}
+    Input takeLine(std::string& line) override {
+        waits.push_back(machine_.inputWait());
+        return TranscriptConsole::takeLine(line);
     }
     std::vector<pc::InputWait> waits;
+
+  private:
+    pc::Machine& machine_;
 };
 
 TEST(InputWait, TellsAKeyWaitAYesNoPromptAndALineRead) {
     testing_support::TestMachine t;
-    WaitNotingConsole console;
+    WaitNotingConsole console(t.machine);
     t.machine.setConsole(&console);
     platform::consoleWrite("Continue y/n ?");
     platform::consoleReadLine();
