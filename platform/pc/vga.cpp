@@ -181,11 +181,9 @@ void Vga::renderIndexed(IndexedImage& image) const {
         const uint8_t* frame = memory_.at(videoMemoryPhysical);
         image.indices.assign(frame, frame + std::size_t{320} * 200);
     } else {
-        // Text mode shows black whatever the DAC holds.
-        image.width = 640;
-        image.height = 400;
-        image.indices.assign(std::size_t{640} * 400, 0);
-        image.palette[0] = {0, 0, 0};
+        image.width = textWidth;
+        image.height = textHeight;
+        renderTextIndices(image.indices);
     }
 }
 
@@ -215,7 +213,12 @@ void Vga::renderDisplay(DisplayImage& image) const {
         image.rgb.resize(std::size_t{3} * 320 * 200);
         paint(memory_.at(videoMemoryPhysical), std::size_t{320} * 200, 0xFF);
     } else {
-        renderText(image);
+        std::vector<uint8_t> indices;
+        renderTextIndices(indices);
+        image.width = textWidth;
+        image.height = textHeight;
+        image.rgb.resize(std::size_t{3} * textWidth * textHeight);
+        paint(indices.data(), indices.size(), 0xFF);
     }
 }
 

@@ -112,16 +112,14 @@ class Vga : public PortDevice {
     // What the display shows as indices and colours (a recorder's path: a quarter of the
     // bytes, and colours convert once per entry instead of once per pixel).
     void renderIndexed(IndexedImage& image) const;
-    // Bumped whenever what the display shows may have changed.
-    uint64_t changeCount() const { return changes_; }
-
     // Changes whenever what the display shows may have changed, text mode's blinking of
     // the cursor and of characters included.
     uint64_t changeCount() const;
     void noteChange() { ++changes_; }
 
   private:
-    void renderText(DisplayImage& image) const;
+    // Text mode's 720x400 dots as the DAC entries they show.
+    void renderTextIndices(std::vector<uint8_t>& indices) const;
     // Steps of text mode's blinking so far: the cursor turns every 8 frames, characters
     // every 16.
     uint64_t blinkSteps(TimeNs t) const;

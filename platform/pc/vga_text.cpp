@@ -1,5 +1,6 @@
 // Text mode 03h as the display shows it: 80x25 cells of 9x16 dots, 720x400.
 #include <array>
+#include <vector>
 
 #include "platform/pc/clock.h"
 #include "platform/pc/memory.h"
@@ -21,15 +22,8 @@ constexpr bool repeatsEighthDot(uint8_t character) {
 
 }  // namespace
 
-void Vga::renderText(DisplayImage& image) const {
-    image.width = textWidth;
-    image.height = textHeight;
-    image.rgb.resize(std::size_t{3} * textWidth * textHeight);
-    std::array<std::array<uint8_t, 3>, 16> colour{};
-    for (std::size_t i = 0; i < colour.size(); ++i) {
-        const Rgb6& c = dac_[textAttributePalette[i]];
-        colour[i] = {widen6To8(c.red), widen6To8(c.green), widen6To8(c.blue)};
-    }
+void Vga::renderTextIndices(std::vector<uint8_t>& indices) const {
+    indices.resize(std::size_t{1} * textWidth * textHeight);
     const auto frame = static_cast<uint64_t>(clock_.now() / framePeriodNs);
     const bool cursorShown = (frame / 8) % 2 == 0;
     const bool blinkingShown = (frame / 16) % 2 == 0;
@@ -39,10 +33,10 @@ void Vga::renderText(DisplayImage& image) const {
             const int cell = row * textColumns + column;
             const uint8_t character = cells[2 * cell];
             const uint8_t attribute = cells[2 * cell + 1];
-            const auto& background = colour[(attribute >> 4) & 0x07];
+            const uint8_t background = textAttributePalette[(attribute >> 4) & 0x07];
             // Bit 7 blinks the character instead of brightening the background.
             const bool hidden = (attribute & 0x80) != 0 && !blinkingShown;
-            const auto& foreground = hidden ? background : colour[attribute & 0x0F];
+            const uint8_t foreground = hidden ? background : textAttributePalette[attribute & 0x0F];
             const bool cursorHere = cursorShown && cell == cursorCell_;
             for (int line = 0; line < glyphRows; ++line) {
                 unsigned bits = hasFont_ ? font_[std::size_t{character} * glyphRows + line] : 0u;
@@ -50,14 +44,11 @@ void Vga::renderText(DisplayImage& image) const {
                 if (cursorHere && line >= cursorFirstLine_ && line <= cursorLastLine_) {
                     bits = 0x1FF;
                 }
-                uint8_t* out =
-                    image.rgb.data() + 3 * (std::size_t{1} * (row * glyphRows + line) * textWidth +
-                                            column * cellWidth);
-                for (int dot = cellWidth - 1; dot >= 0; --dot, out += 3) {
-                    const auto& c = ((bits >> dot) & 1u) != 0 ? foreground : background;
-                    out[0] = c[0];
-                    out[1] = c[1];
-                    out[2] = c[2];
+                uint8_t* out = indices.data() +
+                               std::size_t{1} * (row * glyphRows + line) * textWidth +
+                               column * cellWidth;
+                for (int dot = cellWidth - 1; dot >= 0; --dot) {
+                    *out++ = ((bits >> dot) & 1u) != 0 ? foreground : background;
                 }
             }
         }

@@ -178,6 +178,17 @@ TEST(TextMode, CellsAreNineDotsWithTheTextColoursCursorAndBlinking) {
     image = m.vga().displayedImage();
     EXPECT_EQ(dot(image, 18, 3), black) << "the blinking character is off";
     EXPECT_EQ(dot(image, 45, 13), grey);
+    // The recorder's indexed picture is the same through its palette.
+    pc::IndexedImage indexed;
+    m.vga().renderIndexed(indexed);
+    ASSERT_EQ(indexed.width, 720);
+    ASSERT_EQ(indexed.indices.size(), 720u * 400);
+    int differing = 0;
+    for (std::size_t i = 0; i < indexed.indices.size(); ++i) {
+        const auto& c = indexed.palette[indexed.indices[i]];
+        differing += std::equal(c.begin(), c.end(), image.rgb.begin() + 3 * i) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
 
     // Without glyphs the cells show their backgrounds only; a mode set blanks the screen.
     TestMachine bare;

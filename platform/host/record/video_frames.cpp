@@ -46,9 +46,12 @@ void VideoFrameMaker::mapSource(int sourceWidth, int sourceHeight) {
     // Padded to even sizes so each chroma sample has four pixels to read.
     column_.assign(static_cast<std::size_t>(width_ + 1), 0);
     row_.assign(static_cast<std::size_t>(height_ + 1), 0);
+    // As scaleNearest: narrowing (the 720-dot text screen) drops each cell's 9th dot.
+    const bool narrower = width_ < sourceWidth;
     for (int x = 0; x < width_; ++x) {
-        column_[static_cast<std::size_t>(x)] =
-            static_cast<uint32_t>((2 * int64_t{x} + 1) * sourceWidth / (2 * int64_t{width_}));
+        column_[static_cast<std::size_t>(x)] = static_cast<uint32_t>(
+            narrower ? int64_t{x} * sourceWidth / width_
+                     : (2 * int64_t{x} + 1) * sourceWidth / (2 * int64_t{width_}));
     }
     for (int y = 0; y < height_; ++y) {
         row_[static_cast<std::size_t>(y)] =
