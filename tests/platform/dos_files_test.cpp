@@ -11,25 +11,15 @@ namespace {
 using testing_support::ScratchFolder;
 using testing_support::TestMachine;
 
-TEST(DosFiles, MapsDrivesCaseInsensitivelyAndNeverAboveTheRoot) {
-    TestMachine t;
-    ScratchFolder folder;
-    folder.write("drive/TaEdQuen/Ship.asc", "x");
-    folder.write("outside.txt", "secret");
-    t.machine.files().mapDrive('C', folder.path() / "drive");
-    struct Case {
-        const char* path;
-        bool found;
-    };
-    const Case cases[] = {
-        {"C:\\TaEdQuen\\ship.asc", true},    {"c:\\TAEDQUEN\\SHIP.ASC", true},
-        {"C:\\TaEdQuen\\.\\ship.asc", true}, {"C:TaEdQuen\\ship.asc", true},
-        {"\\TaEdQuen\\ship.asc", true},      {"C:\\TaEdQuen\\..\\TaEdQuen\\ship.asc", true},
-        {"C:\\..\\outside.txt", false},      {"C:\\TaEdQuen\\..\\..\\outside.txt", false},
-        {"D:\\TaEdQuen\\ship.asc", false},   {"C:\\TaEdQuen", false},
-        {"C:\\TaEdQuen\\ship.asc ", false},  {"", false},
-    };
-    for (const Case& c : cases) {
+struct OpenCase {
+    const char* path;
+    bool found;
+};
+
+// Each path opens (and is closed again) or not, as the case says; nothing stays open.
+template <std::size_t N>
+void expectOpens(TestMachine& t, const OpenCase (&cases)[N]) {
+    for (const OpenCase& c : cases) {
         platform::ByteFile file;
         const uint16_t result = platform::openByteFile(file, c.path, platform::FileMode::readOnly);
         EXPECT_EQ(result == 0, c.found) << c.path;
@@ -38,6 +28,23 @@ TEST(DosFiles, MapsDrivesCaseInsensitivelyAndNeverAboveTheRoot) {
         }
     }
     EXPECT_EQ(t.machine.files().openCount(), 0);
+}
+
+TEST(DosFiles, MapsDrivesCaseInsensitivelyAndNeverAboveTheRoot) {
+    TestMachine t;
+    ScratchFolder folder;
+    folder.write("drive/TaEdQuen/Ship.asc", "x");
+    folder.write("outside.txt", "secret");
+    t.machine.files().mapDrive('C', folder.path() / "drive");
+    const OpenCase cases[] = {
+        {"C:\\TaEdQuen\\ship.asc", true},    {"c:\\TAEDQUEN\\SHIP.ASC", true},
+        {"C:\\TaEdQuen\\.\\ship.asc", true}, {"C:TaEdQuen\\ship.asc", true},
+        {"\\TaEdQuen\\ship.asc", true},      {"C:\\TaEdQuen\\..\\TaEdQuen\\ship.asc", true},
+        {"C:\\..\\outside.txt", false},      {"C:\\TaEdQuen\\..\\..\\outside.txt", false},
+        {"D:\\TaEdQuen\\ship.asc", false},   {"C:\\TaEdQuen", false},
+        {"C:\\TaEdQuen\\ship.asc ", false},  {"", false},
+    };
+    expectOpens(t, cases);
 }
 
 // Host links inside a drive are followed only as far as the drive's folder reaches.
@@ -55,11 +62,7 @@ TEST(DosFiles, LinksThatLeaveTheDriveAreRefused) {
     std::filesystem::create_directory_symlink(drive, folder.path() / "linked-drive");
     t.machine.files().mapDrive('C', drive);
     t.machine.files().mapDrive('D', folder.path() / "linked-drive");
-    struct Case {
-        const char* path;
-        bool found;
-    };
-    const Case cases[] = {
+    const OpenCase cases[] = {
         {"C:\\TaEdQuen\\blood.wav", false},  // a file link to outside the drive
         {"C:\\Music\\secret.txt", false},    // a folder link to outside the drive
         {"C:\\MUSIC\\SECRET.TXT", false},
@@ -68,15 +71,7 @@ TEST(DosFiles, LinksThatLeaveTheDriveAreRefused) {
         {"D:\\TaEdQuen\\ship.asc", true},  // a drive mapped through a link
         {"D:\\Music\\secret.txt", false},
     };
-    for (const Case& c : cases) {
-        platform::ByteFile file;
-        const uint16_t result = platform::openByteFile(file, c.path, platform::FileMode::readOnly);
-        EXPECT_EQ(result == 0, c.found) << c.path;
-        if (result == 0) {
-            platform::closeByteFile(file);
-        }
-    }
-    EXPECT_EQ(t.machine.files().openCount(), 0);
+    expectOpens(t, cases);
 }
 
 TEST(DosFiles, ReadWriteOpenOfAReadOnlyFileIsRefused) {

@@ -89,6 +89,27 @@ std::string readFile(const std::filesystem::path& file) {
     return text.str();
 }
 
+namespace {
+
+// In a forked child: stdout and stderr into the files, then the binary with args.
+[[noreturn]] void execBinaryInChild(const std::vector<std::string>& args,
+                                    const std::filesystem::path& outFile,
+                                    const std::filesystem::path& errFile) {
+    std::freopen(outFile.c_str(), "wb", stdout);
+    std::freopen(errFile.c_str(), "wb", stderr);
+    std::vector<char*> argv;
+    const std::string binary = binaryPath().string();
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
 BinaryRun runBinary(const std::vector<std::string>& args, const std::string& stdinText,
                     bool inputHeldOpen) {
     ScratchFolder io;
@@ -109,17 +130,7 @@ BinaryRun runBinary(const std::vector<std::string>& args, const std::string& std
         } else {
             std::freopen(inFile.c_str(), "rb", stdin);
         }
-        std::freopen(outFile.c_str(), "wb", stdout);
-        std::freopen(errFile.c_str(), "wb", stderr);
-        std::vector<char*> argv;
-        const std::string binary = binaryPath().string();
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        execBinaryInChild(args, outFile, errFile);
     }
     if (inputHeldOpen) {
         close(pipeEnds[0]);
@@ -155,17 +166,7 @@ TypedRun runBinaryTypingAfter(const std::vector<std::string>& args, const std::s
         dup2(toStdin[0], STDIN_FILENO);
         close(toStdin[0]);
         close(toStdin[1]);
-        std::freopen(outFile.c_str(), "wb", stdout);
-        std::freopen(errFile.c_str(), "wb", stderr);
-        std::vector<char*> argv;
-        const std::string binary = binaryPath().string();
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        execBinaryInChild(args, outFile, errFile);
     }
     close(toStdin[0]);
     TypedRun run;
