@@ -36,7 +36,15 @@ void Clock::passUntil(TimeNs t, TimeNs maxSleepNs) {
         offsetNs_ += ahead;
         return;
     }
-    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(ahead, maxSleepNs)));
+    sleepHost(std::min(ahead, maxSleepNs));
+}
+
+void Clock::sleepHost(TimeNs ns) {
+    if (hostSleep_ != nullptr) {
+        hostSleep_(ns);
+    } else {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    }
 }
 
 void Clock::idleUntil(TimeNs t, TimeNs maxSleepNs) {
@@ -46,7 +54,7 @@ void Clock::idleUntil(TimeNs t, TimeNs maxSleepNs) {
     }
     const TimeNs ahead = t - now();
     if (ahead > 0) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(ahead, maxSleepNs)));
+        sleepHost(std::min(ahead, maxSleepNs));
     }
 }
 

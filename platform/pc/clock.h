@@ -41,9 +41,14 @@ class Clock {
     }
     // Host seconds since the clock started, for statistics.
     double hostSeconds() const;
+    // How a real clock sleeps: a thread sleep unless the host must get control back while
+    // the machine waits (a web page's event loop).
+    using HostSleep = void (*)(TimeNs ns);
+    void setHostSleep(HostSleep sleep) { hostSleep_ = sleep; }
 
   private:
     TimeNs hostNs() const;
+    void sleepHost(TimeNs ns);
 
     Kind kind_;
     TimeNs virtualNow_ = 0;
@@ -52,6 +57,7 @@ class Clock {
     TimeNs frozenNs_ = 0;
     bool stopped_ = false;
     bool fast_ = false;
+    HostSleep hostSleep_ = nullptr;
     std::chrono::steady_clock::time_point start_;
 };
 

@@ -1,0 +1,58 @@
+#include "platform/host/web/web_audio.h"
+
+#include <emscripten.h>
+
+namespace host {
+
+namespace {
+
+// Batches of a few milliseconds: small against the graph's prebuffer, few messages.
+constexpr double sendIntervalMs = 8.0;
+
+EM_JS(void, page_audio_samples, (const uint8_t* data, int count, double rateHz),
+      { Module.page.audio.samples(HEAPU8.subarray(data, data + count), rateHz); });
+EM_JS(void, page_audio_active, (int active), { Module.page.audio.setActive(active != 0); });
+EM_JS(int, page_audio_take_gaps, (), { return Module.page.audio.takeGaps(); });
+
+}  // namespace
+
+WebAudio::WebAudio(pc::SoundOutput& output) : output_(output) {
+    output_.addListener(this);
+}
+
+WebAudio::~WebAudio() {
+    output_.removeListener(this);
+}
+
+void WebAudio::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
+    if (periodNs != periodNs_) {
+        send();
+        periodNs_ = periodNs;
+    }
+    pending_.insert(pending_.end(), data.begin(), data.end());
+}
+
+void WebAudio::send() {
+    if (!pending_.empty() && periodNs_ > 0) {
+        page_audio_samples(pending_.data(), static_cast<int>(pending_.size()),
+                           static_cast<double>(pc::nsPerSecond) / static_cast<double>(periodNs_));
+        pending_.clear();
+    }
+    lastSendMs_ = emscripten_get_now();
+}
+
+void WebAudio::service(pc::Machine& machine) {
+    const double now = emscripten_get_now();
+    if (now - lastSendMs_ < sendIntervalMs) {
+        return;
+    }
+    send();
+    const int active = output_.active(machine.now()) ? 1 : 0;
+    if (active != active_) {
+        page_audio_active(active);
+        active_ = active;
+    }
+    machine.stats().audioGaps += static_cast<uint64_t>(page_audio_take_gaps());
+}
+
+}  // namespace host

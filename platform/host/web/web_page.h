@@ -1,0 +1,41 @@
+// The page's frontend: the VGA's picture on the page's canvas (which the page's script
+// shows at 4:3, sharp and centred),
+// keys from the canvas into the BIOS buffer as scan codes by key position, and the
+// browser given control back often enough to paint, take input and play sound while the
+// program runs or waits.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc/machine.h"
+
+namespace host {
+
+class WebPage : public pc::Frontend {
+  public:
+    WebPage();
+    ~WebPage() override;
+    WebPage(const WebPage&) = delete;
+    WebPage& operator=(const WebPage&) = delete;
+
+    void service(pc::Machine& machine) override;
+    void frameCopied(pc::Machine& machine, uint64_t frame) override;
+    void modeSet(pc::Machine& machine) override;
+
+    // Shows what the display shows now, due or not.
+    void present(pc::Machine& machine);
+    // The real clock's sleep: hands control to the browser for about ns.
+    static void sleepInBrowser(pc::TimeNs ns);
+
+  private:
+    void presentIfDue(pc::Machine& machine);
+    void takeKeys(pc::Machine& machine);
+
+    pc::DisplayImage image_;
+    std::vector<uint8_t> rgba_;
+    uint64_t shownChange_ = ~uint64_t{0};
+    double lastPresentMs_ = -1e9;
+};
+
+}  // namespace host
