@@ -10,7 +10,8 @@ const defaultCardRateHz = 8000;
 const $ = (id) => document.getElementById(id);
 const canvas = $("screen");
 const stage = $("stage");
-const context2d = canvas.getContext("2d", { alpha: false });
+// Read back by the screenshot button (and tests): kept in memory, not on the GPU.
+const context2d = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
 
 // What the page shows to people and, through window.taedquen, to its tests.
 const state = {
@@ -271,6 +272,10 @@ $("shot").addEventListener("click", () => {
 });
 
 // ---- The module ---------------------------------------------------------------------
+const yieldChannel = new MessageChannel();
+let resumeDemo = null;
+yieldChannel.port1.onmessage = () => resumeDemo?.();
+
 var Module = {
   print: (line) => console.log(line),
   printErr: (line) => console.warn(line),
@@ -291,9 +296,8 @@ var Module = {
         return new Promise((resolve) => setTimeout(resolve, delayMs));
       }
       return new Promise((resolve) => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve();
-        channel.port2.postMessage(0);
+        resumeDemo = resolve;
+        yieldChannel.port2.postMessage(0);
       });
     },
     present,

@@ -1,0 +1,183 @@
+// The web page in a real browser: Debian's chromium, headless, driven by playwright-core.
+// One run of the demo, watched through the canvas's pixels and the page's audio graph:
+// the credits, the logo after two keys, the scene with the plane and the globe, the
+// plane's pose under the arrow keys, F10 ending on the text screen, and the music.
+// TAEDQUEN_PAGE_SHOTS=DIR saves the canvas and the whole page at each step as PNG files.
+import assert from "node:assert/strict";
+import { accessSync, constants, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { chromium } from "playwright-core";
+
+import { servePage } from "./serve.mjs";
+
+const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const pageFolder = process.env.TAEDQUEN_PAGE_DIR ?? path.join(top, "build-web");
+const shots = process.env.TAEDQUEN_PAGE_SHOTS;
+
+function chromiumOnPath() {
+  for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const file = path.join(folder, name);
+      try {
+        accessSync(file, constants.X_OK);
+        return file;
+      } catch {}
+    }
+  }
+  throw new Error("no chromium on PATH (scripts/setup installs Debian's)");
+}
+
+// The bundled setup file with the largest delay divisor: every pause of the title
+// sequence returns at once, its animations still follow the retrace, the music plays.
+function quickSetupFile() {
+  const lines = readFileSync(path.join(top, "data/c/SetupC.ini"), "latin1").split("\r\n");
+  lines[24] = "65535";
+  return Buffer.from(lines.join("\r\n"), "latin1");
+}
+
+// Runs in the page: the canvas's pixels by the colours the demo draws with.
+function canvasCensus() {
+  const canvas = document.getElementById("screen");
+  const { width, height } = canvas;
+  const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
+  const counts = { width, height, lit: 0, green: 0, red: 0, blue: 0, grey: 0, cyan: 0 };
+  let cyanHash = 0;
+  for (let i = 0; i < data.length; i += 4) {
+    const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+    if (r + g + b === 0) continue;
+    counts.lit++;
+    if (r === 0 && b === 0) counts.green++;
+    else if (g === 0 && b === 0) counts.red++;
+    else if (r === 0 && g === 0) counts.blue++;
+    else if (r === g && g === b) counts.grey++;
+    else if (r === 0 && g === 255 && b === 255) {
+      counts.cyan++;
+      cyanHash = (Math.imul(cyanHash, 31) + i) | 0;
+    }
+  }
+  counts.cyanHash = cyanHash;
+  return counts;
+}
+
+let server;
+let browser;
+let page;
+const consoleLines = [];
+
+async function census() {
+  return page.evaluate(canvasCensus);
+}
+
+// Polls the canvas until accept(census) holds; gives that census.
+async function waitForPicture(what, accept, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    last = await census();
+    if (accept(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`${what} never showed; last canvas: ${JSON.stringify(last)}`);
+}
+
+async function save(name) {
+  if (!shots) return;
+  mkdirSync(shots, { recursive: true });
+  const dataUrl = await page.evaluate(() => document.getElementById("screen").toDataURL());
+  writeFileSync(path.join(shots, `${name}-canvas.png`), Buffer.from(dataUrl.split(",")[1], "base64"));
+  await page.screenshot({ path: path.join(shots, `${name}-page.png`) });
+}
+
+before(async () => {
+  server = await servePage(pageFolder);
+  const root = typeof process.getuid === "function" && process.getuid() === 0;
+  browser = await chromium.launch({
+    executablePath: chromiumOnPath(),
+    args: root ? ["--no-sandbox"] : [],
+  });
+  page = await browser.newPage({ viewport: { width: 960, height: 760 } });
+  page.on("console", (message) => consoleLines.push(message.text()));
+  page.on("pageerror", (error) => consoleLines.push(`page error: ${error.message}`));
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+test("the demo runs in the page from the credits to F10, with its music", async (t) => {
+  const openedAt = Date.now();
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(() => window.taedquen.phase === "ready");
+  await page.setInputFiles("#picker", {
+    name: "SetupC.ini",
+    mimeType: "text/plain",
+    buffer: quickSetupFile(),
+  });
+  assert.match(await page.textContent("#files"), /SetupC\.ini → C:\\SetupC\.ini/);
+  await page.click("#start");
+
+  await t.test("the credits, in green at 640x480", async () => {
+    await waitForPicture("the credits", (c) => c.width === 640 && c.green > 2000);
+    t.diagnostic(`opening the page to the credits: ${Date.now() - openedAt} ms`);
+    await save("credits");
+  });
+
+  await t.test("two keys lead to the logo, in grey, red and blue", async () => {
+    await page.keyboard.press("Space");
+    await page.keyboard.press("Enter");
+    const logo = await waitForPicture(
+      "the logo",
+      (c) => c.width === 640 && c.grey > 500 && c.red > 500 && c.blue > 500,
+    );
+    assert.equal(logo.green, 0);
+    await save("logo");
+  });
+
+  await t.test("the scene: the plane over the globe at 320x200", async () => {
+    const scene = await waitForPicture("the scene", (c) => c.width === 320 && c.cyan > 100,
+                                       40000);
+    assert.equal(scene.height, 200);
+    assert.ok(scene.green > 500, `the globe and the fan: ${JSON.stringify(scene)}`);
+    await save("scene");
+  });
+
+  await t.test("the arrow keys change the plane's pose", async () => {
+    // Once the plane has settled at its height, it holds its pose while no key comes.
+    await page.waitForTimeout(1000);
+    const settled = (await census()).cyanHash;
+    await page.waitForTimeout(300);
+    assert.equal((await census()).cyanHash, settled, "the plane moved without a key");
+    for (let i = 0; i < 6; i++) await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ArrowUp");
+    await page.waitForTimeout(300);
+    assert.notEqual((await census()).cyanHash, settled, "the plane kept its pose");
+    await save("steered");
+  });
+
+  await t.test("the music reached the audio graph without gaps", async () => {
+    const audio = await page.evaluate(() => window.taedquen.audio);
+    t.diagnostic(`audio: ${JSON.stringify(audio)}`);
+    assert.equal(audio.contextRateHz, 8000);
+    assert.ok(audio.nonSilentFrames > 8000, "less than a second of sound");
+    assert.ok(audio.peak > 0.1, "only near-silence");
+    assert.equal(audio.gaps, 0);
+  });
+
+  await t.test("F10 ends the demo on the text screen", async () => {
+    await page.keyboard.press("F10");
+    await page.waitForFunction(() => window.taedquen.phase === "ended");
+    assert.equal(await page.evaluate(() => window.taedquen.exitStatus), 0);
+    const text = await census();
+    assert.equal(text.height, 400);
+    await save("text-screen");
+    const stats = consoleLines.find((line) => line.startsWith("stats:"));
+    t.diagnostic(stats ?? "no stats line");
+    assert.ok(stats, consoleLines.join("\n"));
+  });
+
+  assert.deepEqual(consoleLines.filter((line) => line.startsWith("page error")), []);
+});
