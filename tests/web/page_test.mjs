@@ -145,6 +145,37 @@ test("the demo runs in the page from the credits to F10, with its music", async 
     await save("scene");
   });
 
+  await t.test("the picture at 4:3 in whole multiples, centred, following the page's size", async () => {
+    const placement = () =>
+      page.evaluate(() => {
+        const box = document.getElementById("screen").getBoundingClientRect();
+        const stage = document.getElementById("stage").getBoundingClientRect();
+        return { width: box.width, height: box.height, left: box.left - stage.left,
+                 right: stage.right - box.right, stageWidth: stage.width,
+                 stageHeight: stage.height };
+      });
+    for (const viewport of [{ width: 960, height: 760 }, { width: 700, height: 560 }]) {
+      await page.setViewportSize(viewport);
+      await page.waitForTimeout(100);
+      const box = await placement();
+      assert.equal(box.width % 320, 0, JSON.stringify(box));
+      assert.equal(box.height, (box.width * 3) / 4, JSON.stringify(box));
+      assert.ok(Math.abs(box.left - box.right) <= 1, JSON.stringify(box));
+      const next = box.width + 320;
+      assert.ok(next > box.stageWidth || (next * 3) / 4 > box.stageHeight, JSON.stringify(box));
+    }
+    await page.setViewportSize({ width: 960, height: 760 });
+  });
+
+  await t.test("the screenshot button downloads the native picture as PNG", async () => {
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#shot")]);
+    assert.equal(download.suggestedFilename(), "taedquen-0001.png");
+    const png = readFileSync(await download.path());
+    assert.equal(png.subarray(1, 4).toString(), "PNG");
+    assert.equal(png.readUInt32BE(16), 320);
+    assert.equal(png.readUInt32BE(20), 200);
+  });
+
   await t.test("the arrow keys change the plane's pose", async () => {
     // Once the plane has settled at its height, it holds its pose while no key comes.
     await page.waitForTimeout(1000);
