@@ -1,7 +1,8 @@
 // The web page in a real browser: Debian's chromium, headless, driven by playwright-core.
 // One run of the demo, watched through the canvas's pixels and the page's audio graph:
 // the credits, the logo after two keys, the scene with the plane and the globe, the
-// plane's pose under the arrow keys, F10 ending on the text screen, and the music.
+// plane's pose under the arrow keys, F10 ending on the text screen, and the music; then a
+// query that the page refuses.
 // TAEDQUEN_PAGE_SHOTS=DIR saves the canvas and the whole page at each step as PNG files.
 import assert from "node:assert/strict";
 import { accessSync, constants, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -211,4 +212,18 @@ test("the demo runs in the page from the credits to F10, with its music", async 
   });
 
   assert.deepEqual(consoleLines.filter((line) => line.startsWith("page error")), []);
+});
+
+test("a query the page does not understand is refused on its overlay", async () => {
+  const refused = await browser.newPage();
+  try {
+    await refused.goto(`http://127.0.0.1:${server.address().port}/?speed=fast`);
+    await refused.waitForFunction(() => window.taedquen.phase === "ready");
+    await refused.click("#start");
+    await refused.waitForFunction(() => window.taedquen.phase === "refused");
+    assert.match(await refused.textContent("#start"), /speed takes a positive number/);
+    assert.ok(await refused.isVisible("#overlay"));
+  } finally {
+    await refused.close();
+  }
 });
