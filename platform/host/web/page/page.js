@@ -52,13 +52,18 @@ document.addEventListener("fullscreenchange", () => {
   canvas.focus();
 });
 
+let picture = null;  // reused while the mode stays
 function present(rgba, width, height) {
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
     placeCanvas();
   }
-  context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+  if (!picture || picture.width !== width || picture.height !== height) {
+    picture = new ImageData(width, height);
+  }
+  picture.data.set(rgba);
+  context2d.putImageData(picture, 0, 0);
   state.presents++;
 }
 
