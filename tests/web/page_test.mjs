@@ -183,10 +183,18 @@ test("the demo runs in the page from the credits to F10, with its music", async 
     const settled = (await census()).cyanHash;
     await page.waitForTimeout(300);
     assert.equal((await census()).cyanHash, settled, "the plane moved without a key");
+    await page.evaluate(() => {
+      window.keysSeen = [];
+      window.addEventListener("keydown", (e) => keysSeen.push([e.code, e.defaultPrevented]));
+    });
     for (let i = 0; i < 6; i++) await page.keyboard.press("ArrowLeft");
     await page.keyboard.press("ArrowUp");
     await page.waitForTimeout(300);
     assert.notEqual((await census()).cyanHash, settled, "the plane kept its pose");
+    // The demo's keys are kept from the browser (no scrolling, no browser shortcut).
+    const seen = await page.evaluate(() => window.keysSeen);
+    assert.equal(seen.length, 7);
+    assert.ok(seen.every(([, prevented]) => prevented), JSON.stringify(seen));
     await save("steered");
   });
 
