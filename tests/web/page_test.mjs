@@ -79,7 +79,7 @@ async function waitForPicture(what, accept, timeoutMs = 30000) {
   while (Date.now() < deadline) {
     last = await census();
     if (accept(last)) return last;
-    await page.waitForTimeout(50);
+    await page.waitForTimeout(100);
   }
   assert.fail(`${what} never showed; last canvas: ${JSON.stringify(last)}`);
 }
