@@ -33,10 +33,12 @@ void yieldToBrowser(double delayMs) {
     lastYieldMs = emscripten_get_now();
 }
 
-// Num Lock is not among a key event's modifiers; a keypad digit that types a digit tells.
+// Num Lock is not among a key event's modifiers; a keypad digit or decimal key that types
+// its character (not an arrow or Delete) tells.
 bool numLockFrom(const EmscriptenKeyboardEvent& event) {
-    return std::strncmp(event.code, "Numpad", 6) == 0 && event.key[0] >= '0' &&
-           event.key[0] <= '9' && event.key[1] == '\0';
+    const char c = event.key[0];
+    return std::strncmp(event.code, "Numpad", 6) == 0 && event.key[1] == '\0' &&
+           ((c >= '0' && c <= '9') || c == '.' || c == ',');
 }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
