@@ -129,6 +129,7 @@ TEST(DomKeys, TheDemosKeysAreKeptFromTheBrowserAndItsShortcutsAreNot) {
     EXPECT_FALSE(host::keptFromBrowser(Key::f5, false, false, false));
     EXPECT_FALSE(host::keptFromBrowser(Key::f11, false, false, false));
     EXPECT_FALSE(host::keptFromBrowser(Key::f12, false, false, false));
+    EXPECT_FALSE(host::keptFromBrowser(Key::escape, false, false, false));
 }
 
 TEST(UserFiles, TheSetupFileModelsAndMusicReplaceTheBundledOnes) {

@@ -146,7 +146,7 @@ test("the demo runs in the page from the credits to F10, with its music", async 
     await save("scene");
   });
 
-  await t.test("the picture at 4:3 in whole multiples, centred, following the page's size", async () => {
+  await t.test("the picture at 4:3 in whole multiples, centred, following the page's size and fullscreen", async () => {
     const placement = () =>
       page.evaluate(() => {
         const box = document.getElementById("screen").getBoundingClientRect();
@@ -166,6 +166,15 @@ test("the demo runs in the page from the credits to F10, with its music", async 
       assert.ok(next > box.stageWidth || (next * 3) / 4 > box.stageHeight, JSON.stringify(box));
     }
     await page.setViewportSize({ width: 960, height: 760 });
+    // The fullscreen button: the picture alone on the screen, still at 4:3.
+    await page.click("#fullscreen");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+    await page.waitForTimeout(100);
+    const full = await placement();
+    assert.equal(full.height, (full.width * 3) / 4, JSON.stringify(full));
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null);
   });
 
   await t.test("the screenshot button downloads the native picture as PNG", async () => {

@@ -108,7 +108,8 @@ bool keptFromBrowser(pc::Key key, bool ctrl, bool alt, bool meta) {
         default:
             break;
     }
-    if (ctrl || alt || meta) {
+    // Escape leaves fullscreen.
+    if (ctrl || alt || meta || key == Key::escape) {
         return false;
     }
     const int n = static_cast<int>(key);

@@ -13,7 +13,7 @@ std::optional<pc::Key> pcKeyFromDomCode(std::string_view code);
 
 // Whether the page takes a key from the browser (its default action is prevented): the
 // demo's own keys always; other keys that reach the machine unless they are browser
-// shortcuts (with Ctrl, Alt or Meta, or a function key the demo does not read).
+// shortcuts (with Ctrl, Alt or Meta, a function key the demo does not read, Escape).
 bool keptFromBrowser(pc::Key key, bool ctrl, bool alt, bool meta);
 
 }  // namespace host
