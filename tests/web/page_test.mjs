@@ -2,7 +2,7 @@
 // One run of the demo, watched through the canvas's pixels and the page's audio graph:
 // the credits, the logo after two keys, the scene with the plane and the globe, the
 // plane's pose under the arrow keys, F10 ending on the text screen, and the music; then a
-// query that the page refuses.
+// prompt answered in the page, and a query that the page refuses.
 // TAEDQUEN_PAGE_SHOTS=DIR saves the canvas and the whole page at each step as PNG files.
 import assert from "node:assert/strict";
 import { accessSync, constants, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -33,9 +33,11 @@ function chromiumOnPath() {
 
 // The bundled setup file with the largest delay divisor: every pause of the title
 // sequence returns at once, its animations still follow the retrace, the music plays.
-function quickSetupFile() {
+// musicPath, when given, replaces the music's path (line 19).
+function quickSetupFile(musicPath) {
   const lines = readFileSync(path.join(top, "data/c/SetupC.ini"), "latin1").split("\r\n");
   lines[24] = "65535";
+  if (musicPath) lines[18] = musicPath;
   return Buffer.from(lines.join("\r\n"), "latin1");
 }
 
@@ -221,6 +223,7 @@ test("the demo runs in the page from the credits to F10, with its music", async 
     await page.waitForFunction(() => window.taedquen.phase === "ended");
     assert.equal(await page.evaluate(() => window.taedquen.exitStatus), 0);
     const text = await census();
+    assert.equal(text.width, 720);
     assert.equal(text.height, 400);
     await save("text-screen");
     const stats = consoleLines.find((line) => line.startsWith("stats:"));
@@ -229,6 +232,43 @@ test("the demo runs in the page from the credits to F10, with its music", async 
   });
 
   assert.deepEqual(consoleLines.filter((line) => line.startsWith("page error")), []);
+});
+
+test("a prompt on the text screen is answered with keys typed into the page", async () => {
+  const prompted = await browser.newPage();
+  const lines = [];
+  prompted.on("console", (message) => lines.push(message.text()));
+  try {
+    await prompted.goto(`http://127.0.0.1:${server.address().port}/`);
+    await prompted.waitForFunction(() => window.taedquen.phase === "ready");
+    await prompted.setInputFiles("#picker", {
+      name: "SetupC.ini",
+      mimeType: "text/plain",
+      buffer: quickSetupFile("C:\\TaEdQuen\\none.wav"),
+    });
+    await prompted.click("#start");
+    // The text screen: light grey letters on black, 720x400.
+    await prompted.waitForFunction(() => {
+      const c = document.getElementById("screen");
+      if (c.width !== 720) return false;
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let lit = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] > 100 && d[i] === d[i + 1]) lit++;
+      return lit > 300;
+    }, null, { polling: 100, timeout: 30000 });
+    if (shots) {
+      await prompted.screenshot({ path: path.join(shots, "prompt-page.png") });
+    }
+    await prompted.keyboard.type("y");
+    await prompted.keyboard.press("Enter");
+    // Answered: the demo goes on, without its music, to the credits.
+    await prompted.waitForFunction(() => document.getElementById("screen").width === 640,
+                                   null, { timeout: 30000 });
+    assert.ok(lines.some((line) => line.includes("Cannot find music file")), lines.join("\n"));
+    assert.ok(lines.some((line) => line.includes("Continue y/n ?")), lines.join("\n"));
+  } finally {
+    await prompted.close();
+  }
 });
 
 test("a query the page does not understand is refused on its overlay", async () => {

@@ -5,15 +5,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "driver/program.h"
+#include "platform/host/console_font.h"
 #include "platform/host/scripted_input.h"
 #include "platform/host/stats.h"
 #include "platform/host/web/page_query.h"
 #include "platform/host/web/user_files.h"
 #include "platform/host/web/web_audio.h"
-#include "platform/host/web/web_console.h"
 #include "platform/host/web/web_page.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/sound_devices.h"
@@ -23,6 +25,8 @@ namespace {
 // Where the page's bundled drives are packed.
 constexpr const char* driveC = "/data/c";
 constexpr const char* driveD = "/data/d";
+// The text screen's glyphs, packed with the page (uncompressed: the page has no zlib).
+constexpr const char* consoleFontFile = "/fonts/default8x16.psf";
 
 EM_JS(void, page_program_ended, (int status), { Module.page.programEnded(status); });
 EM_JS(void, page_refuse, (const char* message), { Module.page.refuse(UTF8ToString(message)); });
@@ -68,12 +72,22 @@ int main(int argc, char** argv) {
     machine.clock().setHostSleep(&host::WebPage::sleepInBrowser);
     machine.files().mapDrive('C', driveC);
     machine.files().mapDrive('D', driveD);
+    std::ifstream fontIn(consoleFontFile, std::ios::binary);
+    const std::vector<uint8_t> fontBytes((std::istreambuf_iterator<char>(fontIn)),
+                                         std::istreambuf_iterator<char>());
+    std::string fontTrouble;
+    if (auto font = host::parsePsf1(fontBytes, fontTrouble)) {
+        machine.vga().loadFont(*font);
+    } else {
+        std::fprintf(stderr, "taedquen: no console font (%s): the text screen shows no letters\n",
+                     fontTrouble.c_str());
+    }
 
     pc::SoundDevices sound(machine, options.soundCard);
     host::WebAudio speakers(sound.output());
     machine.addFrontend(&speakers);
-    host::WebConsole console;
-    machine.setConsole(&console);
+    // No terminal: the console's text is mirrored to the browser's console log, and
+    // prompts are answered with keys typed into the page.
     host::ScriptedInput input(options.keys, std::nullopt);
     machine.addFrontend(&input);
     host::StatsReport stats;

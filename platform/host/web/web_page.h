@@ -22,6 +22,8 @@ class WebPage : public pc::Frontend {
     void service(pc::Machine& machine) override;
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;
+    // A person types into the page: line reads wait for its keys.
+    bool takesKeys() const override { return true; }
 
     // Shows what the display shows now, due or not.
     void present(pc::Machine& machine);
