@@ -62,7 +62,18 @@ Process::Process(const std::vector<std::string>& argv, const std::filesystem::pa
     }
 }
 
+// A test that stops early (a failed assertion) must not wait for ever on a run that waits
+// for keys: a child still running is asked to end, then killed.
 Process::~Process() {
+    if (pid_ > 0 && !finished()) {
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 100 && !finished(); ++i) {
+            ::usleep(50'000);
+        }
+        if (!finished()) {
+            ::kill(pid_, SIGKILL);
+        }
+    }
     wait();
 }
 
@@ -180,14 +191,11 @@ pc::DisplayImage expectedScreen(const std::vector<uint8_t>& glyphs,
     return image;
 }
 
-VirtualDisplay::VirtualDisplay() {
-    const auto xvfb = findTool("Xvfb");
-    if (!xvfb) {
-        return;
-    }
+// Starts one Xvfb that picks a free display number; gives the number, or "" when it failed.
+std::string VirtualDisplay::startServer(const std::filesystem::path& xvfb) {
     int fds[2];
     if (::pipe(fds) != 0) {
-        return;
+        return {};
     }
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -203,13 +211,13 @@ VirtualDisplay::VirtualDisplay() {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawn(&pid_, xvfb->c_str(), &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid_, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (failed != 0) {
         pid_ = -1;
         ::close(fds[0]);
-        return;
+        return {};
     }
     // Xvfb writes its display number once it accepts clients.
     std::string number;
@@ -219,6 +227,25 @@ VirtualDisplay::VirtualDisplay() {
         number += c;
     }
     ::close(fds[0]);
+    if (number.empty()) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    return number;
+}
+
+VirtualDisplay::VirtualDisplay() {
+    const auto xvfb = findTool("Xvfb");
+    if (!xvfb) {
+        return;
+    }
+    // Servers started at the same moment by parallel tests can race for one display number,
+    // and the loser gives up: try again.
+    std::string number;
+    for (int attempt = 0; attempt < 5 && number.empty(); ++attempt) {
+        number = startServer(*xvfb);
+    }
     if (number.empty()) {
         return;
     }

@@ -90,6 +90,7 @@ class VirtualDisplay {
     static constexpr int height = 1024;
 
   private:
+    std::string startServer(const std::filesystem::path& xvfb);
     pid_t pid_ = -1;
     pid_t windowManager_ = -1;
     std::string name_;

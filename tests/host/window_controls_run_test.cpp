@@ -37,12 +37,21 @@ struct Window {
         run({"key", "--window", id, key});
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
     }
+    // The program's window, found by its title (SDL may replace the first window it maps).
+    void find() {
+        id = run({"search", "--name", "^taedquen"});
+        id = id.substr(0, id.find('\n'));
+    }
     // Waits (up to timeout) until the title contains text.
-    bool titleComes(const std::string& text, std::chrono::seconds timeout) const {
+    bool titleComes(const std::string& text, std::chrono::seconds timeout) {
         const auto deadline = Clock::now() + timeout;
         while (Clock::now() < deadline) {
-            if (title().find(text) != std::string::npos) {
+            const std::string now = title();
+            if (now.find(text) != std::string::npos) {
                 return true;
+            }
+            if (now.empty()) {
+                find();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -99,13 +108,13 @@ TEST(WindowControls, FastForwardPausesAndAFlightReplayedHeadlessFrameForFrame) {
     Window window{display, scratch.path(), {}};
     for (int i = 0; i < 100 && window.id.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        window.id = window.run({"search", "--name", "^taedquen"});
-        window.id = window.id.substr(0, window.id.find('\n'));
+        window.find();
     }
     ASSERT_FALSE(window.id.empty()) << "no window";
 
     // The first title screen waits for a key, and the title says so.
-    ASSERT_TRUE(window.titleComes("press a key", std::chrono::seconds(20))) << window.title();
+    ASSERT_TRUE(window.titleComes("press a key", std::chrono::seconds(20)))
+        << "title: " << window.title() << "; " << (program.finished() ? program.wait().err : "");
     EXPECT_EQ(window.title(), "taedquen - 70 fps - press a key");
 
     // Fast-forward through the title sequence: a minute of machine time; a key at each wait.
