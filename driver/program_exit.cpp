@@ -15,7 +15,7 @@ constexpr uint8_t mode13h = 0x13;
 void askContinue(std::string_view message) {
     platform::consoleWriteLine(message);
     platform::consoleWrite("Continue y/n ?");
-    const platform::ShortString reply = platform::consoleReadLine();
+    const platform::ShortString reply = platform::consoleReadLine(platform::LineKind::yesNo);
     if (reply == "Y" || reply == "y") {
         platform::consoleWriteLine();
         return;

@@ -32,7 +32,7 @@ void offerHold() {
     if (pollScanCode() == scanF8) {
         platform::consoleWriteLine();
         platform::consoleWriteLine("Program Stopped! Press Enter To Continue.");
-        platform::consoleReadLine();
+        platform::consoleReadLine(platform::LineKind::hold);
     }
 }
 

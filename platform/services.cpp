@@ -9,6 +9,9 @@
 
 namespace platform {
 
+static_assert(static_cast<uint8_t>(LineKind::yesNo) == static_cast<uint8_t>(pc::LineKind::yesNo) &&
+              static_cast<uint8_t>(LineKind::hold) == static_cast<uint8_t>(pc::LineKind::hold));
+
 namespace {
 
 pc::Machine& serviced() {
@@ -270,9 +273,9 @@ void consoleWriteLine(std::string_view text) {
     m.consoleWrite("\n");
 }
 
-ShortString consoleReadLine() {
+ShortString consoleReadLine(LineKind kind) {
     pc::Machine& m = serviced();
-    const pc::Machine::LineReadScope reading(m);
+    const pc::Machine::LineReadScope reading(m, static_cast<pc::LineKind>(kind));
     return ShortString(m.consoleReadLine());
 }
 

@@ -101,8 +101,10 @@ void consoleWrite(std::string_view text);
 void consoleWriteLine(std::string_view text = {});
 // Reads one line typed at the keyboard (the BIOS buffer, into which the terminal's lines
 // are typed too), echoed on the screen; at most 255 characters are kept. When nothing can
-// type any more (the terminal's input ended, no window), the line ends there.
-ShortString consoleReadLine();
+// type any more (the terminal's input ended, no window), the line ends there. kind says
+// what the line answers, so that a frontend can tell the user what the program waits for.
+enum class LineKind : uint8_t { text, yesNo, hold };
+ShortString consoleReadLine(LineKind kind = LineKind::text);
 // KeyPressed / ReadKey over the BIOS buffer: an extended key reads as character 0 and then
 // its scan code.
 bool consoleKeyPressed();

@@ -27,9 +27,9 @@ bool ScriptedInput::due(const pc::Machine& machine, const When& when) const {
 
 void ScriptedInput::press(pc::Machine& machine, const ScriptedKey& key) {
     if (key.pauseKey) {
-        machine.pressPauseKey();
+        machine.typeKey(pc::KeyStroke::pauseKey());
     } else {
-        machine.typeKey(key.keyWord);
+        machine.typeKey(pc::KeyStroke::word(key.keyWord));
     }
 }
 

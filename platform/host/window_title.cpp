@@ -35,6 +35,7 @@ std::string windowTitle(const WindowTitleState& state) {
             title += " - answer y or n";
             break;
         case pc::InputWait::line:
+        case pc::InputWait::hold:
             title += " - press Enter";
             break;
         case pc::InputWait::none:

@@ -18,9 +18,6 @@ constexpr TimeNs virtualIdleStepNs = 10 * nsPerMs;
 constexpr int keyPollsBeforeIdle = 16;
 // The emulator's pause looks at the window this often.
 constexpr auto hostPauseSlice = std::chrono::milliseconds(5);
-// Enough of the console's last text to recognise the prompt a line read answers.
-constexpr std::size_t consoleTailLength = 32;
-constexpr std::string_view yesNoPrompt = "y/n ?";
 constexpr int maxInterruptsPerServicePoint = 16;
 
 // Where interrupt procedures live in the code segment: 16 bytes each.
@@ -78,6 +75,12 @@ void Machine::service() {
     for (Frontend* frontend : frontends_) {
         frontend->service(*this);
     }
+    if (const InputWait wait = inputWait(); wait != reportedWait_) {
+        reportedWait_ = wait;
+        for (Frontend* frontend : frontends_) {
+            frontend->inputWaitChanged(*this);
+        }
+    }
     // File and heap services run no service point inside, so delivery never interrupts
     // them; a handler runs with interrupts off.
     if (inInterrupt_) {
@@ -133,12 +136,23 @@ void Machine::holdForPauseKey() {
     }
 }
 
-void Machine::typeKey(uint16_t keyWord) {
+void Machine::typeKey(KeyStroke key) {
     if (biosPaused_) {
         biosPaused_ = false;
         return;
     }
-    keyboard_.push(keyWord);
+    if (key.pause) {
+        biosPaused_ = true;
+        return;
+    }
+    keyboard_.push(key.keyWord);
+}
+
+void Machine::addHostNote(std::string note) {
+    hostNotes_.push_back(std::move(note));
+    for (Frontend* frontend : frontends_) {
+        frontend->hostNote(*this, hostNotes_.back());
+    }
 }
 
 void Machine::setRunMode(RunMode mode) {
@@ -173,14 +187,18 @@ InputWait Machine::inputWait() const {
     return waitingForKey_ ? InputWait::key : InputWait::none;
 }
 
-Machine::LineReadScope::LineReadScope(Machine& machine) : machine_(machine) {
-    std::string_view tail = machine.consoleTail_;
-    while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\n' || tail.back() == '\r')) {
-        tail.remove_suffix(1);
+Machine::LineReadScope::LineReadScope(Machine& machine, LineKind kind) : machine_(machine) {
+    switch (kind) {
+        case LineKind::text:
+            machine.lineWait_ = InputWait::line;
+            break;
+        case LineKind::yesNo:
+            machine.lineWait_ = InputWait::yesNo;
+            break;
+        case LineKind::hold:
+            machine.lineWait_ = InputWait::hold;
+            break;
     }
-    const bool yesNo = tail.size() >= yesNoPrompt.size() &&
-                       tail.substr(tail.size() - yesNoPrompt.size()) == yesNoPrompt;
-    machine.lineWait_ = yesNo ? InputWait::yesNo : InputWait::line;
 }
 
 Machine::LineReadScope::~LineReadScope() {
@@ -353,6 +371,13 @@ void Machine::copyFrameToVideo(const uint8_t* source, uint16_t count) {
     lastFrameNs_ = std::max(deadline, lastFrameNs_);
 }
 
+void Machine::latchEndScreen() {
+    const TimeNs retrace = vga_.nextRetraceStart(clock_.now() + 1);
+    clock_.passUntil(retrace, vga_.retracePeriodNs());
+    display_.atServicePoint(clock_.now());
+    noteDisplayedFrames();
+}
+
 void Machine::noteModeSet() {
     for (Frontend* frontend : frontends_) {
         frontend->modeSet(*this);
@@ -360,10 +385,6 @@ void Machine::noteModeSet() {
 }
 
 void Machine::consoleWrite(std::string_view text) {
-    consoleTail_.append(text);
-    if (consoleTail_.size() > consoleTailLength) {
-        consoleTail_.erase(0, consoleTail_.size() - consoleTailLength);
-    }
     textScreen_.write(text);
     consoleMirror(text);
 }

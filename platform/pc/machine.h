@@ -11,6 +11,7 @@
 
 #include "platform/pc/clock.h"
 #include "platform/pc/dos_files.h"
+#include "platform/pc/frontend.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/line_input.h"
 #include "platform/pc/memory.h"
@@ -22,48 +23,6 @@
 #include "platform/services.h"
 
 namespace pc {
-
-class Machine;
-
-// The terminal side of the text console (the terminal in the launcher, a transcript in
-// tests): a mirror of what the program writes on the text screen, and a second keyboard
-// whose lines a line read types into the BIOS buffer.
-class Console {
-  public:
-    virtual ~Console() = default;
-    virtual void write(std::string_view text) = 0;
-    enum class Input : uint8_t { none, line, ended };
-    // A whole line typed at the terminal (without its end) when one has come; never waits.
-    virtual Input takeLine(std::string& line) = 0;
-    // Waits up to hostTimeoutNs of host time for the terminal to bring input.
-    virtual void awaitInput(TimeNs /*hostTimeoutNs*/) {}
-};
-
-// What the frontends (window, headless recorder) hook into. All calls come on the
-// program's thread, at service points.
-class Frontend {
-  public:
-    virtual ~Frontend() = default;
-    // At every service point; cheap unless the frontend has work due.
-    virtual void service(Machine&) {}
-    // After each copy of a frame to video memory (frame = count so far) and each mode set.
-    virtual void frameCopied(Machine&, uint64_t /*frame*/) {}
-    virtual void modeSet(Machine&) {}
-    // The next machine time at which the frontend will act by itself (a scripted key).
-    virtual TimeNs nextEventTime(const Machine&) const { return never; }
-    virtual void atExit(Machine&, int /*status*/) {}
-    // The run mode or the machine's speed changed (the user's host keys).
-    virtual void runChanged(Machine&) {}
-    // Whether a person can type keys into it now (an open window).
-    virtual bool takesKeys() const { return false; }
-};
-
-// How the host runs the machine: at its speed, stopped whole (clock, devices, sound), or
-// fast-forward (the clock jumps over the program's waits, as fast as the host allows).
-enum class RunMode : uint8_t { normal, paused, fastForward };
-
-// What the program waits for, if it waits for the user.
-enum class InputWait : uint8_t { none, key, line, yesNo };
 
 // Thrown to end the program: the process (or the test) sees status.
 struct ProgramTermination {
@@ -151,6 +110,9 @@ class Machine {
     uint64_t framesCopied() const { return stats_.frames; }
     // Tells the frontends that the video mode changed.
     void noteModeSet();
+    // Once the program has ended: lets the clock pass to the next retrace start, so that
+    // the display shows the end's screen (the program's last writes after the last retrace).
+    void latchEndScreen();
 
     // Program end.
     [[noreturn]] void terminate(int status);
@@ -172,16 +134,15 @@ class Machine {
     bool takesKeys() const;
     // What the host should tell the user beside the demo's own screen (the launcher prints
     // these on stderr at the end), such as why a file could not be read as the demo expects.
-    void addHostNote(std::string note) { hostNotes_.push_back(std::move(note)); }
+    void addHostNote(std::string note);
     const std::vector<std::string>& hostNotes() const { return hostNotes_; }
 
     // ---- The keyboard as the BIOS's keyboard interrupt sees it ------------------------
-    // A key pressed: into the BIOS buffer; while the Pause key holds the machine, it ends
-    // the hold instead and is dropped, as the BIOS does.
-    void typeKey(uint16_t keyWord);
-    // The Pause key: at the next service point the program halts until the next key,
-    // while devices and interrupts go on.
-    void pressPauseKey() { biosPaused_ = true; }
+    // A key pressed, as the keyboard interrupt takes it: its word into the BIOS buffer;
+    // while the Pause key holds the machine, it ends the hold instead and is dropped, as
+    // the BIOS does. The Pause key itself halts the program at the next service point
+    // until the next key, while devices and interrupts go on.
+    void typeKey(KeyStroke key);
     bool biosPaused() const { return biosPaused_; }
 
     // ---- The host's control of the run ----------------------------------------------
@@ -191,10 +152,10 @@ class Machine {
     void setFramesPerSecond(double framesPerSecond);
     // What the program waits for now (a key at a key wait, a line at a prompt).
     InputWait inputWait() const;
-    // Marks a line read of the console for as long as it lasts.
+    // Marks a line read of the console, and what the line answers, for as long as it lasts.
     class LineReadScope {
       public:
-        explicit LineReadScope(Machine& machine);
+        LineReadScope(Machine& machine, LineKind kind);
         ~LineReadScope();
         LineReadScope(const LineReadScope&) = delete;
         LineReadScope& operator=(const LineReadScope&) = delete;
@@ -256,7 +217,7 @@ class Machine {
     bool idling_ = false;
     bool waitingForKey_ = false;
     InputWait lineWait_ = InputWait::none;
-    std::string consoleTail_;  // the end of what the console wrote, to tell the prompt
+    InputWait reportedWait_ = InputWait::none;  // what the frontends were last told
     uint64_t servicePoints_ = 0;
     uint64_t lastKeyPollService_ = 0;
     uint64_t lastRetracePollService_ = 0;

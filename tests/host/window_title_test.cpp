@@ -21,6 +21,7 @@ TEST(WindowTitle, SaysWhatTheMachineDoesAndWhatTheDemoWaitsFor) {
         {{RunMode::normal, 35, InputWait::key}, "taedquen - 35 fps - press a key"},
         {{RunMode::normal, 0, InputWait::yesNo}, "taedquen - max speed - answer y or n"},
         {{RunMode::normal, 280, InputWait::line}, "taedquen - 280 fps - press Enter"},
+        {{RunMode::normal, 70, InputWait::hold}, "taedquen - 70 fps - press Enter"},
         {{RunMode::normal, 62.5, InputWait::none}, "taedquen - 62.5 fps"},
         {{RunMode::fastForward, 70, InputWait::key}, "taedquen - fast-forward - press a key"},
         // Paused, nothing else matters.

@@ -133,7 +133,7 @@ class TypesAt : public pc::Frontend {
         waits.push_back(machine.inputWait());
         if (!typed_ && machine.now() >= atNs_) {
             typed_ = true;
-            machine.typeKey(word_);
+            machine.typeKey(pc::KeyStroke::word(word_));
         }
     }
     pc::TimeNs nextEventTime(const pc::Machine&) const override {
@@ -151,7 +151,7 @@ TEST(PauseKey, HoldsTheProgramUntilTheNextKeyWhichItDrops) {
     testing_support::TestMachine t;
     TypesAt typist(2 * pc::nsPerSecond, 0x3920);
     t.machine.addFrontend(&typist);
-    t.machine.pressPauseKey();
+    t.machine.typeKey(pc::KeyStroke::pauseKey());
     // The next service point holds until the key; the key ends the hold and is gone.
     EXPECT_FALSE(platform::biosKeyWaiting());
     EXPECT_GE(t.machine.now(), 2 * pc::nsPerSecond);
@@ -159,7 +159,7 @@ TEST(PauseKey, HoldsTheProgramUntilTheNextKeyWhichItDrops) {
     EXPECT_EQ(t.machine.keyboard().count(), 0);
     EXPECT_NE(std::count(typist.waits.begin(), typist.waits.end(), pc::InputWait::key), 0);
     // Without a pause a key goes into the buffer.
-    t.machine.typeKey(0x3920);
+    t.machine.typeKey(pc::KeyStroke::word(0x3920));
     EXPECT_TRUE(platform::biosKeyWaiting());
 }
 
@@ -177,15 +177,19 @@ class WaitNotingConsole : public testing_support::TranscriptConsole {
     pc::Machine& machine_;
 };
 
-TEST(InputWait, TellsAKeyWaitAYesNoPromptAndALineRead) {
+TEST(InputWait, TellsAKeyWaitAYesNoPromptTheHoldAndALineRead) {
     testing_support::TestMachine t;
     WaitNotingConsole console(t.machine);
     t.machine.setConsole(&console);
+    // What a line answers is told by the code that reads it, whatever the screen shows.
+    platform::consoleWrite("Continue y/n ?");
+    platform::consoleReadLine(platform::LineKind::yesNo);
+    platform::consoleWriteLine("Program Stopped! Press Enter To Continue.");
+    platform::consoleReadLine(platform::LineKind::hold);
     platform::consoleWrite("Continue y/n ?");
     platform::consoleReadLine();
-    platform::consoleWriteLine("Program Stopped! Press Enter To Continue.");
-    platform::consoleReadLine();
-    EXPECT_EQ(console.waits, (std::vector{pc::InputWait::yesNo, pc::InputWait::line}));
+    EXPECT_EQ(console.waits,
+              (std::vector{pc::InputWait::yesNo, pc::InputWait::hold, pc::InputWait::line}));
     EXPECT_EQ(t.machine.inputWait(), pc::InputWait::none);
 
     // A poll loop for a key is a key wait until the key comes; the next work ends it.

@@ -259,6 +259,8 @@ test("a prompt on the text screen is answered with keys typed into the page", as
     if (shots) {
       await prompted.screenshot({ path: path.join(shots, "prompt-page.png") });
     }
+    await prompted.waitForFunction(() => window.taedquen.wait === "yesNo");
+    assert.match(await prompted.textContent("#status"), /answer y or n/);
     await prompted.keyboard.type("y");
     await prompted.keyboard.press("Enter");
     // Answered: the demo goes on, without its music, to the credits.
@@ -282,5 +284,58 @@ test("a query the page does not understand is refused on its overlay", async () 
     assert.ok(await refused.isVisible("#overlay"));
   } finally {
     await refused.close();
+  }
+});
+
+// Opens the page with query and the given setup file, and starts the demo.
+async function startPage(query, setupFile) {
+  const opened = await browser.newPage();
+  await opened.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+  await opened.waitForFunction(() => window.taedquen.phase === "ready");
+  await opened.setInputFiles("#picker", { name: "SetupC.ini", mimeType: "text/plain",
+                                          buffer: setupFile });
+  await opened.click("#start");
+  return opened;
+}
+
+const pictureOf = (opened) => opened.evaluate(canvasCensus);
+
+test("the Pause key halts the demo in the page and the next key typed there resumes it", async () => {
+  const paused = await startPage("?keys=t1000:Pause", quickSetupFile());
+  try {
+    await paused.waitForFunction(() => window.taedquen.wait === "key");
+    // The machine's clock passes t1000 at the credits: the hold begins there.
+    await paused.waitForTimeout(1500);
+    await paused.keyboard.press("Space");  // ends the hold, and is dropped
+    await paused.waitForTimeout(500);
+    const credits = await pictureOf(paused);
+    assert.ok(credits.width === 640 && credits.green > 2000 && credits.grey === 0,
+              `the credits went on: ${JSON.stringify(credits)}`);
+    await paused.keyboard.press("Space");
+    await paused.keyboard.press("Enter");
+    await paused.waitForFunction(() => {
+      const c = document.getElementById("screen");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let red = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] > 0 && d[i + 1] === 0 && d[i + 2] === 0) red++;
+      return red > 500;
+    }, null, { polling: 100, timeout: 30000 });
+  } finally {
+    await paused.close();
+  }
+});
+
+test("a setup file with LF line ends shows the launcher's hint on the page", async () => {
+  const lfOnly = Buffer.from(quickSetupFile().toString("latin1").replaceAll("\r\n", "\n"),
+                             "latin1");
+  const noted = await startPage("", lfOnly);
+  try {
+    await noted.waitForFunction(() => window.taedquen.notes.length > 0, null, { timeout: 30000 });
+    const notes = await noted.textContent("#notes");
+    assert.match(notes, /lines that end in LF alone/);
+    assert.match(notes, /unix2dos/);
+    assert.ok(await noted.isVisible("#notes"));
+  } finally {
+    await noted.close();
   }
 });

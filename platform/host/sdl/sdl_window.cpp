@@ -93,7 +93,7 @@ struct SdlWindow::Impl {
                 if (event.key.keysym.scancode == SDL_SCANCODE_PAUSE) {
                     // The PC's Pause key (Ctrl+Pause is Break, not a pause).
                     if (event.key.repeat == 0 && (event.key.keysym.mod & KMOD_CTRL) == 0) {
-                        machine.pressPauseKey();
+                        machine.typeKey(pc::KeyStroke::pauseKey());
                     }
                     continue;
                 }
@@ -105,7 +105,7 @@ struct SdlWindow::Impl {
                 const pc::KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
                                                  (mod & KMOD_ALT) != 0, (mod & KMOD_NUM) != 0};
                 if (auto word = pc::biosKeyWord(*key, modifiers)) {
-                    machine.typeKey(*word);
+                    machine.typeKey(pc::KeyStroke::word(*word));
                 }
             } else if (event.type == SDL_WINDOWEVENT && needsRedraw(event.window.event)) {
                 redrawNeeded = true;
@@ -367,10 +367,7 @@ void SdlWindow::showEndUntilKey(pc::Machine& machine, const std::function<bool()
         !machine.textScreen().holdsText()) {
         return;
     }
-    // The display shows the end's screen from the next retrace on.
-    const pc::TimeNs retrace = machine.vga().nextRetraceStart(machine.now() + 1);
-    machine.clock().passUntil(retrace, machine.vga().retracePeriodNs());
-    machine.display().atServicePoint(machine.now());
+    machine.latchEndScreen();
     impl_->present(machine, true);
     impl_->ended = true;
     impl_->updateTitle(machine);

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
         }
     }
     std::fflush(stdout);
+    machine.latchEndScreen();
     page.present(machine);
     page_program_ended(status);
     return status;

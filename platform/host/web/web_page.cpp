@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/host/web/dom_keys.h"
 
@@ -18,8 +19,8 @@ constexpr double presentIntervalMs = 1000.0 / 60.0 - 2.0;
 constexpr double maxBusyMs = 12.0;
 
 double lastYieldMs = 0;
-// Key words typed into the canvas since the machine last took them.
-std::vector<uint16_t> typedKeys;
+// Keys typed into the canvas since the machine last took them.
+std::vector<pc::KeyStroke> typedKeys;
 
 // The pause itself lives in the page's script: a timer for a real sleep, a message
 // round trip (which, unlike a zero timer, the browser does not stretch) for a bare yield.
@@ -27,6 +28,25 @@ EM_ASYNC_JS(void, page_pause, (double delayMs), { await Module.page.pause(delayM
 
 EM_JS(void, page_present, (const uint8_t* rgba, int width, int height),
       { Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+
+EM_JS(void, page_note, (const char* note), { Module.page.note(UTF8ToString(note)); });
+EM_JS(void, page_input_wait, (const char* wait), { Module.page.inputWait(UTF8ToString(wait)); });
+
+const char* waitName(pc::InputWait wait) {
+    switch (wait) {
+        case pc::InputWait::key:
+            return "key";
+        case pc::InputWait::line:
+            return "line";
+        case pc::InputWait::yesNo:
+            return "yesNo";
+        case pc::InputWait::hold:
+            return "hold";
+        case pc::InputWait::none:
+            break;
+    }
+    return "none";
+}
 
 void yieldToBrowser(double delayMs) {
     page_pause(delayMs);
@@ -42,6 +62,13 @@ bool numLockFrom(const EmscriptenKeyboardEvent& event) {
 }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+    if (std::strcmp(event->code, "Pause") == 0) {
+        // The PC's Pause key (Ctrl+Pause is Break, not a pause).
+        if (event->repeat == 0 && event->ctrlKey == 0) {
+            typedKeys.push_back(pc::KeyStroke::pauseKey());
+        }
+        return EM_TRUE;
+    }
     const auto key = pcKeyFromDomCode(event->code);
     if (!key) {
         return EM_FALSE;
@@ -49,7 +76,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     const pc::KeyModifiers modifiers{event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0,
                                      numLockFrom(*event)};
     if (auto word = pc::biosKeyWord(*key, modifiers)) {
-        typedKeys.push_back(*word);
+        typedKeys.push_back(pc::KeyStroke::word(*word));
     }
     return keptFromBrowser(*key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0)
                ? EM_TRUE
@@ -72,8 +99,8 @@ void WebPage::sleepInBrowser(pc::TimeNs ns) {
 }
 
 void WebPage::takeKeys(pc::Machine& machine) {
-    for (const uint16_t word : typedKeys) {
-        machine.keyboard().push(word);
+    for (const pc::KeyStroke key : typedKeys) {
+        machine.typeKey(key);
     }
     typedKeys.clear();
 }
@@ -95,8 +122,18 @@ void WebPage::modeSet(pc::Machine& machine) {
     present(machine);
 }
 
+void WebPage::hostNote(pc::Machine&, std::string_view note) {
+    page_note(std::string(note).c_str());
+}
+
+void WebPage::inputWaitChanged(pc::Machine& machine) {
+    page_input_wait(waitName(machine.inputWait()));
+}
+
 void WebPage::presentIfDue(pc::Machine& machine) {
-    if (machine.vga().changeCount() == shownChange_) {
+    pc::RetraceLatch& display = machine.display();
+    display.watch(machine.now());
+    if (display.pictureNumber() == shownPicture_) {
         return;
     }
     if (emscripten_get_now() - lastPresentMs_ < presentIntervalMs) {
@@ -106,18 +143,19 @@ void WebPage::presentIfDue(pc::Machine& machine) {
 }
 
 void WebPage::present(pc::Machine& machine) {
-    const pc::Vga& vga = machine.vga();
-    vga.renderDisplay(image_);
-    const std::size_t pixels = static_cast<std::size_t>(image_.width) * image_.height;
+    pc::RetraceLatch& display = machine.display();
+    display.watch(machine.now());
+    const pc::DisplayImage& image = *display.picture();
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
     rgba_.resize(pixels * 4);
     for (std::size_t i = 0; i < pixels; ++i) {
-        rgba_[i * 4] = image_.rgb[i * 3];
-        rgba_[i * 4 + 1] = image_.rgb[i * 3 + 1];
-        rgba_[i * 4 + 2] = image_.rgb[i * 3 + 2];
+        rgba_[i * 4] = image.rgb[i * 3];
+        rgba_[i * 4 + 1] = image.rgb[i * 3 + 1];
+        rgba_[i * 4 + 2] = image.rgb[i * 3 + 2];
         rgba_[i * 4 + 3] = 255;
     }
-    page_present(rgba_.data(), image_.width, image_.height);
-    shownChange_ = vga.changeCount();
+    page_present(rgba_.data(), image.width, image.height);
+    shownPicture_ = display.pictureNumber();
     lastPresentMs_ = emscripten_get_now();
 }
 

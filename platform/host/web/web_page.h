@@ -1,11 +1,11 @@
-// The page's frontend: the VGA's picture on the page's canvas (which the page's script
-// shows at 4:3, sharp and centred),
-// keys from the canvas into the BIOS buffer as scan codes by key position, and the
-// browser given control back often enough to paint, take input and play sound while the
-// program runs or waits.
+// The page's frontend: the display's picture (the retrace latch's) on the page's canvas (which the
+// page's script shows at 4:3, sharp and centred), keys from the canvas into the BIOS buffer as scan
+// codes by key position, and the browser given control back often enough to paint, take input and
+// play sound while the program runs or waits.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/machine.h"
@@ -22,6 +22,8 @@ class WebPage : public pc::Frontend {
     void service(pc::Machine& machine) override;
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;
+    void hostNote(pc::Machine& machine, std::string_view note) override;
+    void inputWaitChanged(pc::Machine& machine) override;
     // A person types into the page: line reads wait for its keys.
     bool takesKeys() const override { return true; }
 
@@ -34,9 +36,8 @@ class WebPage : public pc::Frontend {
     void presentIfDue(pc::Machine& machine);
     void takeKeys(pc::Machine& machine);
 
-    pc::DisplayImage image_;
     std::vector<uint8_t> rgba_;
-    uint64_t shownChange_ = ~uint64_t{0};
+    uint64_t shownPicture_ = ~uint64_t{0};  // the display's picture number on the canvas
     double lastPresentMs_ = -1e9;
 };
 

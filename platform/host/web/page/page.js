@@ -19,10 +19,21 @@ const state = {
   exitStatus: null,
   message: "",
   presents: 0,
+  wait: "none",  // what the demo waits for: none, key, line, yesNo, hold
+  notes: [],     // the host's notes on the run (a file the demo will read wrongly ...)
   audio: { contextRateHz: 0, framesPlayed: 0, nonSilentFrames: 0, peak: 0, gaps: 0,
            samplesReceived: 0 },
 };
 window.taedquen = state;
+
+// The status bar while the demo runs, by what it waits for.
+const runningStatus = {
+  none: "Running",
+  key: "Running - press a key",
+  line: "Running - press Enter",
+  yesNo: "Running - answer y or n",
+  hold: "Running - press Enter",
+};
 
 function setStatus(text) {
   $("status").textContent = text;
@@ -308,6 +319,20 @@ var Module = {
     present,
     audio,
     refuse,
+    note(text) {
+      state.notes.push(text);
+      console.warn(`taedquen: ${text}`);
+      const item = document.createElement("li");
+      item.textContent = text;
+      $("notes").append(item);
+      $("notes").hidden = false;
+    },
+    inputWait(wait) {
+      state.wait = wait;
+      if (state.phase === "running") {
+        setStatus(runningStatus[wait] ?? "Running");
+      }
+    },
     programEnded(status) {
       state.phase = "ended";
       state.exitStatus = status;
