@@ -1,5 +1,8 @@
 // A static server for the page's folder on 127.0.0.1: used by scripts/web and the page's
-// browser test. Serves files inside the folder only, never a hidden one.
+// browser test. Serves files inside the folder only, never a hidden one. Every request gets
+// an answer with a status (400 for a path it cannot read, 405 for a method other than GET
+// or HEAD, 404 for a file it does not serve, 500 should reading fail otherwise), and no
+// request ends the server.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
@@ -9,42 +12,116 @@ const types = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
   ".mjs": "text/javascript; charset=utf-8",
+  ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".png": "image/png",
+  ".svg": "image/svg+xml",
 };
 
-// Gives the server listening on port (0: any free one) once it listens.
+// The file a request's path names inside root, or the status that refuses it.
+function fileFor(root, requestUrl) {
+  let relative;
+  try {
+    const pathname = new URL(requestUrl, "http://127.0.0.1").pathname;
+    relative = decodeURIComponent(pathname === "/" ? "/index.html" : pathname);
+  } catch {
+    return { status: 400 };  // a malformed escape (GET /%) or no URL at all
+  }
+  if (relative.includes("\0")) {
+    return { status: 400 };
+  }
+  const file = path.resolve(root, "." + relative);
+  const hidden = relative.split("/").some((part) => part.startsWith("."));
+  if (!file.startsWith(root + path.sep) || hidden) {
+    return { status: 404 };
+  }
+  return { file };
+}
+
+function answer(response, status, headers = {}) {
+  if (!response.headersSent) {
+    response.writeHead(status, headers);
+  }
+  response.end();
+}
+
+async function serve(root, request, response) {
+  if (request.method !== "GET" && request.method !== "HEAD") {
+    answer(response, 405, { Allow: "GET, HEAD" });
+    return;
+  }
+  const { file, status } = fileFor(root, request.url);
+  if (!file) {
+    answer(response, status);
+    return;
+  }
+  let body;
+  try {
+    body = await readFile(file);
+  } catch (error) {
+    const missing = ["ENOENT", "ENOTDIR", "EISDIR", "EACCES", "ENAMETOOLONG"];
+    answer(response, missing.includes(error.code) ? 404 : 500);
+    return;
+  }
+  response.writeHead(200, {
+    "Content-Type": types[path.extname(file)] ?? "application/octet-stream",
+    "Cache-Control": "no-cache",
+  });
+  response.end(body);
+}
+
+// Why the server cannot listen on port, in one line.
+function listenTrouble(error, port) {
+  if (error.code === "EADDRINUSE") return `port ${port} is in use; try --port`;
+  if (error.code === "EACCES") return `port ${port} is not open to this user; try --port`;
+  return `cannot listen on 127.0.0.1 port ${port}: ${error.message}`;
+}
+
+// Gives the server listening on port (0: any free one) once it listens; refuses with an
+// Error whose message says in one line why it cannot.
 export function servePage(folder, port = 0) {
   const root = path.resolve(folder);
-  const server = createServer(async (request, response) => {
-    const url = new URL(request.url, "http://127.0.0.1");
-    const relative = decodeURIComponent(url.pathname === "/" ? "/index.html" : url.pathname);
-    const file = path.resolve(root, "." + relative);
-    const hidden = relative.split("/").some((part) => part.startsWith("."));
-    if (!file.startsWith(root + path.sep) || hidden) {
-      response.writeHead(404).end();
-      return;
-    }
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, {
-        "Content-Type": types[path.extname(file)] ?? "application/octet-stream",
-        "Cache-Control": "no-cache",
-      });
-      response.end(body);
-    } catch {
-      response.writeHead(404).end();
+  const server = createServer((request, response) => {
+    serve(root, request, response).catch(() => answer(response, 500));
+  });
+  // A request the HTTP parser cannot read gets its 400 before the connection closes.
+  server.on("clientError", (error, socket) => {
+    if (socket.writable && !socket.writableEnded) {
+      socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    } else {
+      socket.destroy();
     }
   });
   return new Promise((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(port, "127.0.0.1", () => resolve(server));
+    const refuse = (error) => reject(new Error(listenTrouble(error, port)));
+    server.once("error", refuse);
+    server.listen(port, "127.0.0.1", () => {
+      server.off("error", refuse);
+      // Later troubles (no file descriptors left, say) are told, and the server goes on.
+      server.on("error", (error) => console.error(`serve.mjs: ${error.message}`));
+      resolve(server);
+    });
   });
 }
 
+// The port of the command line: a whole number from 0 to 65535.
+function portNumber(text) {
+  if (text === undefined) return 8070;
+  if (!/^[0-9]{1,5}$/.test(text) || Number(text) > 65535) {
+    throw new Error("the port must be a whole number from 0 to 65535");
+  }
+  return Number(text);
+}
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const [folder, port] = process.argv.slice(2);
-  const server = await servePage(folder, Number(port ?? 8070));
-  console.log(`The demo's page: http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
+  const [folder, portText] = process.argv.slice(2);
+  try {
+    const server = await servePage(folder ?? ".", portNumber(portText));
+    console.log(`The demo's page: http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
+  } catch (error) {
+    console.error(`scripts/web: ${error.message}`);
+    process.exit(1);
+  }
 }
