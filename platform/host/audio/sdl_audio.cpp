@@ -1,6 +1,7 @@
 #include "platform/host/audio/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +13,23 @@
 namespace host {
 
 namespace {
+
+// libasound writes its own lines on stderr while SDL tries its devices (eight of them on a
+// machine without a sound card), before SDL's single reason reaches the launcher's note.
+// SDL loads the library itself; loaded first, it keeps the silent handler set here.
+void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetErrorHandler = int (*)(ErrorHandler);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (alsa == nullptr) {
+        return;  // no ALSA: SDL uses another backend, or none
+    }
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(&silentAlsaError);
+    }
+}
 
 constexpr int wantedRateHz = 48000;
 // 10 ms at 48 kHz: even SDL's dummy and disk drivers, which sleep whole milliseconds per
@@ -74,6 +92,7 @@ struct SdlAudio::Impl {
 
 std::unique_ptr<SdlAudio> SdlAudio::open(pc::SoundOutput& output, std::string& whyNot,
                                          const pc::Clock* machineClock) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         whyNot = SDL_GetError();
         return nullptr;

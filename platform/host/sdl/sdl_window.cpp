@@ -13,6 +13,7 @@
 #include "platform/host/numbered_screenshots.h"
 #include "platform/host/sdl/host_keys.h"
 #include "platform/host/sdl/sdl_keys.h"
+#include "platform/host/sdl/window_icon.h"
 #include "platform/host/speed_steps.h"
 #include "platform/host/window_title.h"
 
@@ -310,6 +311,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOpti
         whyNot = SDL_GetError();
         return nullptr;
     }
+    setWindowIcon(impl->window);
     impl->fullscreen = options.fullscreen;
     if (options.fullscreen) {
         SDL_ShowCursor(SDL_DISABLE);
