@@ -264,6 +264,55 @@ TEST(Record, AnMp4PlaysAsH264AndAac) {
     EXPECT_NEAR(std::stod(duration), 3.0, 0.05) << duration;
 }
 
+// Runs that end before the card plays anything, or at once: the file holds their frames
+// and a silent track (none without a card), written as soon as the run ends.
+TEST(Record, AShortRunGivesItsFramesAndASilentTrackAtOnce) {
+    NEED_TOOL("ffmpeg");
+    NEED_TOOL("ffprobe");
+    ScratchFolder scratch;
+    const auto noSetup = scratch.path() / "no-setup";
+    std::filesystem::create_directories(noSetup);
+    // The missing setup file's prompt, declined at 0.3 s (the card not yet set up); stdin
+    // stays open, as a terminal nobody types into.
+    const std::vector<std::string> declined = {"--drive", "C=" + noSetup.string(), "--keys",
+                                               "t300:n,t300:Enter"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* file;
+        const char* video;
+        const char* sound;  // "" for no track
+        int frames;
+    };
+    const Case cases[] = {
+        {"declined, lossless", declined, "declined.mkv", "ffv1", "flac", 22},
+        {"declined, lossy", declined, "declined.mp4", "h264", "aac", 22},
+        {"ended at 0 s", {"--exit-after", "t0"}, "at0.webm", "vp9", "opus", 1},
+        {"no card, lossless",
+         {"--sound-card", "none", "--exit-after", "t300"},
+         "nocard.mkv",
+         "ffv1",
+         "",
+         22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto video = scratch.path() / c.file;
+        std::vector<std::string> args = {"--headless", "--record", video.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (video.extension() == ".mkv") {
+            args.push_back("--record-lossless");
+        }
+        const auto run = runBinary(args, "", true);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(probe(video, "v", "codec_name,nb_read_frames", true),
+                  "codec_name=" + std::string(c.video) +
+                      "\nnb_read_frames=" + std::to_string(c.frames) + "\n");
+        const std::string sound = probe(video, "a", "codec_name");
+        EXPECT_EQ(sound, *c.sound == '\0' ? "" : "codec_name=" + std::string(c.sound) + "\n");
+    }
+}
+
 TEST(Record, ANameLikeAnOptionOrAProtocolIsJustAFile) {
     NEED_TOOL("ffmpeg");
     NEED_TOOL("ffprobe");

@@ -274,6 +274,18 @@ bool FfmpegProcess::writeAudio(std::span<const uint8_t> bytes) {
     return queue(audio_, bytes) && pump(video_.left(), false, false);
 }
 
+bool FfmpegProcess::endAudio() {
+    if (!ok_ || audio_.fd < 0) {
+        return ok_;
+    }
+    const bool handed = pump(video_.left(), true, true);
+    ::close(audio_.fd);
+    audio_.fd = -1;
+    audio_.pending.clear();
+    audio_.offset = 0;
+    return handed;
+}
+
 void FfmpegProcess::closePipes() {
     for (Pipe* pipe : {&video_, &audio_}) {
         if (pipe->fd >= 0) {

@@ -40,6 +40,11 @@ class FfmpegProcess {
     // once ffmpeg has gone (error() says why).
     bool writeVideo(std::span<const uint8_t> bytes);
     bool writeAudio(std::span<const uint8_t> bytes);
+    // Hands over the queued sound and closes its pipe: no more sound comes. ffmpeg keeps
+    // the last part of a sound packet until the stream ends, and may not take the
+    // pictures that go with it before, so a recording's sound ends before its last
+    // pictures are written.
+    bool endAudio();
     // Hands over what is queued, closes both pipes and waits for ffmpeg to end. True when
     // it wrote the file (exit status 0).
     bool finish();

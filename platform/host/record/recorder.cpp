@@ -207,6 +207,10 @@ bool Recorder::finish() {
         // Sound and pictures end together.
         track_->silenceUntil(frameTimeNs(framesTaken_), soundPending_);
         writeSound();
+        if (!failed_ && !ffmpeg_->endAudio()) {
+            ffmpeg_->finish();
+            stop(ffmpeg_->error());
+        }
     }
     writeFrames(true);
     if (failed_) {
