@@ -285,8 +285,9 @@ TEST(Record, AShortRunGivesItsFramesAndASilentTrackAtOnce) {
         int frames;
     };
     const Case cases[] = {
-        {"declined, lossless", declined, "declined.mkv", "ffv1", "flac", 22},
-        {"declined, lossy", declined, "declined.mp4", "h264", "aac", 22},
+        // 22 frames to 0.3 s, then a second of the prompt's screen.
+        {"declined, lossless", declined, "declined.mkv", "ffv1", "flac", 92},
+        {"declined, lossy", declined, "declined.mp4", "h264", "aac", 92},
         {"ended at 0 s", {"--exit-after", "t0"}, "at0.webm", "vp9", "opus", 1},
         {"no card, lossless",
          {"--sound-card", "none", "--exit-after", "t300"},
@@ -310,6 +311,77 @@ TEST(Record, AShortRunGivesItsFramesAndASilentTrackAtOnce) {
                       "\nnb_read_frames=" + std::to_string(c.frames) + "\n");
         const std::string sound = probe(video, "a", "codec_name");
         EXPECT_EQ(sound, *c.sound == '\0' ? "" : "codec_name=" + std::string(c.sound) + "\n");
+    }
+}
+
+// A run that ends on a message of its own: the recording's last second (70 frames) shows
+// the screen with the program's last writes (the reply's echo, the message written just
+// before the end), though no retrace came between them and the end.
+TEST(Record, ARunEndingOnAMessageShowsItForTheLastSecond) {
+    NEED_TOOL("ffmpeg");
+    NEED_TOOL("ffprobe");
+    const auto glyphs = host_tests::psfGlyphs();
+    if (!glyphs) {
+        GTEST_SKIP() << "needs console-data's " << host_tests::consoleFontFile;
+    }
+    ScratchFolder scratch;
+    const auto noSetup = scratch.path() / "no-setup";
+    const auto noShip = scratch.path() / "no-ship";
+    const auto noGraphics = scratch.path() / "no-graphics";
+    std::filesystem::create_directories(noSetup);
+    std::filesystem::create_directories(noGraphics);
+    std::filesystem::copy(testing_support::bundledData() / "c", noShip,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(noShip / "TaEdQuen" / "ship.asc");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> rows;  // the screen's first rows; the cursor below them
+    };
+    const Case cases[] = {
+        {"a declined prompt",
+         {"--drive", "C=" + noSetup.string(), "--keys", "t300:n,t300:Enter"},
+         {"C:\\SetupC.ini not found!", "Continue y/n ?n"}},
+        // Without a graphics driver the title sequence is left out after y.
+        {"a missing model file",
+         {"--drive", "C=" + noShip.string(), "--drive", "D=" + noGraphics.string(), "--keys",
+          "t3000:y,t3000:Enter"},
+         {"", "CRITCAL ERROR. File C:\\TaEdQuen\\ship.asc not found."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto video = scratch.path() / "end.mkv";
+        std::vector<std::string> args = {"--headless", "--record", video.string(),
+                                         "--record-lossless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = runBinary(args, "", true);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string count = probe(video, "v", "nb_read_frames", true);
+        const int frames = std::stoi(count.substr(count.find('=') + 1));
+        ASSERT_GT(frames, 71) << count;
+
+        // The rows of text, as the recording scales the 720x400 screen to 640x480; the
+        // cursor's row blinks and is left out.
+        const int rowsHigh = static_cast<int>(c.rows.size()) * 16 * 480 / 400;
+        std::vector<uint8_t> expected;
+        host::scaleNearest(host_tests::expectedScreen(*glyphs, c.rows, 0, 2), 640, 480, expected);
+        expected.resize(static_cast<std::size_t>(640 * rowsHigh * 3));
+        const auto tail = scratch.path() / "tail.rgb";
+        runProcess({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", video.string(), "-vf",
+                    "select=gte(n\\," + std::to_string(frames - 71) + ")", "-vsync", "0", "-f",
+                    "rawvideo", "-pix_fmt", "rgb24", tail.string()},
+                   scratch.path());
+        const std::string bytes = testing_support::readFile(tail);
+        const std::size_t frameBytes = 640 * 480 * 3;
+        ASSERT_EQ(bytes.size(), 71 * frameBytes);
+        for (int n = 0; n < 71; ++n) {
+            const std::string_view rows(bytes.data() + n * frameBytes, expected.size());
+            const bool shown =
+                rows ==
+                std::string_view(reinterpret_cast<const char*>(expected.data()), expected.size());
+            // The frame before the last second still shows the screen of the last retrace.
+            EXPECT_EQ(shown, n > 0) << "frame " << frames - 71 + n << " of " << frames;
+        }
     }
 }
 

@@ -9,6 +9,9 @@
 // after that time; the recorder asks for no wake-ups of its own, which would hide from
 // the machine that a program waits for input nothing will ever give.
 //
+// When the program ends on a message of its own (text on the text screen), the
+// recording's last second shows that screen: its last writes, latched at the next retrace.
+//
 // ffmpeg starts once the card's rate is known (its first samples) or, without sound, a
 // moment into the run; frames wait in memory until then, and always until the sound for
 // their time has been handed over, so ffmpeg never waits on sound we cannot give it yet.
