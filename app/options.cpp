@@ -1,7 +1,8 @@
 #include "app/options.h"
 
+#include <array>
 #include <cctype>
-#include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -14,54 +15,236 @@ namespace {
 constexpr double minFramesPerSecond = 0.001;
 constexpr double maxFramesPerSecond = 1e6;
 
+std::string named(const GivenOption& given) {
+    return std::string(given.spelled);
+}
+
+// A number as the options write one: digits with a point and an exponent, no sign, no hex,
+// no blanks. strtod reads it (the page's C++ library has no from_chars for reals) in the C
+// locale, which neither launcher changes.
 std::optional<double> parseSpeed(std::string_view text) {
     if (text == "max") {
         return 0.0;
     }
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() ||
-        !(value >= minFramesPerSecond) || value > maxFramesPerSecond) {
+    const std::string copy(text);
+    const bool plain = !copy.empty() &&
+                       (std::isdigit(static_cast<unsigned char>(copy[0])) != 0 || copy[0] == '.') &&
+                       copy.find_first_not_of("0123456789.eE+-") == std::string::npos;
+    char* end = nullptr;
+    const double value = plain ? std::strtod(copy.c_str(), &end) : 0.0;
+    if (!plain || end != copy.c_str() + copy.size() || !(value >= minFramesPerSecond) ||
+        value > maxFramesPerSecond) {
         return std::nullopt;
     }
     return value;
 }
 
-// The text of --keys: the script itself, or with @FILE the file's contents.
-bool keyScriptText(const std::string& value, std::string& script, std::string& error) {
+// The text of --keys: the script itself, or with @FILE the file's contents (not in the
+// page, which reads no files of the host's).
+bool keyScriptText(const GivenOption& given, std::string& script, std::string& error) {
+    const std::string& value = given.value;
     if (value.empty() || value[0] != '@') {
         script = value;
         return true;
     }
+    if (given.spelling == Spelling::pageQuery) {
+        error = named(given) + " " + value + ": the page reads no files; give the script itself";
+        return false;
+    }
     const std::filesystem::path file = value.substr(1);
     std::error_code code;
     if (!std::filesystem::is_regular_file(file, code)) {
-        error = "--keys " + value + ": no such file";
+        error = named(given) + " " + value + ": no such file";
         return false;
     }
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in && !in.eof()) {
-        error = "--keys " + value + ": cannot read it";
+        error = named(given) + " " + value + ": cannot read it";
         return false;
     }
     script = text.str();
     return true;
 }
 
-}  // namespace
+std::string takeDrive(Options& o, const GivenOption& given) {
+    const std::string& value = given.value;
+    if (value.size() < 3 || value[1] != '=' ||
+        !std::isalpha(static_cast<unsigned char>(value[0]))) {
+        return named(given) + " takes X=DIR, a drive letter and a folder: \"" + value + "\"";
+    }
+    std::filesystem::path folder = value.substr(2);
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        return named(given) + " " + value + ": no such folder";
+    }
+    o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
+                          folder);
+    return {};
+}
 
-std::string usageText() {
-    return R"(Usage: taedquen [OPTION]...
+std::string takeHeadless(Options& o, const GivenOption&) {
+    o.headless = true;
+    return {};
+}
+
+std::string takeSpeed(Options& o, const GivenOption& given) {
+    const auto speed = parseSpeed(given.value);
+    if (!speed) {
+        return named(given) +
+               " takes max or a number of frames per second from 0.001 to 1000000: \"" +
+               given.value + "\"";
+    }
+    o.framesPerSecond = *speed;
+    return {};
+}
+
+std::string takeKeys(Options& o, const GivenOption& given) {
+    std::string text;
+    std::string error;
+    if (!keyScriptText(given, text, error)) {
+        return error;
+    }
+    auto script = host::parseKeyScript(text);
+    if (!script.error.empty()) {
+        return named(given) + ": " + script.error;
+    }
+    o.keys.insert(o.keys.end(), script.keys.begin(), script.keys.end());
+    return {};
+}
+
+std::string takeRecordKeys(Options& o, const GivenOption& given) {
+    o.recordKeys = given.value;
+    return {};
+}
+
+std::string takeScreenshot(Options& o, const GivenOption& given) {
+    const std::string& value = given.value;
+    const auto eq = value.find('=');
+    std::string why;
+    auto when = eq == std::string::npos ? std::nullopt : host::parseWhen(value.substr(0, eq), &why);
+    if (when && eq + 1 >= value.size()) {
+        why = "no FILE after the =";
+        when.reset();
+    }
+    if (!when) {
+        return named(given) + " takes WHEN=FILE.png with WHEN fN or tN: \"" + value + "\"" +
+               (why.empty() ? "" : ": " + why);
+    }
+    o.screenshots.push_back({*when, value.substr(eq + 1)});
+    return {};
+}
+
+std::string takeExitAfter(Options& o, const GivenOption& given) {
+    std::string why;
+    auto when = host::parseWhen(given.value, &why);
+    if (!when) {
+        return named(given) + " takes fN or tN: " + why;
+    }
+    o.exitAfter = when;
+    return {};
+}
+
+std::string takeSoundCard(Options& o, const GivenOption& given) {
+    std::string why;
+    auto card = pc::parseSoundCard(given.value, why);
+    if (!card) {
+        return named(given) + " " + given.value + ": " + why;
+    }
+    o.soundCard = *card;
+    return {};
+}
+
+std::string takeAudioOut(Options& o, const GivenOption& given) {
+    o.audioOut = given.value;
+    return {};
+}
+
+std::string takeRecord(Options& o, const GivenOption& given) {
+    if (!o.record) {
+        o.record.emplace();
+    }
+    o.record->file = given.value;
+    return {};
+}
+
+std::string takeRecordLossless(Options& o, const GivenOption&) {
+    if (!o.record) {
+        o.record.emplace();
+    }
+    o.record->lossless = true;
+    return {};
+}
+
+std::string takeWindowSize(Options& o, const GivenOption& given) {
+    auto size = host::parsePixelSize(given.value);
+    if (!size) {
+        return named(given) + " takes WxH in pixels, each side 1 to 16384, e.g. 1280x960: \"" +
+               given.value + "\"";
+    }
+    o.window.size = size;
+    return {};
+}
+
+std::string takeFullscreen(Options& o, const GivenOption&) {
+    o.window.fullscreen = true;
+    return {};
+}
+
+std::string takeScaling(Options& o, const GivenOption& given) {
+    auto scaling = host::parseScaling(given.value);
+    if (!scaling) {
+        return named(given) + " takes integer or aspect: \"" + given.value + "\"";
+    }
+    o.window.scaling = *scaling;
+    return {};
+}
+
+std::string takeConsoleFont(Options& o, const GivenOption& given) {
+    o.consoleFont = given.value;
+    return {};
+}
+
+std::string takeStats(Options& o, const GivenOption&) {
+    o.stats = true;
+    return {};
+}
+
+std::string takeHelp(Options& o, const GivenOption&) {
+    o.help = true;
+    return {};
+}
+
+std::string takeVersion(Options& o, const GivenOption&) {
+    o.version = true;
+    return {};
+}
+
+// clang-format off
+constexpr std::string_view usageHead = R"(Usage: taedquen [OPTION]...
 Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
 
-  --drive X=DIR            map DOS drive X to the host folder DIR (repeatable);
+)";
+
+// name, what it needs, an empty value as none, why not in the page, help, take.
+constexpr OptionSpec table[] = {
+    {"drive", "X=DIR", false, "the page has its own drives: pick or drop your SetupC.ini, models and music on it instead",
+     R"(  --drive X=DIR            map DOS drive X to the host folder DIR (repeatable);
                            C: and D: default to the bundled data
-  --headless               no window and no audio device; virtual clock
-  --speed N|max            frames per second the machine allows the frame loop,
+)",
+     takeDrive},
+    {"headless", "", false, "the page always shows the picture",
+     R"(  --headless               no window and no audio device; virtual clock
+)",
+     takeHeadless},
+    {"speed", "N or max", false, "",
+     R"(  --speed N|max            frames per second the machine allows the frame loop,
                            0.001 to 1000000 (default 70)
-  --keys SCRIPT            keystrokes for the BIOS buffer: comma-separated WHEN:KEY,
+)",
+     takeSpeed},
+    {"keys", "a script", false, "",
+     R"(  --keys SCRIPT            keystrokes for the BIOS buffer: comma-separated WHEN:KEY,
                            WHEN fN (before frame N's key poll) or tN (at N ms of
                            machine time, N up to 9223372036854), KEY F1..F12, Up,
                            Down, Left, Right, KP+, KP-, KP0..KP9, Enter, Space, Esc,
@@ -70,40 +253,86 @@ Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
                            key); the start-up pause takes the first key waiting at
                            0.9 s, so title keys go at t1000
   --keys @FILE             the key script in FILE (entries also one a line)
-  --record-keys FILE       write every key the program took from the BIOS buffer to
+)",
+     takeKeys},
+    {"record-keys", "FILE", true, "the page writes no files",
+     R"(  --record-keys FILE       write every key the program took from the BIOS buffer to
                            FILE as a key script: fN in the frame loop, tN before it;
                            --keys @FILE replays the flight frame for frame
-  --screenshot WHEN=FILE   save what the VGA holds at WHEN (fN after frame N, tN at
+)",
+     takeRecordKeys},
+    {"screenshot", "WHEN=FILE.png", false, "the page writes no files (its Screenshot button saves what the display shows)",
+     R"(  --screenshot WHEN=FILE   save what the VGA holds at WHEN (fN after frame N, tN at
                            N ms), also a picture half drawn, as a PNG file
                            (repeatable)
-  --exit-after WHEN        end the program at WHEN, as Ctrl+C does
-  --sound-card none|BASE,IRQ,DMA
+)",
+     takeScreenshot},
+    {"exit-after", "fN or tN", false, "",
+     R"(  --exit-after WHEN        end the program at WHEN, as Ctrl+C does
+)",
+     takeExitAfter},
+    {"sound-card", "none or BASE,IRQ,DMA", false, "",
+     R"(  --sound-card none|BASE,IRQ,DMA
                            remove the Sound Blaster card, or set its base port (hex,
                            100 to 3F0 clear of the VGA's 3C0-3DF), IRQ (0 to 15; 2 is
                            wired to 9 as on an AT) and DMA channel (0 to 3) (default
                            220,7,1)
-  --audio-out FILE.wav     save the card's output as 8-bit mono WAV at its rate
-  --record FILE            save what the monitor shows and the card's sound as a
+)",
+     takeSoundCard},
+    {"audio-out", "FILE.wav", true, "the page writes no files",
+     R"(  --audio-out FILE.wav     save the card's output as 8-bit mono WAV at its rate
+)",
+     takeAudioOut},
+    {"record", "FILE, e.g. demo.mp4", true, "the page writes no files",
+     R"(  --record FILE            save what the monitor shows and the card's sound as a
                            video (.mp4, .mkv, .mov, .m4v or .webm; replaced if it
                            exists) through ffmpeg, 640x480 at 70 frames per second;
                            headless it records in machine time, as fast as it can
-  --record-lossless        record FFV1 video and FLAC sound, exact to the pixel
+)",
+     takeRecord},
+    {"record-lossless", "", false, "the page writes no files",
+     R"(  --record-lossless        record FFV1 video and FLAC sound, exact to the pixel
                            and the sample (needs a .mkv FILE)
-  --window-size WxH        the window's first inside size, each side 1 to 16384
+)",
+     takeRecordLossless},
+    {"window-size", "WxH", false, "the page sizes the picture to fit itself",
+     R"(  --window-size WxH        the window's first inside size, each side 1 to 16384
                            (default: the largest multiple of 640x480 that fits the
                            desktop)
-  --fullscreen             start fullscreen (Alt+Enter switches in the window)
-  --scaling integer|aspect integer: whole multiples of the picture's width, then 4:3
+)",
+     takeWindowSize},
+    {"fullscreen", "", false, "the page's Fullscreen button shows the picture on the whole screen",
+     R"(  --fullscreen             start fullscreen (Alt+Enter switches in the window)
+)",
+     takeFullscreen},
+    {"scaling", "integer or aspect", false, "the page sizes the picture to fit itself",
+     R"(  --scaling integer|aspect integer: whole multiples of the picture's width, then 4:3
                            (default); aspect: the largest 4:3 area that fits
-  --console-font FILE      the PSF1 font (8x16, code page 437) of the text screen
+)",
+     takeScaling},
+    {"console-font", "FILE", true, "the page brings its own font",
+     R"(  --console-font FILE      the PSF1 font (8x16, code page 437) of the text screen
                            (default: default8x16.psf.gz of console-data in the
                            system's console-fonts folder)
-  --stats                  at exit, print frames, machine and host seconds, frames
+)",
+     takeConsoleFont},
+    {"stats", "", false, "the page always prints the stats line to the browser's console",
+     R"(  --stats                  at exit, print frames, machine and host seconds, frames
                            per second, audio blocks, gaps and late samples, and the
                            audio device's dropped and short frames to stderr
-  --help                   show this help and exit
-  --version                show the version and exit
+)",
+     takeStats},
+    {"help", "", false, "it is the command line's",
+     R"(  --help                   show this help and exit
+)",
+     takeHelp},
+    {"version", "", false, "it is the command line's",
+     R"(  --version                show the version and exit
+)",
+     takeVersion},
+};
 
+constexpr std::string_view usageTail = R"(
 Keys in the demo: F10 ends it; arrows, Z and X steer the plane; keypad + and - set
 the speed of the globe; F8 during the start-up pause holds it; any key passes the two
 title screens that wait for one. Pause is the PC's: the program halts (the music
@@ -137,159 +366,175 @@ message, a closed window); N after "Runtime error N at ..."; 1 when a recording 
 another output failed during the run; 2 for a bad command line or an output that
 cannot be made.
 )";
+// clang-format on
+
+const OptionSpec* findOption(std::string_view name) {
+    for (const OptionSpec& spec : table) {
+        if (spec.name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+std::string needsValue(const OptionSpec& spec, std::string_view spelled) {
+    return std::string(spelled) + " needs " + std::string(spec.needs);
+}
+
+// What only the whole set of options can tell.
+std::string checkTogether(const Options& o) {
+    if (o.record) {
+        if (o.record->file.empty()) {
+            return "--record-lossless needs --record FILE.mkv";
+        }
+        return host::checkRecordingName(*o.record);
+    }
+    return {};
+}
+
+// The options the page takes, for its refusals: "speed, keys, exit-after and sound-card".
+std::string pageOptionList() {
+    std::vector<std::string_view> names;
+    for (const OptionSpec& spec : table) {
+        if (spec.notInPage.empty()) {
+            names.push_back(spec.name);
+        }
+    }
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::optional<std::string> percentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+        if (low < 0) {
+            return std::nullopt;
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> optionTable() {
+    return table;
+}
+
+std::string usageText() {
+    std::string text(usageHead);
+    for (const OptionSpec& spec : table) {
+        text += spec.help;
+    }
+    text += usageTail;
+    return text;
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult result;
-    Options& o = result.options;
-    auto fail = [&](std::string message) {
-        result.error = std::move(message);
-        return result;
-    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        std::string value;
+        GivenOption given;
         bool hasValue = false;
         if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
+            given.value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
             hasValue = true;
         }
-        auto needValue = [&]() -> bool {
-            if (hasValue) {
-                return true;
+        if (arg == "-h") {
+            arg = "--help";
+        }
+        const OptionSpec* spec = arg.rfind("--", 0) == 0 ? findOption(arg.substr(2)) : nullptr;
+        if (spec == nullptr) {
+            result.error = "unknown option \"" + args[i] + "\"";
+            return result;
+        }
+        given.spelled = arg;
+        if (!spec->needs.empty()) {
+            if (!hasValue && i + 1 < args.size()) {
+                given.value = args[++i];
+                hasValue = true;
             }
-            if (i + 1 >= args.size()) {
-                return false;
+            if (!hasValue || (spec->emptyIsNone && given.value.empty())) {
+                result.error = needsValue(*spec, arg);
+                return result;
             }
-            value = args[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--version") {
-            o.version = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--stats") {
-            o.stats = true;
-        } else if (arg == "--drive") {
-            if (!needValue())
-                return fail("--drive needs X=DIR");
-            if (value.size() < 3 || value[1] != '=' ||
-                !std::isalpha(static_cast<unsigned char>(value[0]))) {
-                return fail("--drive takes X=DIR, a drive letter and a folder: \"" + value + "\"");
-            }
-            std::filesystem::path folder = value.substr(2);
-            std::error_code error;
-            if (!std::filesystem::is_directory(folder, error)) {
-                return fail("--drive " + value + ": no such folder");
-            }
-            o.drives.emplace_back(
-                static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), folder);
-        } else if (arg == "--speed") {
-            if (!needValue())
-                return fail("--speed needs N or max");
-            auto speed = parseSpeed(value);
-            if (!speed)
-                return fail(
-                    "--speed takes max or a number of frames per second from 0.001 to "
-                    "1000000: \"" +
-                    value + "\"");
-            o.framesPerSecond = *speed;
-        } else if (arg == "--keys") {
-            if (!needValue())
-                return fail("--keys needs a script");
-            std::string text;
-            std::string error;
-            if (!keyScriptText(value, text, error))
-                return fail(error);
-            auto script = host::parseKeyScript(text);
-            if (!script.error.empty())
-                return fail("--keys: " + script.error);
-            o.keys.insert(o.keys.end(), script.keys.begin(), script.keys.end());
-        } else if (arg == "--screenshot") {
-            if (!needValue())
-                return fail("--screenshot needs WHEN=FILE.png");
-            const auto eq = value.find('=');
-            std::string why;
-            auto when =
-                eq == std::string::npos ? std::nullopt : host::parseWhen(value.substr(0, eq), &why);
-            if (when && eq + 1 >= value.size()) {
-                why = "no FILE after the =";
-                when.reset();
-            }
-            if (!when) {
-                return fail("--screenshot takes WHEN=FILE.png with WHEN fN or tN: \"" + value +
-                            "\"" + (why.empty() ? "" : ": " + why));
-            }
-            o.screenshots.push_back({*when, value.substr(eq + 1)});
-        } else if (arg == "--sound-card") {
-            if (!needValue())
-                return fail("--sound-card needs none or BASE,IRQ,DMA");
-            std::string why;
-            auto card = pc::parseSoundCard(value, why);
-            if (!card)
-                return fail("--sound-card " + value + ": " + why);
-            o.soundCard = *card;
-        } else if (arg == "--audio-out") {
-            if (!needValue() || value.empty())
-                return fail("--audio-out needs FILE.wav");
-            o.audioOut = value;
-        } else if (arg == "--record-keys") {
-            if (!needValue() || value.empty())
-                return fail("--record-keys needs FILE");
-            o.recordKeys = value;
-        } else if (arg == "--record") {
-            if (!needValue() || value.empty())
-                return fail("--record needs FILE, e.g. demo.mp4");
-            if (!o.record)
-                o.record.emplace();
-            o.record->file = value;
-        } else if (arg == "--record-lossless") {
-            if (!o.record)
-                o.record.emplace();
-            o.record->lossless = true;
-        } else if (arg == "--window-size") {
-            if (!needValue())
-                return fail("--window-size needs WxH");
-            auto size = host::parsePixelSize(value);
-            if (!size)
-                return fail(
-                    "--window-size takes WxH in pixels, each side 1 to 16384, e.g. 1280x960: \"" +
-                    value + "\"");
-            o.window.size = size;
-        } else if (arg == "--fullscreen") {
-            o.window.fullscreen = true;
-        } else if (arg == "--scaling") {
-            if (!needValue())
-                return fail("--scaling needs integer or aspect");
-            auto scaling = host::parseScaling(value);
-            if (!scaling)
-                return fail("--scaling takes integer or aspect: \"" + value + "\"");
-            o.window.scaling = *scaling;
-        } else if (arg == "--console-font") {
-            if (!needValue() || value.empty())
-                return fail("--console-font needs FILE");
-            o.consoleFont = value;
-        } else if (arg == "--exit-after") {
-            if (!needValue())
-                return fail("--exit-after needs fN or tN");
-            std::string why;
-            auto when = host::parseWhen(value, &why);
-            if (!when)
-                return fail("--exit-after takes fN or tN: " + why);
-            o.exitAfter = when;
-        } else {
-            return fail("unknown option \"" + args[i] + "\"");
+        }
+        if (std::string why = spec->take(result.options, given); !why.empty()) {
+            result.error = std::move(why);
+            return result;
         }
     }
-    if (o.record) {
-        if (o.record->file.empty())
-            return fail("--record-lossless needs --record FILE.mkv");
-        if (auto why = host::checkRecordingName(*o.record); !why.empty())
-            return fail(why);
+    result.error = checkTogether(result.options);
+    return result;
+}
+
+ParseResult parsePageQuery(std::string_view query) {
+    ParseResult result;
+    if (!query.empty() && query.front() == '?') {
+        query.remove_prefix(1);
     }
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+        if (pair.empty()) {
+            continue;
+        }
+        const std::size_t eq = pair.find('=');
+        const std::string_view name = pair.substr(0, eq);
+        const bool hasValue = eq != std::string_view::npos;
+        auto value = percentDecoded(hasValue ? pair.substr(eq + 1) : std::string_view{});
+        if (!value) {
+            result.error = "bad percent escape in " + std::string(pair);
+            return result;
+        }
+        const OptionSpec* spec = findOption(name);
+        if (spec == nullptr) {
+            result.error = "unknown option " + std::string(name) + " (the page takes " +
+                           pageOptionList() + ")";
+            return result;
+        }
+        if (!spec->notInPage.empty()) {
+            result.error =
+                "the page does not take " + std::string(name) + ": " + std::string(spec->notInPage);
+            return result;
+        }
+        if (!spec->needs.empty() && (!hasValue || (spec->emptyIsNone && value->empty()))) {
+            result.error = needsValue(*spec, name);
+            return result;
+        }
+        const GivenOption given{name, std::move(*value), Spelling::pageQuery};
+        if (std::string why = spec->take(result.options, given); !why.empty()) {
+            result.error = std::move(why);
+            return result;
+        }
+    }
+    result.error = checkTogether(result.options);
     return result;
 }
 

@@ -1,9 +1,16 @@
-// The launcher's options: the machine's, not the program's (the demo takes none).
+// The launcher's options: the machine's, not the program's (the demo takes none). One table
+// holds each option's name, what it takes and its help; the command line (--speed 35) and
+// the web page's URL query (?speed=35) are two spellings of it, refused with the same
+// reasons. Options that make no sense in a page (a file to write, the window's size) are
+// refused there, each with why.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,12 +40,43 @@ struct Options {
     bool version = false;
 };
 
-struct ParseResult {
-    Options options;
-    std::string error;  // empty when the command line was good
+// How an option was written: --name VALUE (or --name=VALUE) on the command line,
+// name=VALUE in the page's query.
+enum class Spelling : uint8_t { commandLine, pageQuery };
+
+struct GivenOption {
+    std::string_view spelled;  // "--speed", or "speed" in the page's query
+    std::string value;
+    Spelling spelling = Spelling::commandLine;
 };
 
+struct OptionSpec {
+    std::string_view name;
+    // What its value is, said when none comes ("--speed needs N or max"); empty for a flag.
+    std::string_view needs;
+    // Whether an empty value counts as none (a file name).
+    bool emptyIsNone = false;
+    // Why the page's query does not take it; empty when it does.
+    std::string_view notInPage;
+    // Its lines in --help.
+    std::string_view help;
+    // Takes the value into options; gives why not (naming the option as spelled), or "".
+    std::string (*take)(Options& options, const GivenOption& given);
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionSpec> optionTable();
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the options were good
+};
+
+// The command line's arguments (without the program's name).
 ParseResult parseOptions(const std::vector<std::string>& args);
+// The page's URL query, with or without its leading '?'. Percent escapes are decoded; a
+// '+' stays a plus (KP+, Shift+A), as the key names need it.
+ParseResult parsePageQuery(std::string_view query);
 std::string usageText();
 
 }  // namespace app

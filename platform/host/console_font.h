@@ -18,6 +18,9 @@ namespace host {
 std::optional<pc::TextFont> parsePsf1(std::span<const uint8_t> bytes, std::string& whyNot);
 // The same from a file, compressed or not.
 std::optional<pc::TextFont> readConsoleFont(const std::filesystem::path& file, std::string& whyNot);
+// The same from a file that is not compressed, without zlib (the web page's).
+std::optional<pc::TextFont> readPlainConsoleFont(const std::filesystem::path& file,
+                                                 std::string& whyNot);
 // default8x16.psf.gz in the first of the system's console-fonts folders that has it (the
 // Debian one when none does).
 std::filesystem::path defaultConsoleFont();

@@ -1,6 +1,9 @@
 #include "platform/host/console_font.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace host {
 
@@ -29,6 +32,18 @@ std::optional<pc::TextFont> parsePsf1(std::span<const uint8_t> bytes, std::strin
     }
     std::copy_n(bytes.begin() + headerBytes, font.size(), font.begin());
     return font;
+}
+
+std::optional<pc::TextFont> readPlainConsoleFont(const std::filesystem::path& file,
+                                                 std::string& whyNot) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        whyNot = "cannot open it";
+        return std::nullopt;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    return parsePsf1(bytes, whyNot);
 }
 
 }  // namespace host

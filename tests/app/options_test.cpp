@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
+#include "platform/pc/bios_keys.h"
+#include "tests/support/test_machine.h"
+
 namespace {
+
+using pc::Key;
 
 TEST(Options, ParsesTheMachinesOptions) {
     const auto parsed =
@@ -106,6 +114,122 @@ TEST(Options, NumbersOutsideTheirRangeAreRefusedWithTheReason) {
             EXPECT_NE(parsed.error.find(c.mention), std::string::npos) << parsed.error;
         }
     }
+}
+
+// The page's URL query: the same options, spelled name=VALUE.
+TEST(PageQuery, TakesTheLaunchersOptionsThatFitAPage) {
+    const auto parsed = app::parsePageQuery("?speed=max&sound-card=240,5,3&keys=t1000:KP+,f3:F10");
+    ASSERT_EQ(parsed.error, "");
+    const app::Options& o = parsed.options;
+    EXPECT_EQ(o.framesPerSecond, 0.0);
+    EXPECT_EQ(o.soundCard.base, 0x240);
+    EXPECT_EQ(o.soundCard.irq, 5);
+    EXPECT_EQ(o.soundCard.dma, 3);
+    ASSERT_EQ(o.keys.size(), 2u);
+    EXPECT_EQ(o.keys[0].keyWord, *pc::biosKeyWord(Key::keypadPlus, {}));
+    EXPECT_EQ(o.keys[1].keyWord >> 8, 0x44);
+
+    const auto defaults = app::parsePageQuery("");
+    ASSERT_EQ(defaults.error, "");
+    EXPECT_EQ(defaults.options.framesPerSecond, 70.0);
+    EXPECT_TRUE(defaults.options.soundCard.present);
+    EXPECT_TRUE(defaults.options.keys.empty());
+
+    EXPECT_EQ(app::parsePageQuery("speed=35.5").options.framesPerSecond, 35.5);
+    EXPECT_FALSE(app::parsePageQuery("sound-card=none").options.soundCard.present);
+    // Percent escapes decode; a plus stays a plus.
+    const auto escaped = app::parsePageQuery("keys=t5%3AShift+A");
+    ASSERT_EQ(escaped.error, "");
+    ASSERT_EQ(escaped.options.keys.size(), 1u);
+    EXPECT_EQ(escaped.options.keys[0].keyWord, *pc::biosKeyWord(Key::a, {.shift = true}));
+}
+
+TEST(PageQuery, BadQueriesNameWhatIsWrong) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"speed=fast", "speed"},  {"speed=0", "speed"},       {"speed=", "speed"},
+        {"speed=-5", "speed"},    {"speed=+5", "speed"},      {"sound-card=9", "sound-card"},
+        {"keys=t1:Nope", "keys"}, {"record=x.mp4", "record"}, {"speed=%4", "percent"},
+    };
+    for (const auto& [query, mention] : cases) {
+        const auto parsed = app::parsePageQuery(query);
+        EXPECT_NE(parsed.error.find(mention), std::string::npos)
+            << query << " gave: " << parsed.error;
+    }
+}
+
+// The command line and the page's query are two spellings of one table: a value refused in
+// one is refused in the other for the same reason, the option named as it was spelled.
+TEST(PageQuery, RefusesWithTheCommandLinesReasons) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"speed", "1e-300"},    {"speed", "0.0000001"},
+        {"speed", "0x10"},      {"speed", "fast"},
+        {"speed", "1000001"},   {"speed", " 5"},
+        {"sound-card", "9"},    {"sound-card", "3D0,7,1"},
+        {"keys", "t1:Nope"},    {"keys", "t9223372036855:F10"},
+        {"exit-after", "soon"}, {"exit-after", "f-1"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name + " " + value);
+        const std::string commandLine = app::parseOptions({"--" + name, value}).error;
+        ASSERT_NE(commandLine, "");
+        EXPECT_EQ("--" + app::parsePageQuery(name + "=" + value).error, commandLine);
+    }
+    // What both take, both take alike.
+    const auto page = app::parsePageQuery("speed=0.001&exit-after=t500&speed=1e3");
+    ASSERT_EQ(page.error, "");
+    EXPECT_EQ(page.options.framesPerSecond, 1000.0);
+    ASSERT_TRUE(page.options.exitAfter);
+    EXPECT_EQ(page.options.exitAfter->value, 500u);
+    EXPECT_NE(app::parsePageQuery("speed").error.find("speed needs N or max"), std::string::npos);
+}
+
+// Every option the page does not take is refused there, saying why; a key file too.
+TEST(PageQuery, OptionsThatMakeNoSenseInAPageAreRefusedWithWhy) {
+    int refused = 0;
+    for (const app::OptionSpec& spec : app::optionTable()) {
+        if (spec.notInPage.empty()) {
+            continue;
+        }
+        ++refused;
+        const std::string name(spec.name);
+        const std::string error = app::parsePageQuery(name + "=x").error;
+        EXPECT_EQ(error, "the page does not take " + name + ": " + std::string(spec.notInPage));
+    }
+    EXPECT_GE(refused, 10);
+    for (const char* query : {"audio-out=a.wav", "headless", "drive=C=/tmp", "record=x.mp4"}) {
+        EXPECT_NE(app::parsePageQuery(query).error.find("the page does not take"),
+                  std::string::npos)
+            << query;
+    }
+    EXPECT_NE(app::parsePageQuery("keys=@/etc/passwd").error.find("the page reads no files"),
+              std::string::npos);
+    EXPECT_EQ(app::parsePageQuery("nope=1").error,
+              "unknown option nope (the page takes speed, keys, exit-after and sound-card)");
+}
+
+// The README's table of the page's query lists the options the page takes.
+TEST(PageQuery, TheReadmeListsWhatThePageTakes) {
+    const std::string readme =
+        testing_support::readFile(testing_support::bundledData().parent_path() / "README.md");
+    std::set<std::string> listed;
+    bool inTable = false;
+    std::istringstream lines(readme);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("| query |")) {
+            inTable = true;
+        } else if (!line.starts_with("|")) {
+            inTable = false;
+        } else if (inTable && line.starts_with("| `")) {
+            listed.insert(line.substr(3, line.find_first_of("=`", 3) - 3));
+        }
+    }
+    std::set<std::string> taken;
+    for (const app::OptionSpec& spec : app::optionTable()) {
+        if (spec.notInPage.empty()) {
+            taken.insert(std::string(spec.name));
+        }
+    }
+    EXPECT_EQ(listed, taken);
 }
 
 }  // namespace

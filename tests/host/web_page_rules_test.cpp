@@ -1,5 +1,5 @@
-// The web page's rules that plain C++ decides: its URL query, the browser's key codes and
-// where the user's own files go.
+// The web page's rules that plain C++ decides: the browser's key codes and where the user's
+// own files go (its URL query is a spelling of the launcher's options: tests/app/options_test.cpp).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,52 +7,11 @@
 #include <vector>
 
 #include "platform/host/web/dom_keys.h"
-#include "platform/host/web/page_query.h"
 #include "platform/host/web/user_files.h"
 
 namespace {
 
 using pc::Key;
-
-TEST(PageQuery, TakesTheLaunchersOptionsThatFitAPage) {
-    const auto parsed = host::parsePageQuery("?speed=max&sound-card=240,5,3&keys=t1000:KP+,f3:F10");
-    ASSERT_EQ(parsed.error, "");
-    const host::PageOptions& o = parsed.options;
-    EXPECT_EQ(o.framesPerSecond, 0.0);
-    EXPECT_EQ(o.soundCard.base, 0x240);
-    EXPECT_EQ(o.soundCard.irq, 5);
-    EXPECT_EQ(o.soundCard.dma, 3);
-    ASSERT_EQ(o.keys.size(), 2u);
-    EXPECT_EQ(o.keys[0].keyWord, *pc::biosKeyWord(Key::keypadPlus, {}));
-    EXPECT_EQ(o.keys[1].keyWord >> 8, 0x44);
-
-    const auto defaults = host::parsePageQuery("");
-    ASSERT_EQ(defaults.error, "");
-    EXPECT_EQ(defaults.options.framesPerSecond, 70.0);
-    EXPECT_TRUE(defaults.options.soundCard.present);
-    EXPECT_TRUE(defaults.options.keys.empty());
-
-    EXPECT_EQ(host::parsePageQuery("speed=35.5").options.framesPerSecond, 35.5);
-    EXPECT_FALSE(host::parsePageQuery("sound-card=none").options.soundCard.present);
-    // Percent escapes decode; a plus stays a plus.
-    const auto escaped = host::parsePageQuery("keys=t5%3AShift+A");
-    ASSERT_EQ(escaped.error, "");
-    ASSERT_EQ(escaped.options.keys.size(), 1u);
-    EXPECT_EQ(escaped.options.keys[0].keyWord, *pc::biosKeyWord(Key::a, {.shift = true}));
-}
-
-TEST(PageQuery, BadQueriesNameWhatIsWrong) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"speed=fast", "speed"},  {"speed=0", "speed"},       {"speed=", "speed"},
-        {"speed=-5", "speed"},    {"speed=+5", "speed"},      {"sound-card=9", "sound-card"},
-        {"keys=t1:Nope", "keys"}, {"record=x.mp4", "record"}, {"speed=%4", "percent"},
-    };
-    for (const auto& [query, mention] : cases) {
-        const auto parsed = host::parsePageQuery(query);
-        EXPECT_NE(parsed.error.find(mention), std::string::npos)
-            << query << " gave: " << parsed.error;
-    }
-}
 
 TEST(DomKeys, CodesNameKeyPositions) {
     const std::vector<std::pair<std::string, Key>> cases = {

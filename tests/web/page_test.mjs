@@ -2,7 +2,7 @@
 // One run of the demo, watched through the canvas's pixels and the page's audio graph:
 // the credits, the logo after two keys, the scene with the plane and the globe, the
 // plane's pose under the arrow keys, F10 ending on the text screen, and the music; then a
-// prompt answered in the page, and a query that the page refuses.
+// prompt answered in the page, and queries that the page refuses.
 // TAEDQUEN_PAGE_SHOTS=DIR saves the canvas and the whole page at each step as PNG files.
 import assert from "node:assert/strict";
 import { accessSync, constants, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -273,17 +273,27 @@ test("a prompt on the text screen is answered with keys typed into the page", as
   }
 });
 
-test("a query the page does not understand is refused on its overlay", async () => {
-  const refused = await browser.newPage();
-  try {
-    await refused.goto(`http://127.0.0.1:${server.address().port}/?speed=fast`);
-    await refused.waitForFunction(() => window.taedquen.phase === "ready");
-    await refused.click("#start");
-    await refused.waitForFunction(() => window.taedquen.phase === "refused");
-    assert.match(await refused.textContent("#start"), /speed takes a positive number/);
-    assert.ok(await refused.isVisible("#overlay"));
-  } finally {
-    await refused.close();
+test("a query the page does not understand is refused on its overlay, as the launcher refuses it", async () => {
+  // The command line's reasons, the option spelled as in the query.
+  const cases = [
+    ["?speed=1e-300",
+     'speed takes max or a number of frames per second from 0.001 to 1000000: "1e-300"'],
+    ["?speed=fast",
+     'speed takes max or a number of frames per second from 0.001 to 1000000: "fast"'],
+    ["?audio-out=run.wav", "the page does not take audio-out: the page writes no files"],
+  ];
+  for (const [query, reason] of cases) {
+    const refused = await browser.newPage();
+    try {
+      await refused.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+      await refused.waitForFunction(() => window.taedquen.phase === "ready");
+      await refused.click("#start");
+      await refused.waitForFunction(() => window.taedquen.phase === "refused");
+      assert.equal(await refused.textContent("#start"), reason);
+      assert.ok(await refused.isVisible("#overlay"));
+    } finally {
+      await refused.close();
+    }
   }
 });
 

@@ -10,12 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/window_frontend.h"
 #include "platform/host/window_options.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
-class SdlWindow : public pc::Frontend {
+class SdlWindow : public WindowFrontend {
   public:
     // Gives nothing (and a reason) when no display can be opened.
     static std::unique_ptr<SdlWindow> open(std::string& whyNot, const WindowOptions& options = {});
@@ -25,7 +26,7 @@ class SdlWindow : public pc::Frontend {
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;
     // False once an F12 screenshot could not be written (it was reported).
-    bool screenshotsWritten() const;
+    bool screenshotsWritten() const override;
     bool takesKeys() const override;
 
     // After the program's end: while the text screen holds text (a message, a declined
@@ -33,6 +34,10 @@ class SdlWindow : public pc::Frontend {
     // title that says so until a key, closing the window or interrupted() (Ctrl+C in the
     // terminal). A blank screen returns at once.
     void showEndUntilKey(pc::Machine& machine, const std::function<bool()>& interrupted);
+    void showEnd(pc::Machine& machine, int /*status*/,
+                 const std::function<bool()>& interrupted) override {
+        showEndUntilKey(machine, interrupted);
+    }
 
     struct Impl;
 

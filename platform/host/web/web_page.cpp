@@ -29,6 +29,7 @@ EM_ASYNC_JS(void, page_pause, (double delayMs), { await Module.page.pause(delayM
 EM_JS(void, page_present, (const uint8_t* rgba, int width, int height),
       { Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 
+EM_JS(void, page_program_ended, (int status), { Module.page.programEnded(status); });
 EM_JS(void, page_note, (const char* note), { Module.page.note(UTF8ToString(note)); });
 EM_JS(void, page_input_wait, (const char* wait), { Module.page.inputWait(UTF8ToString(wait)); });
 
@@ -120,6 +121,16 @@ void WebPage::frameCopied(pc::Machine& machine, uint64_t) {
 
 void WebPage::modeSet(pc::Machine& machine) {
     present(machine);
+}
+
+void WebPage::attach(pc::Machine& machine) {
+    machine.clock().setHostSleep(&WebPage::sleepInBrowser);
+}
+
+void WebPage::showEnd(pc::Machine& machine, int status, const std::function<bool()>&) {
+    machine.latchEndScreen();
+    present(machine);
+    page_program_ended(status);
 }
 
 void WebPage::hostNote(pc::Machine&, std::string_view note) {

@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/window_frontend.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
-class WebPage : public pc::Frontend {
+class WebPage : public WindowFrontend {
   public:
     WebPage();
     ~WebPage() override;
@@ -26,6 +27,10 @@ class WebPage : public pc::Frontend {
     void inputWaitChanged(pc::Machine& machine) override;
     // A person types into the page: line reads wait for its keys.
     bool takesKeys() const override { return true; }
+    // The machine's real clock sleeps by handing control to the browser.
+    void attach(pc::Machine& machine) override;
+    // Shows the end's screen and tells the page that the demo ended with status.
+    void showEnd(pc::Machine& machine, int status, const std::function<bool()>&) override;
 
     // Shows what the display shows now, due or not.
     void present(pc::Machine& machine);

@@ -1,0 +1,149 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "driver/program.h"
+
+namespace app {
+
+namespace {
+
+// The drives as the machine maps them: the bundled ones, then the options' over them.
+std::vector<host::MappedDrive> mappedDrives(const Options& options,
+                                            const std::filesystem::path& data) {
+    std::vector<host::MappedDrive> drives = {{'C', data / "c"}, {'D', data / "d"}};
+    for (const auto& [letter, folder] : options.drives) {
+        const char mapped = letter;
+        std::erase_if(drives, [mapped](const host::MappedDrive& d) { return d.letter == mapped; });
+        drives.push_back({letter, folder});
+    }
+    return drives;
+}
+
+}  // namespace
+
+Run::Run(Options options, RunHost host)
+    : options_(std::move(options)), host_(std::move(host)), outputs_(options_) {
+    if (!host_.note) {
+        host_.note = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    }
+}
+
+Run::~Run() = default;
+
+std::string Run::prepare() {
+    // Outputs that cannot be written as asked are refused before anything is written.
+    drives_ = mappedDrives(options_, host_.bundledData);
+    if (std::string why = outputs_.check(drives_); !why.empty()) {
+        return why;
+    }
+
+    if (!options_.headless) {
+        std::string whyNot;
+        window_ = host::openWindow(options_.window, whyNot);
+        if (!window_) {
+            host_.note("taedquen: " + whyNot + ": running headless");
+            options_.headless = true;
+        }
+    }
+
+    pc::MachineConfig config;
+    config.clock = options_.headless ? pc::Clock::Kind::virtualTime : pc::Clock::Kind::real;
+    config.framesPerSecond = options_.framesPerSecond;
+    machine_ = std::make_unique<pc::Machine>(config);
+    pc::Machine& machine = *machine_;
+    loadFont();
+    for (const host::MappedDrive& drive : drives_) {
+        machine.files().mapDrive(drive.letter, drive.folder);
+    }
+
+    // The DMA and interrupt controllers and the sound card; the card's output goes to the
+    // WAV capture and, with a window, to the speakers.
+    sound_ = std::make_unique<pc::SoundDevices>(machine, options_.soundCard);
+    if (std::string why = outputs_.captureSound(sound_->output()); !why.empty()) {
+        return why;
+    }
+    if (window_) {
+        std::string whyNot;
+        speakers_ = host::openSpeakers(sound_->output(), machine.clock(), whyNot);
+        if (speakers_) {
+            machine.addFrontend(speakers_.get());
+        } else if (!whyNot.empty()) {
+            host_.note("taedquen: no audio device (" + whyNot + "): running without sound");
+        }
+    }
+    if (std::string why = outputs_.recordKeys(machine); !why.empty()) {
+        return why;
+    }
+
+    machine.setConsole(host_.console);
+    if (host_.terminal != nullptr) {
+        machine.addFrontend(host_.terminal);
+    }
+    input_ = std::make_unique<host::ScriptedInput>(options_.keys, options_.exitAfter);
+    machine.addFrontend(input_.get());
+    outputs_.attachScreenshots(machine);
+    if (options_.stats) {
+        machine.addFrontend(&stats_);
+    }
+    if (window_) {
+        window_->attach(machine);
+        machine.addFrontend(window_.get());
+    }
+    outputs_.attachRecorder(machine, *sound_);
+    return {};
+}
+
+void Run::loadFont() {
+    const std::filesystem::path file =
+        options_.consoleFont.empty() ? host_.consoleFont : options_.consoleFont;
+    std::string trouble = "no reader";
+    if (auto font = host_.readFont != nullptr ? host_.readFont(file, trouble) : std::nullopt) {
+        machine_->vga().loadFont(*font);
+        return;
+    }
+    host_.note("taedquen: no console font (" + file.string() + ": " + trouble +
+               "; on Debian: apt-get install console-data): the text screen shows no letters, " +
+               std::string(host_.textAlsoOn) + " shows the text");
+}
+
+int Run::runProgram() {
+    try {
+        driver::runProgram();
+    } catch (const pc::ProgramTermination& end) {
+        return end.status;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "taedquen: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
+int Run::run() {
+    pc::Machine& machine = *machine_;
+    const pc::MachineScope scope(machine);
+    const int status = runProgram();
+    std::fflush(stdout);
+    if (host_.hostNotesOnStderr) {
+        for (const std::string& note : machine.hostNotes()) {
+            std::fprintf(stderr, "taedquen: %s\n", note.c_str());
+        }
+    }
+    // Every output is finished, whatever ended the run; a failed one has said why.
+    bool written = outputs_.finish();
+    written = (!window_ || window_->screenshotsWritten()) && written;
+    const int exitStatus = status == 0 && !written ? 1 : status;
+    if (window_) {
+        // An end signal still ends it.
+        window_->showEnd(machine, exitStatus, [&] {
+            if (host_.terminal != nullptr) {
+                host_.terminal->service(machine);
+            }
+            return machine.breakRequested();
+        });
+    }
+    return exitStatus;
+}
+
+}  // namespace app

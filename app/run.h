@@ -1,0 +1,91 @@
+// One run of the demo, for every launcher (the command line's, app/main.cpp, and the web
+// page's, platform/host/web/web_main.cpp): builds the emulated PC from the options (its
+// clock, drives, font and sound devices), attaches the frontends (the window or the page,
+// live sound, the key script, the outputs, the stats), runs the program on it and
+// finishes every output on every way out, whatever ended the program.
+//
+//   app::Run run(options, host);
+//   if (std::string why = run.prepare(); !why.empty()) { refuse with why, status 2 }
+//   return run.run();
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/options.h"
+#include "app/run_outputs.h"
+#include "platform/host/output_files.h"
+#include "platform/host/scripted_input.h"
+#include "platform/host/stats.h"
+#include "platform/host/window_frontend.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/sound_devices.h"
+
+namespace app {
+
+// What the place a launcher runs in gives the run: the command line's terminal and
+// installed data, or the page's browser and packed drives.
+struct RunHost {
+    // The bundled drives: its c/ and d/ folders are C: and D: unless --drive maps them.
+    std::filesystem::path bundledData;
+    // The text screen's font when --console-font names none, and how a font file is read.
+    std::filesystem::path consoleFont;
+    std::optional<pc::TextFont> (*readFont)(const std::filesystem::path& file,
+                                            std::string& whyNot) = nullptr;
+    // Where the console's text shows besides the text screen (said when there is no font).
+    std::string_view textAlsoOn = "the terminal";
+    // The terminal: the console's other side, and the frontend that turns an end signal
+    // into a break. Without one the console's text goes to stdout.
+    pc::Console* console = nullptr;
+    pc::Frontend* terminal = nullptr;
+    // Where the launcher's own notes on the host go ("no display ...: running headless").
+    std::function<void(const std::string& note)> note;
+    // Whether the machine's host notes are printed on stderr once the program has ended
+    // (the page shows each as it comes instead).
+    bool hostNotesOnStderr = true;
+};
+
+class Run {
+  public:
+    Run(Options options, RunHost host);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Everything before the program starts: the outputs checked (before anything is
+    // written), the window opened (else headless, said in a note), the machine built and
+    // its frontends attached. Gives why the run cannot start (the launcher refuses with
+    // status 2), or an empty string.
+    std::string prepare();
+    // After prepare: runs the program to its end, finishes every output, shows the end in
+    // the window; gives the exit status: the program's, or 1 when it ended with 0 but an
+    // output failed (each failure said why on stderr).
+    int run();
+
+    const Options& options() const { return options_; }
+    pc::Machine& machine() { return *machine_; }
+
+  private:
+    void loadFont();
+    int runProgram();
+
+    Options options_;
+    RunHost host_;
+    std::vector<host::MappedDrive> drives_;
+    // Destroyed in reverse: the frontends and outputs before the devices they listen to,
+    // the devices before the machine, the window last.
+    std::unique_ptr<host::WindowFrontend> window_;
+    std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<pc::SoundDevices> sound_;
+    RunOutputs outputs_;
+    std::unique_ptr<pc::Frontend> speakers_;
+    std::unique_ptr<host::ScriptedInput> input_;
+    host::StatsReport stats_;
+};
+
+}  // namespace app

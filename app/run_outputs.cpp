@@ -1,0 +1,116 @@
+#include "app/run_outputs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "platform/host/audio/wav_writer.h"
+#include "platform/host/key_recorder.h"
+#include "platform/host/record/recorder.h"
+#include "platform/host/screenshots.h"
+
+namespace app {
+
+struct RunOutputs::Files {
+    std::filesystem::path ffmpeg;
+    std::unique_ptr<host::WavWriter> capture;
+    std::unique_ptr<host::KeyRecorder> keyRecorder;
+    std::unique_ptr<host::Screenshots> screenshots;
+    std::unique_ptr<host::Recorder> recorder;
+};
+
+RunOutputs::RunOutputs(const Options& options)
+    : options_(options), files_(std::make_unique<Files>()) {}
+
+RunOutputs::~RunOutputs() = default;
+
+// --audio-out and --record check their own files as they open them.
+std::string RunOutputs::check(const std::vector<host::MappedDrive>& drives) {
+    std::vector<host::OutputFile> outputs;
+    if (!options_.audioOut.empty()) {
+        outputs.push_back({"--audio-out", options_.audioOut});
+    }
+    if (options_.record) {
+        outputs.push_back({"--record", options_.record->file});
+    }
+    if (!options_.recordKeys.empty()) {
+        outputs.push_back({"--record-keys", options_.recordKeys});
+    }
+    for (const host::ScreenshotRequest& request : options_.screenshots) {
+        outputs.push_back({"--screenshot", request.file});
+    }
+    if (std::string why = host::checkOutputsApart(outputs, drives); !why.empty()) {
+        return why;
+    }
+    for (const host::ScreenshotRequest& request : options_.screenshots) {
+        if (std::string why = host::checkWritable(request.file); !why.empty()) {
+            return "--screenshot: " + why;
+        }
+    }
+    // A recording that cannot be made is refused before the run starts.
+    if (options_.record) {
+        return host::Recorder::prepare(*options_.record, files_->ffmpeg);
+    }
+    return {};
+}
+
+std::string RunOutputs::captureSound(pc::SoundOutput& output) {
+    if (options_.audioOut.empty()) {
+        return {};
+    }
+    std::string whyNot;
+    files_->capture = host::WavWriter::create(options_.audioOut, whyNot);
+    if (!files_->capture) {
+        return "--audio-out: " + whyNot;
+    }
+    output.addListener(files_->capture.get());
+    return {};
+}
+
+std::string RunOutputs::recordKeys(pc::Machine& machine) {
+    if (options_.recordKeys.empty()) {
+        return {};
+    }
+    std::string whyNot;
+    files_->keyRecorder = host::KeyRecorder::create(options_.recordKeys, machine, whyNot);
+    return files_->keyRecorder ? "" : "--record-keys: " + whyNot;
+}
+
+void RunOutputs::attachScreenshots(pc::Machine& machine) {
+    files_->screenshots = std::make_unique<host::Screenshots>(options_.screenshots);
+    machine.addFrontend(files_->screenshots.get());
+}
+
+void RunOutputs::attachRecorder(pc::Machine& machine, pc::SoundDevices& sound) {
+    if (!options_.record) {
+        return;
+    }
+    files_->recorder = std::make_unique<host::Recorder>(
+        *options_.record, files_->ffmpeg, sound.card() != nullptr ? &sound.output() : nullptr);
+    std::optional<pc::TimeNs> totalNs;
+    if (options_.exitAfter && options_.exitAfter->kind == host::When::Kind::time) {
+        totalNs = options_.exitAfter->timeNs();
+    }
+    files_->recorder->showProgress(totalNs);
+    machine.addFrontend(files_->recorder.get());
+}
+
+bool RunOutputs::finish() {
+    Files& f = *files_;
+    bool written = true;
+    if (f.recorder && !f.recorder->finish()) {
+        written = false;
+    }
+    if (f.keyRecorder && !f.keyRecorder->finish()) {
+        std::fprintf(stderr, "taedquen: --record-keys: cannot write %s\n",
+                     options_.recordKeys.c_str());
+        written = false;
+    }
+    if (f.capture && !f.capture->finish()) {
+        std::fprintf(stderr, "taedquen: --audio-out: %s\n", f.capture->error().c_str());
+        written = false;
+    }
+    return (!f.screenshots || f.screenshots->allWritten()) && written;
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+// The files a run writes: --audio-out (the card's output as WAV), --record-keys, each
+// --screenshot and --record. Checked before anything is written, made as the run is built,
+// and finished on every way out of the program. The web page writes none of them: its
+// build links run_outputs_page.cpp, which has none, in place of run_outputs.cpp.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/host/output_files.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/sound_devices.h"
+
+namespace app {
+
+class RunOutputs {
+  public:
+    explicit RunOutputs(const Options& options);
+    ~RunOutputs();
+    RunOutputs(const RunOutputs&) = delete;
+    RunOutputs& operator=(const RunOutputs&) = delete;
+
+    // Before the machine: why the outputs cannot be written as asked, or an empty string.
+    // Touches nothing.
+    std::string check(const std::vector<host::MappedDrive>& drives);
+    // The card's output into the WAV capture (--audio-out): why not, or an empty string.
+    std::string captureSound(pc::SoundOutput& output);
+    // The keys the program takes into the key file (--record-keys): why not, or "".
+    std::string recordKeys(pc::Machine& machine);
+    // The screenshots at their moments (--screenshot).
+    void attachScreenshots(pc::Machine& machine);
+    // The recording (--record), the last frontend to see each service point.
+    void attachRecorder(pc::Machine& machine, pc::SoundDevices& sound);
+    // Finishes each output (once): false when one failed, which said why on stderr.
+    bool finish();
+
+    struct Files;
+
+  private:
+    const Options& options_;
+    std::unique_ptr<Files> files_;
+};
+
+}  // namespace app

@@ -1,0 +1,17 @@
+// The window and the live sound of the web page: its canvas and its audio graph.
+#include "platform/host/web/web_audio.h"
+#include "platform/host/web/web_page.h"
+#include "platform/host/window_frontend.h"
+
+namespace host {
+
+std::unique_ptr<WindowFrontend> openWindow(const WindowOptions&, std::string&) {
+    return std::make_unique<WebPage>();
+}
+
+std::unique_ptr<pc::Frontend> openSpeakers(pc::SoundOutput& output, const pc::Clock&,
+                                           std::string&) {
+    return std::make_unique<WebAudio>(output);
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+// The window of a run that is not headless, and the live sound that goes with it. Which
+// one a build has is chosen by linking, not in the launcher's code: the SDL2 window and
+// audio device (sdl/sdl_frontends.cpp), a stand-in for a build without SDL that opens
+// neither (no_window.cpp), or the web page's canvas and audio graph
+// (web/page_frontends.cpp).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/host/window_options.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/sound_output.h"
+
+namespace host {
+
+class WindowFrontend : public pc::Frontend {
+  public:
+    // Once the machine is built, before it is attached: what the window needs of it.
+    virtual void attach(pc::Machine& /*machine*/) {}
+    // False once a screenshot the window took by itself (F12) could not be written.
+    virtual bool screenshotsWritten() const { return true; }
+    // After the program's end and its outputs: shows the end its way (the window keeps a
+    // message on the text screen until a key; the page keeps its last picture). status is
+    // the run's exit status; interrupted() says that the user asked to stop (Ctrl+C).
+    virtual void showEnd(pc::Machine& machine, int status,
+                         const std::function<bool()>& interrupted) = 0;
+};
+
+// The window, or nothing and why not ("no display (...)", "built without a window").
+std::unique_ptr<WindowFrontend> openWindow(const WindowOptions& options, std::string& whyNot);
+
+// The card's output played live, its timeline following clock; nothing and why not (an
+// empty reason when the build plays no sound).
+std::unique_ptr<pc::Frontend> openSpeakers(pc::SoundOutput& output, const pc::Clock& clock,
+                                           std::string& whyNot);
+
+}  // namespace host
