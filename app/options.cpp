@@ -3,8 +3,6 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace app {
 
@@ -57,14 +55,11 @@ bool keyScriptText(const GivenOption& given, std::string& script, std::string& e
         error = named(given) + " " + value + ": no such file";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        error = named(given) + " " + value + ": cannot read it";
+    std::string why;
+    if (!host::readKeyFile(file, script, why)) {
+        error = named(given) + " " + value + ": " + why;
         return false;
     }
-    script = text.str();
     return true;
 }
 

@@ -1,9 +1,13 @@
 #include "platform/host/key_script.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/host/quoted_input.h"
 #include "platform/pc/bios_keys.h"
 
 namespace host {
@@ -32,9 +36,7 @@ std::optional<When> parseWhen(std::string_view text, std::string* why) {
         }
         return std::nullopt;
     };
-    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
-    std::string quoted = "\"";
-    quoted.append(text).append("\"");
+    const std::string quoted = quotedInput(text);
     if (text.size() < 2 || (text[0] != 'f' && text[0] != 't')) {
         return refuse(quoted + " is not fN or tN");
     }
@@ -89,7 +91,7 @@ std::string parseEntry(std::string_view entry, KeyScriptParse& result) {
     auto when =
         colon == std::string_view::npos ? std::nullopt : parseWhen(entry.substr(0, colon), &why);
     if (!when) {
-        return "bad key script entry \"" + std::string(entry) + "\": " + why;
+        return "bad key script entry " + quotedInput(entry) + ": " + why;
     }
     const std::string_view keyText = entry.substr(colon + 1);
     if (startsWithNoCase(keyText, "pause") && keyText.size() == 5) {
@@ -119,7 +121,7 @@ std::string parseEntry(std::string_view entry, KeyScriptParse& result) {
     const auto key = pc::keyFromName(name);
     const auto word = key ? pc::biosKeyWord(*key, modifiers) : std::nullopt;
     if (!word) {
-        return "unknown key \"" + std::string(keyText) + "\" in the key script";
+        return "unknown key " + quotedInput(keyText) + " in the key script";
     }
     result.keys.push_back({*when, *word});
     return {};
@@ -160,6 +162,32 @@ KeyScriptParse parseKeyScript(std::string_view script) {
         }
     }
     return result;
+}
+
+bool readKeyFile(const std::filesystem::path& file, std::string& script, std::string& error) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
+                                                             std::fclose);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    script.clear();
+    char chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
+        if (script.size() + got > maxKeyFileBytes) {
+            error =
+                "larger than a key file can be (" + std::to_string(maxKeyFileBytes >> 20) + " MiB)";
+            script.clear();
+            return false;
+        }
+        script.append(chunk, got);
+    }
+    if (std::ferror(in.get()) != 0) {
+        error = std::string("cannot read it: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 std::string keyScriptEntry(const When& when, uint16_t keyWord) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ struct KeyScriptParse {
     std::string error;
 };
 KeyScriptParse parseKeyScript(std::string_view script);
+
+// The longest key file --keys @FILE reads: hours of a flight's keys, a few bytes each.
+inline constexpr std::size_t maxKeyFileBytes = 16 << 20;
+// The text of a key file, or false with why not in error (a file over maxKeyFileBytes
+// among them, which is not read past the limit).
+bool readKeyFile(const std::filesystem::path& file, std::string& script, std::string& error);
 
 // The entry that gives keyWord at when: the key's name where one gives exactly that word,
 // else the word in hex.

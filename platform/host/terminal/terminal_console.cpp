@@ -53,6 +53,17 @@ void TerminalConsole::readInput(int timeoutMs) {
         return;
     }
     pending_.append(chunk, static_cast<std::size_t>(got));
+    // A line that goes on without end (a file with no line ends, a device) is held to the
+    // length a terminal's line can have; the input ends there.
+    const std::size_t lastEnd = pending_.rfind('\n');
+    const std::size_t lineStart = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+    if (pending_.size() - lineStart > maxLineBytes) {
+        pending_.resize(lineStart + maxLineBytes);
+        endOfInput_ = true;
+        std::fprintf(stderr,
+                     "taedquen: stdin: a line longer than %zu bytes; the input ends there\n",
+                     maxLineBytes);
+    }
 }
 
 pc::Console::Input TerminalConsole::takeLine(std::string& line) {

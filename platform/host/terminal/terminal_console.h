@@ -13,6 +13,10 @@ namespace host {
 
 class TerminalConsole : public pc::Console, public pc::Frontend {
   public:
+    // The longest line taken from stdin, as a terminal's line editor allows: the line read
+    // keeps 255 characters of it anyway.
+    static constexpr std::size_t maxLineBytes = 4096;
+
     TerminalConsole();
     ~TerminalConsole() override;
 
