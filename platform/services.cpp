@@ -105,12 +105,51 @@ void heapFree(FarPtr block, uint16_t lengthBytes) {
     }
 }
 
+bool heapTryAllocate(uint16_t lengthBytes, FarPtr& block) {
+    pc::Machine& m = serviced();
+    auto got = m.heap().allocate(lengthBytes);
+    if (!got) {
+        return false;
+    }
+    block = *got;
+    return true;
+}
+
 uint8_t* memoryAt(FarPtr p) {
     return pc::currentMachine().memory().at(physicalAddress(p));
 }
 
 void copyToVideoMemory(const uint8_t* source, uint16_t count) {
     serviced().copyFrameToVideo(source, count);
+}
+
+uint8_t* graphicsSurface() {
+    pc::Vga& vga = pc::currentMachine().vga();
+    vga.noteChange();
+    return vga.graphicsPixels();
+}
+
+void biosSetDacRegister(uint8_t entry, DacColour colour) {
+    pc::Vga& vga = serviced().vga();
+    vga.setDacEntry(entry, {colour.red, colour.green, colour.blue});
+    vga.noteChange();
+}
+
+DacColour biosReadDacRegister(uint8_t entry) {
+    const pc::Rgb6 colour = serviced().vga().dac()[entry];
+    return {colour.red, colour.green, colour.blue};
+}
+
+void servicePoint() {
+    serviced();
+}
+
+void spendCpuTime(int64_t durationNs) {
+    pc::currentMachine().clock().spend(durationNs);
+}
+
+uint64_t machineNumber() {
+    return pc::currentMachine().number();
 }
 
 FarPtr codeAddress(InterruptProcedure procedure) {
@@ -238,6 +277,19 @@ uint16_t readBytes(ByteFile& file, uint8_t* destination, uint16_t count) {
         runtimeError(errorDiskRead);
     }
     return got;
+}
+
+uint16_t tryReadBytes(ByteFile& file, uint8_t* destination, uint16_t count, uint16_t& got) {
+    got = 0;
+    return serviced().files().read(file.handle, destination, count, got);
+}
+
+uint64_t byteFileSize(ByteFile& file) {
+    uint64_t size = 0;
+    if (serviced().files().size(file.handle, size) != 0) {
+        runtimeError(errorFileNotOpen);
+    }
+    return size;
 }
 
 bool byteFileAtEnd(ByteFile& file) {

@@ -9,18 +9,14 @@
 #include <string_view>
 
 #include "platform/number_conversion.h"
+#include "platform/pc/real_mode.h"
 #include "platform/short_string.h"
 
 namespace platform {
 
-// A real-mode address. physical = segment * 16 + offset.
-struct FarPtr {
-    uint16_t segment = 0;
-    uint16_t offset = 0;
-};
-constexpr uint32_t physicalAddress(FarPtr p) {
-    return (uint32_t{p.segment} << 4) + p.offset;
-}
+// A real-mode address (segment:offset) and its physical address, segment * 16 + offset.
+using pc::FarPtr;
+using pc::physicalAddress;
 
 // ---- Port byte I/O --------------------------------------------------------------------
 uint8_t inPort(uint16_t port);
@@ -43,14 +39,44 @@ void biosWait(uint32_t intervalUs);
 // error. No block crosses a 64 KiB physical boundary, so any block can be a DMA buffer.
 FarPtr heapAllocate(uint16_t lengthBytes);
 void heapFree(FarPtr block, uint16_t lengthBytes);
+// GetMem for a caller that handles a full heap itself (with a HeapError function that
+// answers 1): false and no block, instead of the runtime error.
+bool heapTryAllocate(uint16_t lengthBytes, FarPtr& block);
 // The bytes of conventional memory at p (Mem[seg:ofs]).
 uint8_t* memoryAt(FarPtr p);
 // Move count bytes to video memory at A000:0000 (mode 13h's frame).
 void copyToVideoMemory(const uint8_t* source, uint16_t count);
 
+// ---- The VGA's 640x480 16-colour mode (12h), which the graphics library draws in -------
+// Its video memory as drawing through the four planes leaves it: one colour index 0..15
+// per pixel, row by row. Taking it for drawing marks the picture changed; what is drawn
+// shows from the next retrace on.
+uint8_t* graphicsSurface();
+// int 10h AX=1010h / 1015h: set / read one DAC register (6-bit components).
+struct DacColour {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+void biosSetDacRegister(uint8_t entry, DacColour colour);
+DacColour biosReadDacRegister(uint8_t entry);
+
+// ---- For the routines of a library (the graphics layer's) -----------------------------
+// A service point and nothing else: the entry of a library routine that needs no other
+// service (every call into the platform is one).
+void servicePoint();
+// The machine time that a routine's own work on the CPU takes (a library's drawing loop):
+// the clock moves on by durationNs. No service point: the devices see the time pass at the
+// next one, as they would after the routine.
+void spendCpuTime(int64_t durationNs);
+// Which machine the services go to: a number of its own for every machine built in the
+// process. A library that keeps state between calls starts afresh on another machine (a
+// test's next case), as a program loaded anew would.
+uint64_t machineNumber();
+
 // ---- Interrupt vectors (DOS int 21h 35h / 25h) ---------------------------------------
 // An interrupt procedure: keeps all registers, ends with an interrupt return.
-using InterruptProcedure = void (*)();
+using pc::InterruptProcedure;
 // The code address of an interrupt procedure, as the address operator gives it.
 FarPtr codeAddress(InterruptProcedure procedure);
 FarPtr dosGetVector(uint8_t vector);
@@ -82,7 +108,7 @@ void closeText(TextFile& file);
 
 // A file of bytes (record size 1). Positions are 64-bit, so a file of any size the host
 // holds is read to its end.
-enum class FileMode : uint8_t { readOnly = 0, writeOnly = 1, readWrite = 2 };
+using pc::FileMode;  // readOnly, writeOnly, readWrite
 struct ByteFile {
     int16_t handle = -1;
 };
@@ -90,6 +116,11 @@ uint16_t openByteFile(ByteFile& file, std::string_view path, FileMode mode);
 void seekByteFile(ByteFile& file, uint64_t position);
 // BlockRead: reads up to count bytes into destination and gives the number read.
 uint16_t readBytes(ByteFile& file, uint8_t* destination, uint16_t count);
+// BlockRead with I/O checking off: puts the number of bytes read in got and gives 0 or the
+// DOS error code, instead of a runtime error.
+uint16_t tryReadBytes(ByteFile& file, uint8_t* destination, uint16_t count, uint16_t& got);
+// FileSize: the file's length in bytes.
+uint64_t byteFileSize(ByteFile& file);
 bool byteFileAtEnd(ByteFile& file);
 void closeByteFile(ByteFile& file);
 
@@ -123,12 +154,12 @@ void addExitProcedure(void (*procedure)());
 void setBreakHandler(void (*handler)());
 
 // Runtime error numbers of this platform.
-inline constexpr uint16_t errorFileNotFound = 2;
-inline constexpr uint16_t errorPathNotFound = 3;
-inline constexpr uint16_t errorAccessDenied = 5;
-inline constexpr uint16_t errorInvalidHandle = 6;
-inline constexpr uint16_t errorInvalidFileAccess = 12;
-inline constexpr uint16_t errorDiskRead = 100;
+using pc::errorAccessDenied;
+using pc::errorDiskRead;
+using pc::errorFileNotFound;
+using pc::errorInvalidFileAccess;
+using pc::errorInvalidHandle;
+using pc::errorPathNotFound;
 inline constexpr uint16_t errorFileNotOpen = 103;
 inline constexpr uint16_t errorHeapOverflow = 203;
 inline constexpr uint16_t errorInvalidPointer = 204;

@@ -127,11 +127,11 @@ std::optional<std::filesystem::path> DosFiles::resolve(std::string_view dosPath)
     return landed;
 }
 
-uint16_t DosFiles::open(std::string_view dosPath, platform::FileMode mode, int16_t& handle) {
+uint16_t DosFiles::open(std::string_view dosPath, FileMode mode, int16_t& handle) {
     handle = -1;
     const auto host = resolve(dosPath);
     if (!host) {
-        return platform::errorFileNotFound;
+        return errorFileNotFound;
     }
     const auto slot = std::find(files_.begin(), files_.end(), nullptr);
     if (slot == files_.end()) {
@@ -143,20 +143,19 @@ uint16_t DosFiles::open(std::string_view dosPath, platform::FileMode mode, int16
     const auto permissions = std::filesystem::status(*host, error).permissions();
     const bool readOnlyAttribute =
         (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
-    if (mode != platform::FileMode::readOnly && readOnlyAttribute) {
-        return platform::errorAccessDenied;
+    if (mode != FileMode::readOnly && readOnlyAttribute) {
+        return errorAccessDenied;
     }
-    std::FILE* file =
-        std::fopen(host->c_str(), mode == platform::FileMode::readOnly ? "rb" : "r+b");
+    std::FILE* file = std::fopen(host->c_str(), mode == FileMode::readOnly ? "rb" : "r+b");
     if (file == nullptr) {
-        return platform::errorAccessDenied;
+        return errorAccessDenied;
     }
     // Measured once, before anything is buffered, so the seeks cost no reading.
     const bool measured = fseeko(file, 0, SEEK_END) == 0;
     const off_t sizeBytes = measured ? ftello(file) : -1;
     if (sizeBytes < 0 || fseeko(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
-        return platform::errorAccessDenied;
+        return errorAccessDenied;
     }
     *slot = file;
     sizes_[static_cast<std::size_t>(slot - files_.begin())] = static_cast<uint64_t>(sizeBytes);
@@ -178,20 +177,20 @@ uint16_t DosFiles::read(int16_t handle, uint8_t* destination, uint16_t count, ui
     got = 0;
     std::FILE* file = fileOf(files_, handle);
     if (file == nullptr) {
-        return platform::errorInvalidHandle;
+        return errorInvalidHandle;
     }
     if (failNextRead_) {
         failNextRead_ = false;
-        return platform::errorDiskRead;
+        return errorDiskRead;
     }
     got = static_cast<uint16_t>(std::fread(destination, 1, count, file));
-    return std::ferror(file) ? platform::errorDiskRead : 0;
+    return std::ferror(file) ? errorDiskRead : 0;
 }
 
 uint16_t DosFiles::seek(int16_t handle, uint64_t position) {
     std::FILE* file = fileOf(files_, handle);
     if (file == nullptr) {
-        return platform::errorInvalidHandle;
+        return errorInvalidHandle;
     }
     if (position > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
         return 25;  // seek error
@@ -202,7 +201,7 @@ uint16_t DosFiles::seek(int16_t handle, uint64_t position) {
 uint16_t DosFiles::position(int16_t handle, uint64_t& position) {
     std::FILE* file = fileOf(files_, handle);
     if (file == nullptr) {
-        return platform::errorInvalidHandle;
+        return errorInvalidHandle;
     }
     const off_t here = ftello(file);
     if (here < 0) {
@@ -215,7 +214,7 @@ uint16_t DosFiles::position(int16_t handle, uint64_t& position) {
 uint16_t DosFiles::size(int16_t handle, uint64_t& size) {
     std::FILE* file = fileOf(files_, handle);
     if (file == nullptr) {
-        return platform::errorInvalidHandle;
+        return errorInvalidHandle;
     }
     size = sizes_[static_cast<std::size_t>(handle - firstHandle)];
     return 0;
@@ -224,7 +223,7 @@ uint16_t DosFiles::size(int16_t handle, uint64_t& size) {
 uint16_t DosFiles::close(int16_t handle) {
     const int index = handle - firstHandle;
     if (index < 0 || index >= maxHandles || files_[static_cast<std::size_t>(index)] == nullptr) {
-        return platform::errorInvalidHandle;
+        return errorInvalidHandle;
     }
     std::fclose(files_[static_cast<std::size_t>(index)]);
     files_[static_cast<std::size_t>(index)] = nullptr;

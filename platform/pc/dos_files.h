@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/services.h"
+#include "platform/pc/real_mode.h"
 
 namespace pc {
 
@@ -27,7 +27,7 @@ class DosFiles {
     std::optional<std::filesystem::path> resolve(std::string_view dosPath) const;
 
     // Each gives 0 or a DOS error code.
-    uint16_t open(std::string_view dosPath, platform::FileMode mode, int16_t& handle);
+    uint16_t open(std::string_view dosPath, FileMode mode, int16_t& handle);
     uint16_t read(int16_t handle, uint8_t* destination, uint16_t count, uint16_t& got);
     uint16_t seek(int16_t handle, uint64_t position);
     uint16_t position(int16_t handle, uint64_t& position);

@@ -1,6 +1,7 @@
 #include "platform/pc/machine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -10,6 +11,7 @@ namespace pc {
 namespace {
 
 Machine* current = nullptr;
+std::atomic<uint64_t> machinesBuilt{0};
 
 // Real clock: sleep in short slices so that window events and audio keep flowing.
 constexpr TimeNs realSleepSliceNs = 2 * nsPerMs;
@@ -30,7 +32,8 @@ constexpr uint8_t irq9Vector = 0x71;
 }  // namespace
 
 Machine::Machine(MachineConfig config)
-    : config_(config),
+    : number_(++machinesBuilt),
+      config_(config),
       clock_(config.clock),
       heap_(heapStartPhysical, heapEndPhysical),
       vga_(clock_, memory_),
@@ -223,7 +226,7 @@ void Machine::deliverInterrupts() {
 }
 
 void Machine::runInterrupt(uint8_t vectorNumber) {
-    const platform::FarPtr handler = vectors_[vectorNumber];
+    const FarPtr handler = vectors_[vectorNumber];
     const int index = (handler.offset - procedureBaseOffset) / procedureStride;
     if (handler.segment == programCodeSegment && handler.offset >= procedureBaseOffset &&
         index < static_cast<int>(procedures_.size())) {
@@ -335,7 +338,7 @@ void Machine::noteRetracePoll() {
     }
 }
 
-platform::FarPtr Machine::codeAddress(platform::InterruptProcedure procedure) {
+FarPtr Machine::codeAddress(InterruptProcedure procedure) {
     auto found = std::find(procedures_.begin(), procedures_.end(), procedure);
     if (found == procedures_.end()) {
         procedures_.push_back(procedure);

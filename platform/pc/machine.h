@@ -16,11 +16,11 @@
 #include "platform/pc/line_input.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/port_bus.h"
+#include "platform/pc/real_mode.h"
 #include "platform/pc/retrace_latch.h"
 #include "platform/pc/text_screen.h"
 #include "platform/pc/timed_device.h"
 #include "platform/pc/vga.h"
-#include "platform/services.h"
 
 namespace pc {
 
@@ -81,6 +81,8 @@ class Machine {
     TextScreen& textScreen() { return textScreen_; }
     MachineStats& stats() { return stats_; }
     const MachineConfig& config() const { return config_; }
+    // A number of its own for every machine built in the process, from 1.
+    uint64_t number() const { return number_; }
     TimeNs now() const { return clock_.now(); }
 
     void setConsole(Console* console) { console_ = console; }
@@ -101,9 +103,9 @@ class Machine {
     TimeNs nextEventTime() const;
 
     // Interrupt vector table and the code addresses of interrupt procedures.
-    platform::FarPtr vector(uint8_t n) const { return vectors_[n]; }
-    void setVector(uint8_t n, platform::FarPtr address) { vectors_[n] = address; }
-    platform::FarPtr codeAddress(platform::InterruptProcedure procedure);
+    FarPtr vector(uint8_t n) const { return vectors_[n]; }
+    void setVector(uint8_t n, FarPtr address) { vectors_[n] = address; }
+    FarPtr codeAddress(InterruptProcedure procedure);
 
     // Frames: a copy to video memory at the machine's speed.
     void copyFrameToVideo(const uint8_t* source, uint16_t count);
@@ -183,6 +185,7 @@ class Machine {
     void noteDisplayedFrames();
     void holdForPauseKey();
 
+    uint64_t number_ = 0;
     MachineConfig config_;
     Clock clock_;
     PortBus ports_;
@@ -199,8 +202,8 @@ class Machine {
     std::vector<Frontend*> frontends_;
     std::vector<TimedDevice*> timedDevices_;
     InterruptController* pic_ = nullptr;
-    std::array<platform::FarPtr, 256> vectors_{};
-    std::vector<platform::InterruptProcedure> procedures_;
+    std::array<FarPtr, 256> vectors_{};
+    std::vector<InterruptProcedure> procedures_;
     std::vector<void (*)()> exitProcedures_;
     std::vector<std::string> hostNotes_;
     void (*breakHandler_)() = nullptr;

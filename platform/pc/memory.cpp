@@ -10,7 +10,7 @@ Heap::Heap(uint32_t startPhysical, uint32_t endPhysical) {
     free_.push_back({startPhysical, endPhysical - startPhysical});
 }
 
-std::optional<platform::FarPtr> Heap::allocate(uint32_t lengthBytes) {
+std::optional<FarPtr> Heap::allocate(uint32_t lengthBytes) {
     // Blocks are whole paragraphs; none crosses a 64 KiB page.
     const uint32_t length = std::max<uint32_t>(16, (lengthBytes + 15) & ~15u);
     if (length > 0x10000 || (limitBytes_ && *limitBytes_ < length)) {
@@ -39,14 +39,13 @@ std::optional<platform::FarPtr> Heap::allocate(uint32_t lengthBytes) {
         if (limitBytes_) {
             *limitBytes_ -= length;
         }
-        return platform::FarPtr{static_cast<uint16_t>(start >> 4),
-                                static_cast<uint16_t>(start & 15)};
+        return FarPtr{static_cast<uint16_t>(start >> 4), static_cast<uint16_t>(start & 15)};
     }
     return std::nullopt;
 }
 
-bool Heap::release(platform::FarPtr block, uint32_t lengthBytes) {
-    const uint32_t start = platform::physicalAddress(block);
+bool Heap::release(FarPtr block, uint32_t lengthBytes) {
+    const uint32_t start = physicalAddress(block);
     const uint32_t length = std::max<uint32_t>(16, (lengthBytes + 15) & ~15u);
     auto used = std::find_if(used_.begin(), used_.end(), [&](const Block& b) {
         return b.start == start && b.length == length;

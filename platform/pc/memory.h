@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/services.h"
+#include "platform/pc/real_mode.h"
 
 namespace pc {
 
@@ -33,9 +33,9 @@ class Memory {
 class Heap {
   public:
     Heap(uint32_t startPhysical, uint32_t endPhysical);
-    std::optional<platform::FarPtr> allocate(uint32_t lengthBytes);
+    std::optional<FarPtr> allocate(uint32_t lengthBytes);
     // False when the block was not handed out with that length.
-    bool release(platform::FarPtr block, uint32_t lengthBytes);
+    bool release(FarPtr block, uint32_t lengthBytes);
     uint32_t freeBytes() const;
     // For tests: the heap refuses every allocation once limitBytes more have been given.
     void limitTo(uint32_t limitBytes) { limitBytes_ = limitBytes; }
