@@ -246,14 +246,18 @@ constexpr OptionSpec table[] = {
                            a letter or a digit, with optional Shift+, Ctrl+ or Alt+,
                            or a key word in hex (0x2C7A), or Pause (the PC's Pause
                            key); the start-up pause takes the first key waiting at
-                           0.9 s, so title keys go at t1000
-  --keys @FILE             the key script in FILE (entries also one a line)
+                           0.9 s, so title keys go at t1000; WHEN:end is no key but
+                           ends the run at WHEN, as --exit-after does
+  --keys @FILE             the key script in FILE (entries also one a line, # starts
+                           a comment), 16 MiB at most
 )",
      takeKeys},
     {"record-keys", "FILE", true, "the page writes no files",
      R"(  --record-keys FILE       write every key the program took from the BIOS buffer to
-                           FILE as a key script: fN in the frame loop, tN before it;
-                           --keys @FILE replays the flight frame for frame
+                           FILE as a key script: fN in the frame loop, tN before it,
+                           and WHEN:end where a signal, a closed window or
+                           --exit-after ended the run; --keys @FILE replays the
+                           flight frame for frame and ends there
 )",
      takeRecordKeys},
     {"screenshot", "WHEN=FILE.png", false, "the page writes no files (its Screenshot button saves what the display shows)",

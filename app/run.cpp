@@ -131,7 +131,11 @@ int Run::run() {
         }
     }
     // Every output is finished, whatever ended the run; a failed one has said why.
-    bool written = outputs_.finish();
+    const char* endedBy = input_->endedRun();
+    if (endedBy == nullptr && window_ && !window_->takesKeys()) {
+        endedBy = "closing the window";
+    }
+    bool written = outputs_.finish(endedBy != nullptr ? endedBy : "");
     written = (!window_ || window_->screenshotsWritten()) && written;
     const int exitStatus = status == 0 && !written ? 1 : status;
     if (window_) {

@@ -8,6 +8,7 @@
 #include "platform/host/key_recorder.h"
 #include "platform/host/record/recorder.h"
 #include "platform/host/screenshots.h"
+#include "platform/host/terminal/end_signals.h"
 
 namespace app {
 
@@ -95,13 +96,16 @@ void RunOutputs::attachRecorder(pc::Machine& machine, pc::SoundDevices& sound) {
     machine.addFrontend(files_->recorder.get());
 }
 
-bool RunOutputs::finish() {
+bool RunOutputs::finish(std::string_view endedBy) {
     Files& f = *files_;
     bool written = true;
     if (f.recorder && !f.recorder->finish()) {
         written = false;
     }
-    if (f.keyRecorder && !f.keyRecorder->finish()) {
+    if (host::endRequests() != 0) {
+        endedBy = host::lastEndSignal();
+    }
+    if (f.keyRecorder && !f.keyRecorder->finish(endedBy)) {
         std::fprintf(stderr, "taedquen: --record-keys: cannot write %s\n",
                      options_.recordKeys.c_str());
         written = false;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/options.h"
@@ -34,7 +35,9 @@ class RunOutputs {
     // The recording (--record), the last frontend to see each service point.
     void attachRecorder(pc::Machine& machine, pc::SoundDevices& sound);
     // Finishes each output (once): false when one failed, which said why on stderr.
-    bool finish();
+    // endedBy: what ended a run that the program did not end itself ("--exit-after",
+    // "closing the window"), for the key record; an end signal is found out here.
+    bool finish(std::string_view endedBy = {});
 
     struct Files;
 

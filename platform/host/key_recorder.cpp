@@ -38,7 +38,28 @@ void KeyRecorder::keyTaken(uint16_t keyWord) {
     failed_ |= std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0;
 }
 
-bool KeyRecorder::finish() {
+bool KeyRecorder::finish(std::string_view endedBy) {
+    if (file_ == nullptr) {
+        return !failed_;
+    }
+    if (machine_.endingOnRequest()) {
+        // The end request was taken at the next service point: in the frame loop before
+        // frame N + 1's copy (the exit may have set the text mode since), else within the
+        // millisecond after.
+        When when;
+        if (machine_.framesCopied() > 0) {
+            when = {When::Kind::frame, machine_.framesCopied()};
+        } else {
+            when = {When::Kind::time,
+                    static_cast<uint64_t>((machine_.now() + pc::nsPerMs - 1) / pc::nsPerMs)};
+        }
+        std::string line = keyScriptEnd(when);
+        if (!endedBy.empty()) {
+            line.append("  # ended by ").append(endedBy);
+        }
+        line += "\n";
+        failed_ |= std::fputs(line.c_str(), file_) < 0;
+    }
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     return closed && !failed_;

@@ -1,7 +1,11 @@
 // --record-keys: every key word the program takes from the BIOS buffer, as a key script
 // entry, one a line: fN when frame N's key poll took it, tN (machine time in ms) before the
 // frame loop. Replayed with --keys @FILE, the frame loop takes the same keys in the same
-// frames. Each line is written as it comes, so an interrupted run keeps its keys.
+// frames. Each line is written as it comes, so an interrupted run keeps its keys. A run
+// ended from outside the program (a signal, a closed window, --exit-after) ends the file
+// with an end entry where it ended (fN: after frame N; tN before the frame loop) and how
+// in a comment, so that a replay ends there too; a run the program ended itself needs
+// none, its keys lead a replay to the same end (F10, a declined prompt).
 #pragma once
 
 #include <cstdio>
@@ -23,8 +27,9 @@ class KeyRecorder : public pc::KeyTakeListener {
     KeyRecorder& operator=(const KeyRecorder&) = delete;
 
     void keyTaken(uint16_t keyWord) override;
-    // False when a write failed.
-    bool finish();
+    // Once the run has ended: writes its end when it was asked for (endedBy says how, "a
+    // closed window") and closes the file. False when a write failed.
+    bool finish(std::string_view endedBy = {});
 
   private:
     KeyRecorder(std::FILE* file, pc::Machine& machine) : file_(file), machine_(machine) {}

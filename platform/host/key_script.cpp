@@ -98,6 +98,10 @@ std::string parseEntry(std::string_view entry, KeyScriptParse& result) {
         result.keys.push_back({*when, 0, true});
         return {};
     }
+    if (startsWithNoCase(keyText, "end") && keyText.size() == 3) {
+        result.keys.push_back({*when, 0, false, true});
+        return {};
+    }
     if (auto word = parseHexWord(keyText)) {
         result.keys.push_back({*when, *word});
         return {};
@@ -137,8 +141,9 @@ KeyScriptParse parseKeyScript(std::string_view script) {
         if (lineEnd == std::string_view::npos) {
             lineEnd = script.size();
         }
-        const std::string_view line = script.substr(lineStart, lineEnd - lineStart);
+        std::string_view line = script.substr(lineStart, lineEnd - lineStart);
         lineStart = lineEnd + 1;
+        line = line.substr(0, line.find('#'));
         std::size_t start = 0;
         while (start < line.size()) {
             std::size_t end = line.find(',', start);
@@ -190,9 +195,21 @@ bool readKeyFile(const std::filesystem::path& file, std::string& script, std::st
     return true;
 }
 
+namespace {
+
+std::string whenText(const When& when) {
+    std::string text(1, when.kind == When::Kind::frame ? 'f' : 't');
+    return text.append(std::to_string(when.value));
+}
+
+}  // namespace
+
+std::string keyScriptEnd(const When& when) {
+    return whenText(when) + ":end";
+}
+
 std::string keyScriptEntry(const When& when, uint16_t keyWord) {
-    std::string entry(1, when.kind == When::Kind::frame ? 'f' : 't');
-    entry.append(std::to_string(when.value)).append(":");
+    const std::string entry = whenText(when) + ":";
     struct Modifiers {
         std::string_view prefix;
         pc::KeyModifiers modifiers;

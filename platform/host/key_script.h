@@ -1,7 +1,8 @@
 // The key script of --keys: WHEN:KEY entries separated by commas or line ends. WHEN is fN
 // (before frame N's key poll) or tN (machine time N ms); KEY is a key name with optional
 // Shift+, Ctrl+, Alt+, a key word in hex (0x2C7A), or Pause (the PC's Pause key, which
-// the BIOS handles itself).
+// the BIOS handles itself). WHEN:end is no key: the run ends there, as --exit-after WHEN
+// ends it (fN once frame N has been copied). A # starts a comment, to the line's end.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@ struct ScriptedKey {
     When when;
     uint16_t keyWord = 0;
     bool pauseKey = false;  // the Pause key, which puts no word into the buffer
+    bool end = false;       // no key: the run ends at when
 };
 
 // Gives the entries in script order, or an error message naming the bad entry.
@@ -47,6 +49,9 @@ inline constexpr std::size_t maxKeyFileBytes = 16 << 20;
 // The text of a key file, or false with why not in error (a file over maxKeyFileBytes
 // among them, which is not read past the limit).
 bool readKeyFile(const std::filesystem::path& file, std::string& script, std::string& error);
+
+// The entry that ends a run at when.
+std::string keyScriptEnd(const When& when);
 
 // The entry that gives keyWord at when: the key's name where one gives exactly that word,
 // else the word in hex.

@@ -4,10 +4,16 @@
 
 namespace host {
 
-ScriptedInput::ScriptedInput(std::vector<ScriptedKey> keys, std::optional<When> exitAfter)
-    : exitAfter_(exitAfter) {
+ScriptedInput::ScriptedInput(std::vector<ScriptedKey> keys, std::optional<When> exitAfter) {
+    if (exitAfter) {
+        ends_.push_back({*exitAfter, "--exit-after"});
+    }
     for (const ScriptedKey& key : keys) {
-        (key.when.kind == When::Kind::time ? timeKeys_ : frameKeys_).push_back(key);
+        if (key.end) {
+            ends_.push_back({key.when, "the key script's end entry"});
+        } else {
+            (key.when.kind == When::Kind::time ? timeKeys_ : frameKeys_).push_back(key);
+        }
     }
     auto byValue = [](const ScriptedKey& a, const ScriptedKey& b) {
         return a.when.value < b.when.value;
@@ -40,10 +46,24 @@ void ScriptedInput::deliver(pc::Machine& machine) {
     while (nextFrameKey_ < frameKeys_.size() && due(machine, frameKeys_[nextFrameKey_].when)) {
         press(machine, frameKeys_[nextFrameKey_++]);
     }
-    if (exitAfter_ && !exitRequested_ && exitAfter_->kind == When::Kind::time &&
-        machine.now() >= exitAfter_->timeNs()) {
-        exitRequested_ = true;
-        machine.requestBreak();
+    checkEnds(machine, When::Kind::time, 0);
+}
+
+void ScriptedInput::checkEnds(pc::Machine& machine, When::Kind kind, uint64_t frame) {
+    for (const End& end : ends_) {
+        if (exitRequested_) {
+            return;
+        }
+        if (end.when.kind != kind) {
+            continue;
+        }
+        const bool due =
+            kind == When::Kind::time ? machine.now() >= end.when.timeNs() : frame >= end.when.value;
+        if (due) {
+            exitRequested_ = true;
+            endedBy_ = end.what;
+            machine.requestBreak();
+        }
     }
 }
 
@@ -52,11 +72,7 @@ void ScriptedInput::service(pc::Machine& machine) {
 }
 
 void ScriptedInput::frameCopied(pc::Machine& machine, uint64_t frame) {
-    if (exitAfter_ && !exitRequested_ && exitAfter_->kind == When::Kind::frame &&
-        frame >= exitAfter_->value) {
-        exitRequested_ = true;
-        machine.requestBreak();
-    }
+    checkEnds(machine, When::Kind::frame, frame);
     deliver(machine);
 }
 
@@ -69,8 +85,10 @@ pc::TimeNs ScriptedInput::nextEventTime(const pc::Machine&) const {
     if (nextTimeKey_ < timeKeys_.size()) {
         next = timeKeys_[nextTimeKey_].when.timeNs();
     }
-    if (exitAfter_ && !exitRequested_ && exitAfter_->kind == When::Kind::time) {
-        next = std::min(next, exitAfter_->timeNs());
+    for (const End& end : ends_) {
+        if (!exitRequested_ && end.when.kind == When::Kind::time) {
+            next = std::min(next, end.when.timeNs());
+        }
     }
     return next;
 }

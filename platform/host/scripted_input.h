@@ -1,5 +1,6 @@
 // Keys from the key script into the BIOS buffer at their moments, and the end of a run
-// that --exit-after asks for (as if the user pressed Ctrl+C).
+// that --exit-after or the script's end entries ask for (as if the user pressed Ctrl+C):
+// the first that comes ends it.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,8 @@ class ScriptedInput : public pc::Frontend {
     void modeSet(pc::Machine& machine) override;
     pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
     bool exhausted() const;
+    // What of it ended the run ("--exit-after", "the key script's end entry"), or nothing.
+    const char* endedRun() const { return endedBy_; }
 
   private:
     bool due(const pc::Machine& machine, const When& when) const;
@@ -30,8 +33,16 @@ class ScriptedInput : public pc::Frontend {
     std::vector<ScriptedKey> frameKeys_;  // by frame
     std::size_t nextTimeKey_ = 0;
     std::size_t nextFrameKey_ = 0;
-    std::optional<When> exitAfter_;
+
+    struct End {
+        When when;
+        const char* what = "";
+    };
+    void checkEnds(pc::Machine& machine, When::Kind kind, uint64_t frame);
+
+    std::vector<End> ends_;  // --exit-after and the end entries
     bool exitRequested_ = false;
+    const char* endedBy_ = nullptr;
 };
 
 }  // namespace host

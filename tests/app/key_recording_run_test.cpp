@@ -1,7 +1,13 @@
 // Headless runs of the PC's Pause key and of a flight recorded with --record-keys and
-// replayed with --keys @FILE.
+// replayed with --keys @FILE, also one that something outside the program ended.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/host/host_tools.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -84,6 +90,55 @@ TEST(KeyRecording, AFlightRecordedAndReplayedGivesTheSameFramesAndTheSameRecord)
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.err.find("--record-keys: cannot create"), std::string::npos)
         << unwritable.err;
+}
+
+// A run ended from outside the program: the key record says where and how, and its
+// replay ends there by itself, with the same frames.
+TEST(KeyRecording, ARunEndedFromOutsideEndsItsReplayWhereItEnded) {
+    ScratchFolder scratch;
+    const std::string keys = std::string(passTitleKeys) + ",f5:Up,f8:Z";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool terminated;  // by SIGTERM once the frame loop has taken its keys
+        std::string endComment;
+    };
+    const Case cases[] = {
+        {"--exit-after", {"--exit-after", "f100"}, false, "  # ended by --exit-after\n"},
+        {"SIGTERM", {}, true, "  # ended by SIGTERM\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto record = scratch.path() / (std::string(c.name) + ".keys");
+        std::vector<std::string> argv = {testing_support::binaryPath().string(),
+                                         "--headless",
+                                         "--stats",
+                                         "--keys",
+                                         keys,
+                                         "--record-keys",
+                                         record.string()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        host_tests::Process live(argv, scratch.path());
+        if (c.terminated) {
+            for (int i = 0; i < 400 && readFile(record).find("f8:Z") == std::string::npos; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            ::kill(live.pid(), SIGTERM);
+        }
+        const auto ran = live.wait();
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        const long frames = statsOf(ran.err).frames;
+        ASSERT_GE(frames, 8) << ran.err;
+        const std::string recorded = readFile(record);
+        const std::string end = "f" + std::to_string(frames) + ":end" + c.endComment;
+        EXPECT_TRUE(recorded.ends_with("\nf5:Up\nf8:Z\n" + end)) << recorded;
+
+        // The replay ends itself where the run ended (a safety end far behind it).
+        const auto replay = runBinary({"--headless", "--stats", "--keys", "@" + record.string(),
+                                       "--exit-after", "f" + std::to_string(frames + 700)});
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(statsOf(replay.err).frames, frames) << replay.err;
+    }
 }
 
 }  // namespace

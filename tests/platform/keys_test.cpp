@@ -93,6 +93,20 @@ TEST(KeyScript, TakesLineEndsPauseAndKeyWordsAsAFileHoldsThem) {
     }
 }
 
+TEST(KeyScript, AnEndEntryIsNoKeyAndCommentsAreLeftOut) {
+    const auto file = host::parseKeyScript("# a flight\nf5:Up  # pitch\nt20:END,f812:end #x\n");
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.keys.size(), 3u);
+    EXPECT_FALSE(file.keys[0].end);
+    EXPECT_TRUE(file.keys[1].end);
+    EXPECT_EQ(file.keys[1].when.kind, host::When::Kind::time);
+    EXPECT_TRUE(file.keys[2].end);
+    EXPECT_EQ(host::keyScriptEnd(file.keys[2].when), "f812:end");
+    for (const char* bad : {"f1:Shift+end", "f1:ends", "end", "f1:# not yet"}) {
+        EXPECT_NE(host::parseKeyScript(bad).error, "") << bad;
+    }
+}
+
 TEST(KeyScript, EveryKeyWordIsWrittenAsAnEntryThatGivesItBack) {
     int words = 0;
     for (int k = 0; k < static_cast<int>(Key::count); ++k) {

@@ -10,6 +10,7 @@ namespace {
 constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE};
 
 std::atomic<unsigned> requests{0};
+std::atomic<int> lastSignal{0};
 std::atomic<bool> pipeClosed{false};
 bool installed = false;
 
@@ -17,6 +18,7 @@ extern "C" void onEndSignal(int signal) {
     if (signal == SIGPIPE && pipeClosed.exchange(true)) {
         return;
     }
+    lastSignal.store(signal);
     requests.fetch_add(1);
 }
 
@@ -47,6 +49,25 @@ void restoreEndSignals() {
 
 unsigned endRequests() {
     return requests.load();
+}
+
+const char* lastEndSignal() {
+    switch (lastSignal.load()) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGQUIT:
+            return "SIGQUIT";
+        case SIGUSR1:
+            return "SIGUSR1";
+        case SIGPIPE:
+            return "SIGPIPE";
+        default:
+            return "";
+    }
 }
 
 }  // namespace host

@@ -14,5 +14,7 @@ void restoreEndSignals();
 // End requests so far: one per signal, SIGPIPE counted once (writing the exit's messages
 // into the same closed pipe is no new request).
 unsigned endRequests();
+// The signal of the last request ("SIGTERM"), or an empty string before any.
+const char* lastEndSignal();
 
 }  // namespace host
