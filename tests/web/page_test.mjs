@@ -1,6 +1,7 @@
 // The web page in a real browser: Debian's chromium, headless, driven by playwright-core.
-// One run of the demo, watched through the canvas's pixels and the page's audio graph:
-// the credits, the logo after two keys, the scene with the plane and the globe, the
+// One run of the demo, watched through the canvas's pixels, the pictures the page presents
+// and the page's audio graph: the credits, the logo after two keys and its animations in
+// whole pictures only, the scene with the plane and the globe, the
 // plane's pose under the arrow keys, F10 ending on the text screen, and the music; then a
 // prompt answered in the page, and queries that the page refuses.
 // TAEDQUEN_PAGE_SHOTS=DIR saves the canvas and the whole page at each step as PNG files.
@@ -65,6 +66,35 @@ function canvasCensus() {
   return counts;
 }
 
+// Runs in the page before the demo starts: each picture the page presents, by its look:
+// "w" whole (the logo's three words in grey, red and blue at the top of the fade, 6-bit 48,
+// 32, 32 widened, and nothing but black beside them), "b" all black, "o" any other.
+function watchPresentedPictures() {
+  const looks = [];
+  window.presentedLooks = looks;
+  const present = Module.page.present;
+  Module.page.present = (rgba, width, height) => {
+    let black = 0, grey = 0, red = 0, blue = 0;
+    for (let i = 0; i < rgba.length; i += 4) {
+      const [r, g, b] = [rgba[i], rgba[i + 1], rgba[i + 2]];
+      if (r + g + b === 0) black++;
+      else if (r === 195 && g === 195 && b === 195) grey++;
+      else if (r === 130 && g === 0 && b === 0) red++;
+      else if (r === 0 && g === 0 && b === 130) blue++;
+    }
+    const pixels = width * height;
+    const whole = width === 640 && grey > 100 && red > 100 && blue > 100 &&
+                  black + grey + red + blue === pixels;
+    looks.push(whole ? "w" : black === pixels ? "b" : "o");
+    present(rgba, width, height);
+  };
+}
+
+// "oowwwb..." as "o2 w3 b1 ...", for a failure's message.
+function runsOf(looks) {
+  return looks.replace(/(.)\1*/g, (run) => `${run[0]}${run.length} `).trim();
+}
+
 let server;
 let browser;
 let page;
@@ -121,6 +151,7 @@ test("the demo runs in the page from the credits to F10, with its music", async 
     buffer: quickSetupFile(),
   });
   assert.match(await page.textContent("#files"), /SetupC\.ini → C:\\SetupC\.ini/);
+  await page.evaluate(watchPresentedPictures);
   await page.click("#start");
 
   await t.test("the credits, in green at 640x480", async () => {
@@ -146,6 +177,19 @@ test("the demo runs in the page from the credits to F10, with its music", async 
     assert.equal(scene.height, 200);
     assert.ok(scene.green > 500, `the globe and the fan: ${JSON.stringify(scene)}`);
     await save("scene");
+  });
+
+  // As the recording's test holds it for a recording: from the first whole picture of the
+  // logo's animations to the last, the page presented no other (none black, none half drawn).
+  await t.test("the title's animations were presented as whole pictures only", async () => {
+    const looks = await page.evaluate(() => window.presentedLooks.join(""));
+    const first = looks.indexOf("w");
+    const last = looks.lastIndexOf("w");
+    assert.ok(first >= 0, `no whole picture of the logo: ${runsOf(looks)}`);
+    const animations = looks.slice(first, last + 1);
+    t.diagnostic(`presented pictures of the animations: ${animations.length}`);
+    assert.equal(animations.replaceAll("w", ""), "", runsOf(animations));
+    assert.ok(animations.length >= 50, `the animations were presented ${animations.length} times`);
   });
 
   await t.test("the picture at 4:3 in whole multiples, centred, following the page's size and fullscreen", async () => {
