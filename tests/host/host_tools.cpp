@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
 #include "tests/support/test_machine.h"
 
 extern char** environ;
@@ -296,6 +298,110 @@ std::optional<pc::DisplayImage> VirtualDisplay::grab(const std::filesystem::path
         return std::nullopt;
     }
     return readPng(file);
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+WindowRun::WindowRun() : display_(std::make_unique<VirtualDisplay>()) {}
+
+WindowRun::~WindowRun() {
+    if (process_) {
+        process_->stop();
+    }
+}
+
+bool WindowRun::start(const std::vector<std::string>& args, const Environment& environment,
+                      std::chrono::milliseconds timeout) {
+    if (!display_->running()) {
+        return false;
+    }
+    std::vector<std::string> argv = {testing_support::binaryPath().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Environment variables = windowEnvironment(*display_);
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    process_ = std::make_unique<Process>(argv, scratch_.path(), variables);
+    return waitUntil(
+               [&] {
+                   findWindow();
+                   return !window_.empty() || process_->finished();
+               },
+               timeout) &&
+           !window_.empty();
+}
+
+std::string WindowRun::xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto result = runProcess(argv, scratch_.path(), {{"DISPLAY", display_->name()}});
+    while (!result.out.empty() && result.out.back() == '\n') {
+        result.out.pop_back();
+    }
+    return result.out;
+}
+
+void WindowRun::findWindow() {
+    const std::string found = xdotool({"search", "--name", "^taedquen"});
+    window_ = found.substr(0, found.find('\n'));
+}
+
+std::string WindowRun::title() {
+    std::string now = window_.empty() ? "" : xdotool({"getwindowname", window_});
+    if (now.empty()) {
+        findWindow();
+        now = window_.empty() ? "" : xdotool({"getwindowname", window_});
+    }
+    return now;
+}
+
+void WindowRun::key(const std::string& keys) {
+    if (window_.empty()) {
+        findWindow();
+    }
+    xdotool({"key", "--window", window_, keys});
+}
+
+bool WindowRun::waitForTitle(const std::string& part, std::chrono::milliseconds timeout) {
+    return waitUntil([&] { return title().find(part) != std::string::npos; }, timeout);
+}
+
+bool WindowRun::waitForTitleToBe(const std::string& wanted, std::chrono::milliseconds timeout) {
+    return waitUntil([&] { return title() == wanted; }, timeout);
+}
+
+bool WindowRun::waitForFile(const std::filesystem::path& file, std::chrono::milliseconds timeout) {
+    return waitUntil([&] { return std::filesystem::exists(file); }, timeout);
+}
+
+std::optional<pc::DisplayImage> WindowRun::waitForPng(const std::filesystem::path& file,
+                                                      std::chrono::milliseconds timeout) {
+    std::optional<pc::DisplayImage> image;
+    waitUntil([&] { return (image = readPng(file)).has_value(); }, timeout);
+    return image;
+}
+
+std::optional<pc::DisplayImage> WindowRun::waitForScreen(
+    const std::function<bool(const pc::DisplayImage&)>& shows, std::chrono::milliseconds timeout) {
+    std::optional<pc::DisplayImage> screen;
+    const bool shown = waitUntil(
+        [&] {
+            screen = display_->grab(scratch_.path());
+            return screen && shows(*screen);
+        },
+        timeout);
+    return shown ? screen : std::nullopt;
+}
+
+bool WindowRun::waitForExit(std::chrono::milliseconds timeout) {
+    return waitUntil([&] { return process_->finished(); }, timeout);
 }
 
 }  // namespace host_tests

@@ -1,16 +1,21 @@
 // What the host tests share: outside tools (found on PATH, or the test skips), runs of
-// any program in a chosen folder, PNG files read back, and an X server of the test's own.
+// any program in a chosen folder, PNG files read back, an X server of the test's own, and
+// a window run on it that is waited on by what it shows, never for a fixed time.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/pc/vga.h"
+#include "tests/support/test_machine.h"
 
 namespace host_tests {
 
@@ -111,5 +116,62 @@ inline Environment windowEnvironment(const VirtualDisplay& display) {
 #endif
     return variables;
 }
+
+using namespace std::chrono_literals;
+
+// Polls done() every few milliseconds until it holds or timeout has passed; whether it held.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+// The binary in its window on an X server of its own (when Xvfb is installed), in a scratch
+// folder, steered with xdotool as a user would, and waited on by what it shows: its window's
+// title, a file it writes, the screen's pixels, its end. A run a failed expectation left
+// waiting (at a prompt, or showing its end) is ended with the harness.
+class WindowRun {
+  public:
+    WindowRun();
+    ~WindowRun();
+    WindowRun(const WindowRun&) = delete;
+    WindowRun& operator=(const WindowRun&) = delete;
+
+    // Whether the X server runs (without Xvfb nothing can start).
+    bool displayRunning() const { return display_->running(); }
+    VirtualDisplay& display() { return *display_; }
+    testing_support::ScratchFolder& scratch() { return scratch_; }
+    const std::filesystem::path& folder() const { return scratch_.path(); }
+
+    // Starts the binary with args (and more environment) and waits up to timeout for its
+    // window; false when no window came.
+    bool start(const std::vector<std::string>& args, const Environment& environment = {},
+               std::chrono::milliseconds timeout = 20s);
+    Process& process() { return *process_; }
+
+    // The window's title, "" when it has none (SDL may replace the first window it maps:
+    // it is looked for again then).
+    std::string title();
+    // Keys typed into the window, as xdotool names them ("space", "alt+Return").
+    void key(const std::string& keys);
+
+    // Waiting, each up to its timeout; whether it came.
+    bool waitForTitle(const std::string& part, std::chrono::milliseconds timeout = 20s);
+    bool waitForTitleToBe(const std::string& title, std::chrono::milliseconds timeout = 20s);
+    bool waitForFile(const std::filesystem::path& file, std::chrono::milliseconds timeout = 20s);
+    // A PNG file it writes, once it is there whole; nothing when it never was.
+    std::optional<pc::DisplayImage> waitForPng(const std::filesystem::path& file,
+                                               std::chrono::milliseconds timeout = 20s);
+    // The whole screen, once shows(screen) holds; nothing when it never did.
+    std::optional<pc::DisplayImage> waitForScreen(
+        const std::function<bool(const pc::DisplayImage&)>& shows,
+        std::chrono::milliseconds timeout = 10s);
+    bool waitForExit(std::chrono::milliseconds timeout = 10s);
+
+  private:
+    std::string xdotool(const std::vector<std::string>& args);
+    void findWindow();
+
+    testing_support::ScratchFolder scratch_;
+    std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<Process> process_;
+    std::string window_;  // xdotool's id of the window
+};
 
 }  // namespace host_tests

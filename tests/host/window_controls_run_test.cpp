@@ -14,50 +14,9 @@
 namespace {
 
 using host_tests::findTool;
-using host_tests::VirtualDisplay;
-using testing_support::ScratchFolder;
+using host_tests::WindowRun;
 using Clock = std::chrono::steady_clock;
-
-struct Window {
-    VirtualDisplay& display;
-    const std::filesystem::path& folder;
-    std::string id;
-
-    std::string run(const std::vector<std::string>& xdotool) const {
-        std::vector<std::string> argv = {"xdotool"};
-        argv.insert(argv.end(), xdotool.begin(), xdotool.end());
-        auto result = host_tests::runProcess(argv, folder, {{"DISPLAY", display.name()}});
-        while (!result.out.empty() && result.out.back() == '\n') {
-            result.out.pop_back();
-        }
-        return result.out;
-    }
-    std::string title() const { return run({"getwindowname", id}); }
-    void key(const std::string& key, int afterMs = 150) const {
-        run({"key", "--window", id, key});
-        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-    }
-    // The program's window, found by its title (SDL may replace the first window it maps).
-    void find() {
-        id = run({"search", "--name", "^taedquen"});
-        id = id.substr(0, id.find('\n'));
-    }
-    // Waits (up to timeout) until the title contains text.
-    bool titleComes(const std::string& text, std::chrono::seconds timeout) {
-        const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline) {
-            const std::string now = title();
-            if (now.find(text) != std::string::npos) {
-                return true;
-            }
-            if (now.empty()) {
-                find();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-};
+using namespace std::chrono_literals;
 
 // The moments F12 named on stderr: "saved taedquen-0001.png (f123, t4567)".
 struct Saved {
@@ -93,79 +52,87 @@ TEST(WindowControls, FastForwardPausesAndAFlightReplayedHeadlessFrameForFrame) {
     if (!findTool("Xvfb") || !findTool("xdotool")) {
         GTEST_SKIP() << "needs Xvfb and xdotool";
     }
-    VirtualDisplay display;
-    ASSERT_TRUE(display.running());
-    ScratchFolder scratch;
-    const auto keys = scratch.path() / "flight.keys";
-    const auto scene = scratch.path() / "scene.png";
+    WindowRun window;
+    ASSERT_TRUE(window.displayRunning());
+    const auto keys = window.folder() / "flight.keys";
+    const auto scene = window.folder() / "scene.png";
+    // F12's screenshots, numbered in the run's folder: each one's file says F12 was taken.
+    auto shot = [&](int n) {
+        const std::string number = std::to_string(n);
+        return window.folder() /
+               ("taedquen-" + std::string(4 - number.size(), '0') + number + ".png");
+    };
     // The dummy audio device: the run has live sound, which the pauses hold and mute.
-    auto environment = host_tests::windowEnvironment(display);
-    environment.emplace_back("SDL_AUDIODRIVER", "dummy");
-    host_tests::Process program(
-        {testing_support::binaryPath().string(), "--window-size", "640x480", "--stats",
-         "--record-keys", keys.string(), "--screenshot", "f1=" + scene.string()},
-        scratch.path(), environment);
-    Window window{display, scratch.path(), {}};
-    for (int i = 0; i < 100 && window.id.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        window.find();
-    }
-    ASSERT_FALSE(window.id.empty()) << "no window";
+    ASSERT_TRUE(window.start({"--window-size", "640x480", "--stats", "--record-keys", keys.string(),
+                              "--screenshot", "f1=" + scene.string()},
+                             {{"SDL_AUDIODRIVER", "dummy"}}))
+        << "no window";
 
     // The first title screen waits for a key, and the title says so.
-    ASSERT_TRUE(window.titleComes("press a key", std::chrono::seconds(20)))
-        << "title: " << window.title() << "; " << (program.finished() ? program.wait().err : "");
+    ASSERT_TRUE(window.waitForTitle("press a key"))
+        << "title: " << window.title() << "; "
+        << (window.process().finished() ? window.process().wait().err : "");
     EXPECT_EQ(window.title(), "taedquen - 70 fps - press a key");
 
     // Fast-forward through the title sequence: a minute of machine time; a key at each wait.
     const auto fastFrom = Clock::now();
     window.key("alt+F12");
-    EXPECT_EQ(window.title(), "taedquen - fast-forward - press a key");
-    while (!std::filesystem::exists(scene) && Clock::now() - fastFrom < std::chrono::seconds(60)) {
+    EXPECT_TRUE(window.waitForTitleToBe("taedquen - fast-forward - press a key")) << window.title();
+    while (!std::filesystem::exists(scene) && Clock::now() - fastFrom < 60s) {
         if (window.title().find("press a key") != std::string::npos) {
-            window.key("space", 100);
+            window.key("space");
+            window.waitForTitleToBe("taedquen - fast-forward", 2s);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window.waitForFile(scene, 50ms);
     }
     ASSERT_TRUE(std::filesystem::exists(scene)) << "the scene never came";
     const double fastSeconds = std::chrono::duration<double>(Clock::now() - fastFrom).count();
     std::cout << "[ FIGURE   ] title sequence under fast-forward: " << fastSeconds
               << " s of host time" << std::endl;
     window.key("alt+F12");
-    EXPECT_EQ(window.title(), "taedquen - 70 fps");
+    EXPECT_TRUE(window.waitForTitleToBe("taedquen - 70 fps")) << window.title();
 
     // Steer, at the machine's speed.
     for (const char* key : {"Up", "Up", "Left", "z", "x", "KP_Add", "KP_Add", "KP_Subtract"}) {
-        window.key(key, 80);
+        window.key(key);
     }
-    // The PC's Pause: no frames, machine time runs on; the next key ends it unseen.
-    window.key("Pause", 300);
-    EXPECT_EQ(window.title(), "taedquen - 70 fps - press a key");
-    window.key("F12", 1000);
+    // The PC's Pause: no frames, machine time runs on; the next key ends it unseen. The two
+    // screenshots stand a second of host time apart: the time that the pause lets pass.
+    window.key("Pause");
+    EXPECT_TRUE(window.waitForTitleToBe("taedquen - 70 fps - press a key")) << window.title();
     window.key("F12");
-    window.key("space", 300);
+    ASSERT_TRUE(window.waitForFile(shot(1)));
+    std::this_thread::sleep_for(1s);
+    window.key("F12");
+    ASSERT_TRUE(window.waitForFile(shot(2)));
+    window.key("space");
+    EXPECT_TRUE(window.waitForTitleToBe("taedquen - 70 fps")) << window.title();
     // The emulator's pause: neither frames nor machine time.
-    window.key("alt+Pause", 300);
-    EXPECT_EQ(window.title(), "taedquen - paused");
-    window.key("F12", 1000);
+    window.key("alt+Pause");
+    EXPECT_TRUE(window.waitForTitleToBe("taedquen - paused")) << window.title();
     window.key("F12");
-    window.key("alt+Pause", 300);
-    EXPECT_EQ(window.title(), "taedquen - 70 fps");
+    ASSERT_TRUE(window.waitForFile(shot(3)));
+    std::this_thread::sleep_for(1s);
+    window.key("F12");
+    ASSERT_TRUE(window.waitForFile(shot(4)));
+    window.key("alt+Pause");
+    EXPECT_TRUE(window.waitForTitleToBe("taedquen - 70 fps")) << window.title();
     window.key("ctrl+F12");
-    EXPECT_EQ(window.title(), "taedquen - 140 fps");
+    EXPECT_TRUE(window.waitForTitleToBe("taedquen - 140 fps")) << window.title();
     window.key("ctrl+F12");
     window.key("ctrl+F12");
-    EXPECT_EQ(window.title(), "taedquen - max speed");
+    EXPECT_TRUE(window.waitForTitleToBe("taedquen - max speed")) << window.title();
     window.key("ctrl+F11");
     window.key("ctrl+F11");
     window.key("ctrl+F11");
-    EXPECT_EQ(window.title(), "taedquen - 70 fps");
+    EXPECT_TRUE(window.waitForTitleToBe("taedquen - 70 fps")) << window.title();
     for (const char* key : {"Right", "Down", "x", "x", "KP_Add"}) {
-        window.key(key, 80);
+        window.key(key);
     }
-    window.key("F12", 300);
+    window.key("F12");
+    ASSERT_TRUE(window.waitForFile(shot(5)));
     window.key("F10");
-    const auto status = program.wait();
+    const auto status = window.process().wait();
     ASSERT_EQ(status.status, 0) << status.err;
     EXPECT_EQ(status.err.find("no audio device"), std::string::npos) << status.err;
 
@@ -194,12 +161,12 @@ TEST(WindowControls, FastForwardPausesAndAFlightReplayedHeadlessFrameForFrame) {
               << std::endl;
 
     // The flight replayed headless: the frame of the last screenshot, pixel for pixel.
-    const auto replayShot = scratch.path() / "replay.png";
+    const auto replayShot = window.folder() / "replay.png";
     const auto replay = testing_support::runBinary(
         {"--headless", "--keys", "@" + keys.string(), "--screenshot",
          "f" + std::to_string(saved[4].frame) + "=" + replayShot.string()});
     ASSERT_EQ(replay.status, 0) << replay.err;
-    const auto live = host_tests::readPng(scratch.path() / saved[4].file);
+    const auto live = host_tests::readPng(window.folder() / saved[4].file);
     const auto replayed = host_tests::readPng(replayShot);
     ASSERT_TRUE(live && replayed);
     EXPECT_EQ(live->width, 320);

@@ -18,7 +18,9 @@ namespace {
 using host::DisplayRect;
 using host_tests::findTool;
 using host_tests::VirtualDisplay;
+using host_tests::WindowRun;
 using testing_support::ScratchFolder;
+using namespace std::chrono_literals;
 
 constexpr int screenWidth = VirtualDisplay::width;
 constexpr int screenHeight = VirtualDisplay::height;
@@ -110,66 +112,32 @@ void expectShown(const Shown& shown) {
 
 // Grabs the screen until it shows the picture as expected: a window manager on a busy
 // machine may take a while to place a window or to make it fullscreen.
-Shown grabUntilShown(VirtualDisplay& display, const std::filesystem::path& scratch,
-                     const pc::DisplayImage& reference, DisplayRect window, DisplayRect picture,
-                     std::optional<pc::DisplayImage>* last = nullptr) {
+Shown waitUntilShown(WindowRun& run, const pc::DisplayImage& reference, DisplayRect window,
+                     DisplayRect picture) {
     Shown shown;
     shown.notRoot = 1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-    do {
-        const auto screen = display.grab(scratch);
-        if (screen) {
-            shown = compareShown(*screen, reference, window, picture);
-            if (last != nullptr) {
-                *last = screen;
-            }
-        }
-        if (shown.right()) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    } while (std::chrono::steady_clock::now() < deadline);
+    run.waitForScreen(
+        [&](const pc::DisplayImage& screen) {
+            shown = compareShown(screen, reference, window, picture);
+            return shown.right();
+        },
+        6s);
     return shown;
 }
 
 // A run of the window until its first title screen waits for a key (from 1.5 s of
-// machine time on, on the real clock), with a screenshot of it at 2.5 s.
-struct WindowRun {
-    ScratchFolder scratch;
-    std::unique_ptr<VirtualDisplay> display = std::make_unique<VirtualDisplay>();
-    std::unique_ptr<host_tests::Process> process;
-    std::filesystem::path reference = scratch.path() / "reference.png";
-
-    // A run a failed expectation left waiting (at a prompt, or showing its end) ends here.
-    ~WindowRun() {
-        if (process) {
-            process->stop();
-        }
+// machine time on, on the real clock), with a screenshot of it at 2.5 s: the reference.
+std::optional<pc::DisplayImage> startWithReference(WindowRun& run, std::vector<std::string> args,
+                                                   const std::string& exitAfter) {
+    const auto reference = run.folder() / "reference.png";
+    std::vector<std::string> argv = {"--exit-after", exitAfter, "--screenshot",
+                                     "t2500=" + reference.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!run.start(argv)) {
+        return std::nullopt;
     }
-
-    bool start(std::vector<std::string> args, const std::string& exitAfter) {
-        if (!display->running()) {
-            return false;
-        }
-        std::vector<std::string> argv = {testing_support::binaryPath().string(), "--exit-after",
-                                         exitAfter, "--screenshot", "t2500=" + reference.string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        process = std::make_unique<host_tests::Process>(argv, scratch.path(),
-                                                        host_tests::windowEnvironment(*display));
-        for (int i = 0; i < 200 && !std::filesystem::exists(reference); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        // The window presents within a display refresh or two.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return std::filesystem::exists(reference);
-    }
-
-    void key(const std::string& keys) {
-        host_tests::runProcess({"xdotool", "key", keys}, scratch.path(),
-                               {{"DISPLAY", display->name()}});
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    }
-};
+    return run.waitForPng(reference, 10s);
+}
 
 bool toolsMissing() {
 #ifndef TAEDQUEN_HAVE_SDL
@@ -201,17 +169,15 @@ TEST(Window, ThePictureIsFourByThreeSharpAndCentred) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
         WindowRun run;
-        if (c.args.front() == "--fullscreen" && !run.display->managed()) {
+        if (c.args.front() == "--fullscreen" && !run.display().managed()) {
             std::cout << "[ SKIPPED  ] fullscreen needs a window manager (evilwm)\n";
             continue;
         }
-        ASSERT_TRUE(run.start(c.args, "t12000")) << "no screenshot from the window run";
-        const auto reference = host_tests::readPng(run.reference);
-        ASSERT_TRUE(reference);
+        const auto reference = startWithReference(run, c.args, "t12000");
+        ASSERT_TRUE(reference) << "no screenshot from the window run";
         ASSERT_EQ(reference->width, 640);
-        expectShown(
-            grabUntilShown(*run.display, run.scratch.path(), *reference, c.window, c.picture));
-        const auto status = run.process->wait();
+        expectShown(waitUntilShown(run, *reference, c.window, c.picture));
+        const auto status = run.process().wait();
         EXPECT_EQ(status.status, 0) << status.err;
         EXPECT_EQ(status.err.find("running headless"), std::string::npos) << status.err;
     }
@@ -222,32 +188,33 @@ TEST(Window, AltEnterAndF12StayWithTheWindowOtherKeysReachTheProgram) {
         GTEST_SKIP() << "needs Xvfb, ImageMagick's import, xdotool and evilwm";
     }
     WindowRun run;
-    ASSERT_TRUE(run.start({"--window-size", "1000x700"}, "t16000"));
-    const auto reference = host_tests::readPng(run.reference);
+    const auto reference = startWithReference(run, {"--window-size", "1000x700"}, "t16000");
     ASSERT_TRUE(reference);
     // The title screen waits for any key: had F12 or Alt+Enter reached the program, it
-    // would have gone on (and faded out) by the time of the grab.
+    // would have gone on (and faded out) once the window had saved its screenshot and gone
+    // fullscreen.
     run.key("F12");
+    EXPECT_TRUE(run.waitForFile(run.folder() / "taedquen-0001.png"));
     run.key("alt+Return");
-    expectShown(grabUntilShown(*run.display, run.scratch.path(), *reference, {0, 0, 1280, 1024},
-                               {0, 32, 1280, 960}));
+    expectShown(waitUntilShown(run, *reference, {0, 0, 1280, 1024}, {0, 32, 1280, 960}));
     run.key("space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const auto afterSpace = run.display->grab(run.scratch.path());
-    const auto status = run.process->wait();
+    // Space is the program's: the title sequence goes on.
+    std::vector<uint8_t> shown;
+    host::scaleNearest(*reference, 1280, 960, shown);
+    const auto afterSpace = run.waitForScreen([&](const pc::DisplayImage& screen) {
+        const auto* first = screen.rgb.data() + std::size_t{32} * 1280 * 3;
+        return screen.rgb.size() >= shown.size() + std::size_t{32} * 1280 * 3 &&
+               !std::equal(shown.begin(), shown.end(), first);
+    });
+    EXPECT_TRUE(afterSpace) << "space did not reach it";
+    const auto status = run.process().wait();
     EXPECT_EQ(status.status, 0) << status.err;
 
-    ASSERT_TRUE(afterSpace);
     // F12 saved what the display showed, at its own resolution, in the current folder.
-    const auto saved = host_tests::readPng(run.scratch.path() / "taedquen-0001.png");
+    const auto saved = host_tests::readPng(run.folder() / "taedquen-0001.png");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->rgb, reference->rgb);
     EXPECT_NE(status.err.find("saved taedquen-0001.png"), std::string::npos) << status.err;
-    // Space is the program's: the title sequence went on.
-    std::vector<uint8_t> shown;
-    host::scaleNearest(*reference, 1280, 960, shown);
-    const auto* first = afterSpace->rgb.data() + std::size_t{32} * 1280 * 3;
-    EXPECT_FALSE(std::equal(shown.begin(), shown.end(), first)) << "space did not reach it";
 }
 
 TEST(Window, SdlsInvisibleDriversCountAsNoDisplay) {
@@ -283,24 +250,6 @@ namespace {
 
 using testing_support::readFile;
 
-bool windowTitled(WindowRun& run, const std::string& words) {
-    const auto found =
-        host_tests::runProcess({"xdotool", "search", "--name", words}, run.scratch.path(),
-                               {{"DISPLAY", run.display->name()}});
-    return found.status == 0 && !found.out.empty();
-}
-
-bool exited(host_tests::Process& process, std::chrono::milliseconds within) {
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (process.finished()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return process.finished();
-}
-
 // The bundled C: drive without its setup file.
 std::filesystem::path driveWithoutSetup(const ScratchFolder& scratch) {
     const auto drive = scratch.path() / "c";
@@ -315,17 +264,19 @@ TEST(WindowConsole, YAndEnterTypedIntoTheWindowAnswerThePrompt) {
         GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
     }
     WindowRun run;
-    const auto drive = driveWithoutSetup(run.scratch);
-    ASSERT_TRUE(
-        run.start({"--drive", "C=" + drive.string(), "--window-size", "1000x700"}, "t6000"));
+    const auto drive = driveWithoutSetup(run.scratch());
     // The prompt waited for the window's keys (stdin ended at once).
-    const auto prompt = host_tests::readPng(run.reference);
+    const auto prompt = startWithReference(
+        run, {"--drive", "C=" + drive.string(), "--window-size", "1000x700"}, "t6000");
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->width, 720);
+    EXPECT_TRUE(run.waitForTitle("answer y or n")) << run.title();
     run.key("y");
     run.key("Return");
-    EXPECT_FALSE(run.process->finished()) << "the run ended at the prompt";
-    const auto status = run.process->wait();
+    // Answered, the run goes on to the credits, which wait for a key.
+    EXPECT_TRUE(run.waitForTitle("press a key")) << run.title();
+    EXPECT_FALSE(run.process().finished()) << "the run ended at the prompt";
+    const auto status = run.process().wait();
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_TRUE(status.out.starts_with("C:\\SetupC.ini not found!\nContinue y/n ?y\n\n"))
         << status.out;
@@ -336,16 +287,16 @@ TEST(WindowConsole, NAndEnterEndTheRunAndTheWindowShowsTheEndUntilAKey) {
         GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
     }
     WindowRun run;
-    const auto drive = driveWithoutSetup(run.scratch);
-    ASSERT_TRUE(
-        run.start({"--drive", "C=" + drive.string(), "--window-size", "1000x700"}, "t30000"));
+    const auto drive = driveWithoutSetup(run.scratch());
+    ASSERT_TRUE(startWithReference(
+        run, {"--drive", "C=" + drive.string(), "--window-size", "1000x700"}, "t30000"));
     run.key("n");
     run.key("Return");
-    EXPECT_TRUE(windowTitled(run, "the demo has ended"));
-    EXPECT_FALSE(run.process->finished()) << "the window closed with text on the screen";
+    EXPECT_TRUE(run.waitForTitle("the demo has ended")) << run.title();
+    EXPECT_FALSE(run.process().finished()) << "the window closed with text on the screen";
     run.key("space");
-    ASSERT_TRUE(exited(*run.process, std::chrono::seconds(5)));
-    const auto status = run.process->wait();
+    ASSERT_TRUE(run.waitForExit(5s));
+    const auto status = run.process().wait();
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_EQ(status.out, "C:\\SetupC.ini not found!\nContinue y/n ?n\n");
 }
@@ -355,15 +306,15 @@ TEST(WindowConsole, EnterInTheWindowEndsTheF8Hold) {
         GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
     }
     WindowRun run;
-    const auto after = run.scratch.path() / "after.png";
-    ASSERT_TRUE(run.start({"--keys", "t100:F8", "--window-size", "1000x700", "--screenshot",
-                           "t5000=" + after.string()},
-                          "t6000"));
-    const auto held = host_tests::readPng(run.reference);
+    const auto after = run.folder() / "after.png";
+    const auto held = startWithReference(run,
+                                         {"--keys", "t100:F8", "--window-size", "1000x700",
+                                          "--screenshot", "t5000=" + after.string()},
+                                         "t6000");
     ASSERT_TRUE(held);
     EXPECT_EQ(held->width, 720) << "not held at the text screen";
     run.key("Return");
-    const auto status = run.process->wait();
+    const auto status = run.process().wait();
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_NE(status.out.find("Program Stopped! Press Enter To Continue.\n"), std::string::npos)
         << status.out;
@@ -384,23 +335,21 @@ TEST(WindowConsole, AMissingModelFilesMessageStaysReadableAfterTheEnd) {
     WindowRun run;
     // No graphics driver: the title sequence is skipped after y, so the run soon reads the
     // models, and the ship's is missing.
-    const auto c = run.scratch.path() / "c";
+    const auto c = run.folder() / "c";
     std::filesystem::copy(testing_support::bundledData() / "c", c,
                           std::filesystem::copy_options::recursive);
     std::filesystem::remove(c / "TaEdQuen" / "ship.asc");
-    std::filesystem::create_directories(run.scratch.path() / "d");
-    ASSERT_TRUE(run.start(
-        {"--drive", "C=" + c.string(), "--drive", "D=" + (run.scratch.path() / "d").string(),
-         "--keys", "t3000:y,t3000:Enter", "--window-size", "1000x700"},
+    std::filesystem::create_directories(run.folder() / "d");
+    ASSERT_TRUE(startWithReference(
+        run,
+        {"--drive", "C=" + c.string(), "--drive", "D=" + (run.folder() / "d").string(), "--keys",
+         "t3000:y,t3000:Enter", "--window-size", "1000x700"},
         "t30000"));
     const std::string message = "CRITCAL ERROR. File C:\\TaEdQuen\\ship.asc not found.";
-    for (int i = 0; i < 40 && !windowTitled(run, "the demo has ended"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(windowTitled(run, "the demo has ended"));
+    EXPECT_TRUE(run.waitForTitle("the demo has ended")) << run.title();
     // The first two rows (an empty line, the message) as the font draws them, at the
     // centres of their dots in the window's 720x540 picture; the cursor below blinks.
-    const auto screen = run.display->grab(run.scratch.path());
+    const auto screen = run.display().grab(run.folder());
     ASSERT_TRUE(screen);
     const auto expected = host_tests::expectedScreen(*glyphs, {"", message}, 0, 2);
     const DisplayRect window{140, 162, 1000, 700};
@@ -414,10 +363,10 @@ TEST(WindowConsole, AMissingModelFilesMessageStaysReadableAfterTheEnd) {
         }
     }
     EXPECT_EQ(wrong, 0) << "the message is not shown dot for dot";
-    EXPECT_FALSE(run.process->finished());
+    EXPECT_FALSE(run.process().finished());
     run.key("Return");
-    ASSERT_TRUE(exited(*run.process, std::chrono::seconds(5)));
-    const auto status = run.process->wait();
+    ASSERT_TRUE(run.waitForExit(5s));
+    const auto status = run.process().wait();
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_TRUE(status.out.ends_with("\n" + message + "\n")) << status.out;
 }
