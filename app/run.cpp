@@ -21,6 +21,21 @@ std::vector<host::MappedDrive> mappedDrives(const Options& options,
     return drives;
 }
 
+// The console's side when the host gives none: its text on stdout, no lines to read.
+class StdoutConsole : public pc::Console {
+  public:
+    void write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+    Input takeLine(std::string&) override { return Input::ended; }
+};
+
+// Why the machine itself ends the program, on stderr when it does.
+class EndReasonsOnStderr : public pc::Frontend {
+  public:
+    void endRequested(pc::Machine&, std::string_view why) override {
+        std::fprintf(stderr, "taedquen: %.*s\n", static_cast<int>(why.size()), why.data());
+    }
+};
+
 }  // namespace
 
 Run::Run(Options options, RunHost host)
@@ -69,6 +84,7 @@ std::string Run::prepare() {
         speakers_ = host::openSpeakers(sound_->output(), machine.clock(), whyNot);
         if (speakers_) {
             machine.addFrontend(speakers_.get());
+            stats_.reportAudioDevice(&speakers_->deviceStats());
         } else if (!whyNot.empty()) {
             host_.note("taedquen: no audio device (" + whyNot + "): running without sound");
         }
@@ -77,10 +93,15 @@ std::string Run::prepare() {
         return why;
     }
 
-    machine.setConsole(host_.console);
+    if (host_.console == nullptr) {
+        stdoutConsole_ = std::make_unique<StdoutConsole>();
+    }
+    machine.setConsole(host_.console != nullptr ? host_.console : stdoutConsole_.get());
     if (host_.terminal != nullptr) {
         machine.addFrontend(host_.terminal);
     }
+    endReasons_ = std::make_unique<EndReasonsOnStderr>();
+    machine.addFrontend(endReasons_.get());
     input_ = std::make_unique<host::ScriptedInput>(options_.keys, options_.exitAfter);
     machine.addFrontend(input_.get());
     outputs_.attachScreenshots(machine);

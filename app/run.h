@@ -83,7 +83,9 @@ class Run {
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<pc::SoundDevices> sound_;
     RunOutputs outputs_;
-    std::unique_ptr<pc::Frontend> speakers_;
+    std::unique_ptr<host::AudioDeviceFrontend> speakers_;
+    std::unique_ptr<pc::Console> stdoutConsole_;
+    std::unique_ptr<pc::Frontend> endReasons_;
     std::unique_ptr<host::ScriptedInput> input_;
     host::StatsReport stats_;
 };

@@ -1,5 +1,6 @@
-// The services of services.h, carried out by the current machine. Each starts with a
-// service point.
+// The services of services.h, carried out by the current machine's parts (the BIOS's by
+// bios.h, the files by dos_files.h, the program's end by program_end.h). Each starts with
+// a service point (scheduler.h).
 #include "platform/services.h"
 
 #include <cstring>
@@ -16,7 +17,7 @@ namespace {
 
 pc::Machine& serviced() {
     pc::Machine& m = pc::currentMachine();
-    m.service();
+    m.scheduler().service();
     return m;
 }
 
@@ -41,7 +42,7 @@ uint8_t inPort(uint16_t port) {
     const uint8_t value = m.ports().in(port);
     m.clock().spend(m.config().portAccessNs);
     if (port == pc::Vga::inputStatusPort) {
-        m.noteRetracePoll();
+        m.scheduler().noteRetracePoll();
     }
     return value;
 }
@@ -53,40 +54,23 @@ void outPort(uint16_t port, uint8_t value) {
 }
 
 uint8_t biosSetVideoMode(uint8_t mode) {
-    pc::Machine& m = serviced();
-    const bool done = m.vga().setMode(mode);
-    if (done) {
-        m.textScreen().modeSet(m.vga().mode());
-    }
-    m.noteModeSet();
-    return done ? 0 : 1;
+    return serviced().bios().setVideoMode(mode);
 }
 
 uint8_t biosVideoMode() {
-    return serviced().vga().mode();
+    return serviced().bios().videoMode();
 }
 
 bool biosKeyWaiting() {
-    pc::Machine& m = serviced();
-    m.clock().spend(m.config().portAccessNs);
-    const bool waiting = m.keyboard().count() > 0;
-    m.noteKeyPoll(waiting);
-    return waiting;
+    return serviced().bios().keyWaiting();
 }
 
 uint16_t biosReadKey() {
-    pc::Machine& m = serviced();
-    for (;;) {
-        if (auto word = m.keyboard().take()) {
-            return *word;
-        }
-        m.waitForKey();
-    }
+    return serviced().bios().readKey();
 }
 
 void biosWait(uint32_t intervalUs) {
-    pc::Machine& m = serviced();
-    m.waitUntil(m.now() + static_cast<pc::TimeNs>(intervalUs) * pc::nsPerUs);
+    serviced().bios().wait(intervalUs);
 }
 
 FarPtr heapAllocate(uint16_t lengthBytes) {
@@ -153,15 +137,15 @@ uint64_t machineNumber() {
 }
 
 FarPtr codeAddress(InterruptProcedure procedure) {
-    return pc::currentMachine().codeAddress(procedure);
+    return pc::currentMachine().bios().codeAddress(procedure);
 }
 
 FarPtr dosGetVector(uint8_t vector) {
-    return serviced().vector(vector);
+    return serviced().bios().vector(vector);
 }
 
 void dosSetVector(uint8_t vector, FarPtr handler) {
-    serviced().setVector(vector, handler);
+    serviced().bios().setVector(vector, handler);
 }
 
 // ---- Text files -----------------------------------------------------------------------
@@ -327,49 +311,35 @@ void consoleWriteLine(std::string_view text) {
 
 ShortString consoleReadLine(LineKind kind) {
     pc::Machine& m = serviced();
-    const pc::Machine::LineReadScope reading(m, static_cast<pc::LineKind>(kind));
+    const pc::Scheduler::LineReadScope reading(m.scheduler(), static_cast<pc::LineKind>(kind));
     return ShortString(m.consoleReadLine());
 }
 
 bool consoleKeyPressed() {
-    if (pc::currentMachine().pendingExtendedScan >= 0) {
-        return true;
-    }
-    return biosKeyWaiting();
+    return pc::currentMachine().bios().crtKeyPressed();
 }
 
 char consoleReadKey() {
-    pc::Machine& m = pc::currentMachine();
-    if (m.pendingExtendedScan >= 0) {
-        const auto scan = static_cast<char>(m.pendingExtendedScan);
-        m.pendingExtendedScan = -1;
-        return scan;
-    }
-    const uint16_t word = biosReadKey();
-    const auto character = static_cast<char>(word & 0xFF);
-    if (character == 0) {
-        m.pendingExtendedScan = word >> 8;
-    }
-    return character;
+    return pc::currentMachine().bios().crtReadKey();
 }
 
 // ---- Program end ----------------------------------------------------------------------
 
 void dosExit(uint8_t status) {
-    pc::currentMachine().terminate(status);
+    pc::currentMachine().programEnd().terminate(status);
 }
 
 void runtimeError(uint16_t errorNumber, std::source_location where) {
     const FarPtr at = codeLocation(where);
-    pc::currentMachine().runtimeError(errorNumber, at.segment, at.offset);
+    pc::currentMachine().programEnd().runtimeError(errorNumber, at.segment, at.offset);
 }
 
 void addExitProcedure(void (*procedure)()) {
-    pc::currentMachine().addExitProcedure(procedure);
+    pc::currentMachine().programEnd().addExitProcedure(procedure);
 }
 
 void setBreakHandler(void (*handler)()) {
-    pc::currentMachine().setBreakHandler(handler);
+    pc::currentMachine().programEnd().setBreakHandler(handler);
 }
 
 }  // namespace platform

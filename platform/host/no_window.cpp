@@ -9,8 +9,8 @@ std::unique_ptr<WindowFrontend> openWindow(const WindowOptions&, std::string& wh
     return nullptr;
 }
 
-std::unique_ptr<pc::Frontend> openSpeakers(pc::SoundOutput&, const pc::Clock&,
-                                           std::string& whyNot) {
+std::unique_ptr<AudioDeviceFrontend> openSpeakers(pc::SoundOutput&, const pc::Clock&,
+                                                  std::string& whyNot) {
     whyNot.clear();
     return nullptr;
 }

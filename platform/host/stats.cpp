@@ -25,17 +25,19 @@ void StatsReport::atExit(pc::Machine& machine, int) {
             static_cast<double>(machine.now() - firstFrameMachineNs_) / pc::nsPerSecond;
         loopMachine = machineSpan > 0 ? (frames - 1) / machineSpan : 0;
     }
+    // The breaks in what was heard: the card's timeline's and the audio device's.
+    const uint64_t deviceGaps = audioDevice_ != nullptr ? audioDevice_->gaps : 0;
     std::fprintf(stderr,
                  "stats: frames %llu, machine %.3f s, host %.3f s, frame loop %.1f frames/s "
                  "machine, %.1f frames/s host, audio blocks %llu, gaps %llu, late samples %llu",
                  static_cast<unsigned long long>(s.frames), machineSeconds, hostSeconds,
                  loopMachine, loopHost, static_cast<unsigned long long>(s.audioBlocks),
-                 static_cast<unsigned long long>(s.audioGaps),
+                 static_cast<unsigned long long>(s.audioGaps + deviceGaps),
                  static_cast<unsigned long long>(s.audioLateSamples));
-    if (s.hostAudio) {
+    if (audioDevice_ != nullptr && audioDevice_->countsFrames) {
         std::fprintf(stderr, ", audio device frames dropped %llu, short %llu",
-                     static_cast<unsigned long long>(s.hostAudioDroppedFrames),
-                     static_cast<unsigned long long>(s.hostAudioShortFrames));
+                     static_cast<unsigned long long>(audioDevice_->droppedFrames),
+                     static_cast<unsigned long long>(audioDevice_->shortFrames));
     }
     std::fputc('\n', stderr);
 }

@@ -3,16 +3,20 @@
 // device its dropped and short frames, on stderr.
 #pragma once
 
+#include "platform/host/audio/audio_device.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
 class StatsReport : public pc::Frontend {
   public:
+    // The counts of the audio device that plays the card's sound, when one does.
+    void reportAudioDevice(const AudioDeviceStats* audioDevice) { audioDevice_ = audioDevice; }
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void atExit(pc::Machine& machine, int status) override;
 
   private:
+    const AudioDeviceStats* audioDevice_ = nullptr;
     double firstFrameHostSeconds_ = -1;
     pc::TimeNs firstFrameMachineNs_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/audio/audio_device.h"
 #include "platform/host/window_options.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/sound_output.h"
@@ -33,7 +34,7 @@ std::unique_ptr<WindowFrontend> openWindow(const WindowOptions& options, std::st
 
 // The card's output played live, its timeline following clock; nothing and why not (an
 // empty reason when the build plays no sound).
-std::unique_ptr<pc::Frontend> openSpeakers(pc::SoundOutput& output, const pc::Clock& clock,
-                                           std::string& whyNot);
+std::unique_ptr<AudioDeviceFrontend> openSpeakers(pc::SoundOutput& output, const pc::Clock& clock,
+                                                  std::string& whyNot);
 
 }  // namespace host

@@ -41,14 +41,16 @@ class Clock {
     }
     // Host seconds since the clock started, for statistics.
     double hostSeconds() const;
-    // How a real clock sleeps: a thread sleep unless the host must get control back while
-    // the machine waits (a web page's event loop).
+    // How the host sleeps, for a real clock's waits and for the host's pause: a thread
+    // sleep unless the host must get control back while the machine waits (a web page's
+    // event loop).
     using HostSleep = void (*)(TimeNs ns);
     void setHostSleep(HostSleep sleep) { hostSleep_ = sleep; }
+    // Lets ns of host time pass through the host's sleep; machine time is not moved.
+    void sleepHost(TimeNs ns);
 
   private:
     TimeNs hostNs() const;
-    void sleepHost(TimeNs ns);
 
     Kind kind_;
     TimeNs virtualNow_ = 0;

@@ -12,10 +12,7 @@ constexpr uint8_t addressDecrement = 0x20;    // mode register bit 5
 Dma8237::Dma8237(std::span<uint8_t> memory) : memory_(memory) {}
 
 void Dma8237::claimPorts(PortBus& bus) {
-    bus.claim(0x00, 16, this);
-    for (uint16_t port : pagePorts) {
-        bus.claim(port, 1, this);
-    }
+    ports_ = bus.claim("DMA controller", portRanges, *this);
 }
 
 bool Dma8237::ready(int channel) const {

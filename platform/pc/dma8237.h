@@ -6,6 +6,21 @@
 // Not emulated: the second controller (16-bit channels 4-7), memory-to-memory transfers,
 // demand and block mode timing (every transfer is one byte when the device asks),
 // software requests (09h is accepted and ignored), and the temporary register.
+//
+// Ports (claimed as "DMA controller"):
+//   00h-07h  r/w  channel 0-3 address (even) and count (odd): the low byte, then the high
+//                 (the byte flip-flop); a write sets the base and the current register
+//   08h      r    status: terminal count (bits 0-3, cleared by the read), request (4-7)
+//            w    command: bit 2 disables the controller
+//   09h      w    request (ignored)
+//   0Ah      w    single mask: bit 2 set or clear for channel bits 0-1
+//   0Bh      w    mode: transfer type (bits 2-3), auto-init (4), decrement (5)
+//   0Ch      w    clears the byte flip-flop
+//   0Dh      w    master clear: every channel masked, the flip-flop cleared
+//   0Eh      w    clears every mask bit
+//   0Fh      r/w  the four mask bits
+//   87h, 83h, 81h, 82h  r/w  page register of channel 0, 1, 2, 3 (address bits 16-23)
+//   other ports in 00h-0Fh and 81h-87h read FFh and ignore writes.
 #pragma once
 
 #include <array>
@@ -31,6 +46,7 @@ class Dma8237 : public PortDevice {
     static constexpr uint16_t maskAllPort = 0x0F;
     // Page register of each channel: 87h, 83h, 81h, 82h for channels 0-3.
     static constexpr std::array<uint16_t, channelCount> pagePorts{0x87, 0x83, 0x81, 0x82};
+    static constexpr std::array<PortRange, 3> portRanges{{{0x00, 16}, {0x81, 3}, {0x87, 1}}};
 
     enum class Transfer : uint8_t { verify = 0, toMemory = 1, fromMemory = 2, illegal = 3 };
     enum class Event : uint8_t { terminalCount, masked, unmasked };
@@ -40,6 +56,7 @@ class Dma8237 : public PortDevice {
     // memory: the bytes the controller reaches by physical address (wrapping at its size).
     explicit Dma8237(std::span<uint8_t> memory);
 
+    // Claims portRanges; they are free again when the controller goes.
     void claimPorts(PortBus& bus);
     void setListener(Listener listener) { listener_ = std::move(listener); }
 
@@ -87,6 +104,7 @@ class Dma8237 : public PortDevice {
     uint8_t requests_ = 0;        // status bits 4-7
     bool highByte_ = false;       // the byte flip-flop
     Listener listener_;
+    PortClaim ports_;
 };
 
 }  // namespace pc

@@ -1,7 +1,24 @@
-// DOS files on host folders: drive letters map to folders, names match case-insensitively
+// DOS's files on host folders: drive letters map to folders, names match case-insensitively
 // per path component, "\" separates, a path never climbs above its drive's root (nor leaves
 // it through a host link) and an unmapped drive does not exist. Handles as DOS hands them
-// out. Positions and sizes are 64-bit: a host file may be larger than 4 GiB.
+// out: from 5 up, 20 open at most. Positions and sizes are 64-bit: a host file may be larger than
+// 4 GiB. A host file without write permission carries DOS's read-only attribute.
+//
+//   int 21h  3Dh  open, for reading, writing or both (an existing file only); errors 2 not
+//                 found (also a path that climbs out or an unmapped drive), 4 too many
+//                 open files, 5 access denied (read-only, or the host refuses)
+//            3Fh  read; error 6 for a handle not open
+//            42h  seek from the start (AL=0); the position and the size, for FilePos and
+//                 Eof (the size as DOS keeps it with the open file); error 25 for a
+//                 position the host cannot reach
+//            3Eh  close; error 6 for a handle not open
+//   The other int 21h functions the program calls live elsewhere: 25h/35h the vectors
+//   (bios.h), 4Ch the program's end (program_end.h), and the console's line read
+//   (line_input.h).
+//
+// Not emulated: writing (40h), creating, deleting and renaming files (3Ch, 41h, 56h),
+// directories (39h-3Bh, 47h), searches (4Eh/4Fh), attributes (43h), dates (57h), file
+// sharing and locks, FCBs, and the current drive and folder (every path is absolute).
 #pragma once
 
 #include <array>

@@ -12,6 +12,9 @@
 //             waits (a key poll loop, a line read and what the line answers).
 //   notes     Frontend::hostNote: what the host should tell the user beside the demo's
 //             own screen; each frontend shows it its own way (stderr, the page's overlay).
+//             Frontend::endRequested: why the machine itself ends the program.
+//   console   Machine::setConsole (Console below): where the text console's writes are
+//             mirrored (the terminal's stdout, the page's console log) and lines typed.
 //   the run   Machine::setRunMode, setFramesPerSecond, requestBreak: the host's controls.
 //
 // Every call from the machine to a frontend comes on the program's thread, at a service
@@ -82,6 +85,9 @@ class Frontend {
     // A note for the user from the host's side (a file the demo will read wrongly, a
     // missing font); the machine keeps every note too (Machine::hostNotes).
     virtual void hostNote(Machine&, std::string_view /*note*/) {}
+    // The machine itself asks the program to end (it waits for input that nothing will
+    // give): why, for the user, when it asks.
+    virtual void endRequested(Machine&, std::string_view /*why*/) {}
     // Whether a person can type keys into it now (an open window).
     virtual bool takesKeys() const { return false; }
 };

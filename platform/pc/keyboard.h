@@ -1,6 +1,9 @@
 // The BIOS keyboard buffer: key words (scan code high byte, character low byte), 15 at
 // most; further keys are dropped as on the real machine. Keys come from the frontends and
-// from the key script, already translated by biosKeyWord (bios_keys.h).
+// from the key script, already translated by biosKeyWord (bios_keys.h), through the
+// keyboard interrupt (Bios::typeKey); the program takes them with int 16h (bios.h).
+// Not emulated: the keyboard controller (ports 60h/64h), scan codes the program could read
+// itself, the shift flags in the BIOS data area, and the BIOS's beep on a full buffer.
 #pragma once
 
 #include <array>

@@ -68,19 +68,20 @@ void LineInput::typeTerminalKeys(Machine& machine) {
 }
 
 void LineInput::wait(Machine& machine, bool terminalLive) {
-    if (terminalLive && machine.clock().isVirtual() && machine.nextEventTime() == never) {
+    if (terminalLive && machine.clock().isVirtual() &&
+        machine.scheduler().nextEventTime() == never) {
         // Only the terminal can bring a key: wait for it in host time, and keep the
         // virtual clock where it is.
         machine.console()->awaitInput(terminalWaitNs);
         return;
     }
-    machine.idleUntilEvent();
+    machine.scheduler().idleUntilEvent();
 }
 
 std::string LineInput::read(Machine& machine) {
     std::string line;
     for (;;) {
-        machine.service();
+        machine.scheduler().service();
         if (auto word = machine.keyboard().take()) {
             if (take(machine, *word, line)) {
                 return line;

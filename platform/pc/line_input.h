@@ -1,8 +1,12 @@
-// A line read from the keyboard as DOS reads one: keys from the BIOS buffer, echoed on the
-// text screen, Backspace taking back the last character, Enter ending the line, at most
-// 255 characters kept (further ones beep). When the buffer is empty, a line typed at the
+// A line read from the keyboard as DOS reads one for a program's ReadLn (int 21h 3Fh on the
+// standard input, as DOS's buffered input 0Ah edits it): keys from the BIOS buffer, echoed
+// on the text screen and the console, Backspace taking back the last character, Enter
+// ending the line, Ctrl+C echoed as ^C and asking the program to end, at most 255
+// characters kept (further ones beep). When the buffer is empty, a line typed at the
 // terminal is typed into it, characters and Enter; the end of the terminal's input reads
 // as the end of the line unless a frontend still takes keys (a window).
+// Not emulated: DOS's template keys (F1-F6, Ins, Esc to start over), Tab's expansion, and
+// the Ctrl+P printer echo; function keys, arrows and other control characters add nothing.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@ constexpr uint8_t bit(int line) {
 
 constexpr uint8_t icw1Flag = 0x10;
 constexpr uint8_t ocw3Flag = 0x08;
-constexpr uint8_t nonSpecificEoi = 0x20;
+constexpr uint8_t nonSpecificEoi = PicPair::nonSpecificEoi;
 constexpr uint8_t specificEoi = 0x60;
 
 }  // namespace
@@ -110,8 +110,7 @@ void Pic8259::write(bool oddPort, uint8_t value) {
 PicPair::PicPair() : master_(0x08, biosMasterMask), slave_(0x70, biosSlaveMask) {}
 
 void PicPair::claimPorts(PortBus& bus) {
-    bus.claim(masterCommandPort, 2, this);
-    bus.claim(slaveCommandPort, 2, this);
+    ports_ = bus.claim("interrupt controllers", portRanges, *this);
 }
 
 void PicPair::setLine(int irq, bool level) {

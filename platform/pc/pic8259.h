@@ -4,8 +4,17 @@
 // Not emulated: rotating priority, special mask mode, poll mode, level-triggered mode,
 // automatic EOI, buffered mode and the spurious IRQ 7 of a request that drops too early
 // (a request that drops before it is taken is simply withdrawn).
+//
+// Ports (claimed as "interrupt controllers"), the master's at 20h/21h, the slave's at A0h/A1h:
+//   20h, A0h  w  ICW1 (bit 4 set: starts the initialisation), OCW2 (20h the non-specific
+//                EOI, 60h+n the specific one of line n) or OCW3 (bit 3 set: bits 0-1
+//                choose what the port reads, 0Ah requests, 0Bh in service)
+//             r  the request or the in-service register, as OCW3 chose
+//   21h, A1h  w  ICW2-ICW4 during the initialisation (ICW2: the vector base), else the mask
+//             r  the mask
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/pc/port_bus.h"
@@ -57,6 +66,10 @@ class PicPair : public PortDevice, public InterruptController {
     static constexpr uint16_t masterDataPort = 0x21;
     static constexpr uint16_t slaveCommandPort = 0xA0;
     static constexpr uint16_t slaveDataPort = 0xA1;
+    static constexpr std::array<PortRange, 2> portRanges{
+        {{masterCommandPort, 2}, {slaveCommandPort, 2}}};
+    // OCW2 at a command port: ends the interrupt of the highest line in service.
+    static constexpr uint8_t nonSpecificEoi = 0x20;
     static constexpr int cascadeLine = 2;
     // What a PC BIOS leaves unmasked: timer, keyboard, cascade and floppy on the master;
     // IRQ 9, the coprocessor and the hard disk on the slave.
@@ -65,6 +78,7 @@ class PicPair : public PortDevice, public InterruptController {
 
     PicPair();
 
+    // Claims portRanges; they are free again when the pair goes.
     void claimPorts(PortBus& bus);
     // irq 0..15; lines 8..15 are the slave's.
     void setLine(int irq, bool level);
@@ -83,6 +97,7 @@ class PicPair : public PortDevice, public InterruptController {
 
     Pic8259 master_;
     Pic8259 slave_;
+    PortClaim ports_;
 };
 
 }  // namespace pc

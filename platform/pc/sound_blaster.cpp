@@ -38,22 +38,16 @@ int parametersOf(uint8_t command) {
 
 }  // namespace
 
-SoundBlaster::SoundBlaster(Resources resources, Dma8237& dma, SoundOutput& output,
+SoundBlaster::SoundBlaster(SoundCardConfig resources, Dma8237& dma, SoundOutput& output,
                            std::function<void(bool level)> irqLine)
     : resources_(resources), dma_(dma), output_(output), irqLine_(std::move(irqLine)) {}
 
 void SoundBlaster::claimPorts(PortBus& bus) {
-    for (uint16_t offset : {resetOffset, readDataOffset, writeOffset, readStatusOffset}) {
-        bus.claim(static_cast<uint16_t>(resources_.basePort + offset), 1, this);
-    }
-}
-
-void SoundBlaster::releasePorts(PortBus& bus) {
-    bus.release(this);
+    ports_ = bus.claim("Sound Blaster", {portsAt(resources_.base)}, *this);
 }
 
 uint8_t SoundBlaster::readPort(uint16_t port) {
-    switch (static_cast<uint16_t>(port - resources_.basePort)) {
+    switch (static_cast<uint16_t>(port - resources_.base)) {
         case readDataOffset:
             if (answerCount_ > 0) {
                 lastAnswer_ = answers_[0];
@@ -73,7 +67,7 @@ uint8_t SoundBlaster::readPort(uint16_t port) {
 }
 
 void SoundBlaster::writePort(uint16_t port, uint8_t value) {
-    switch (static_cast<uint16_t>(port - resources_.basePort)) {
+    switch (static_cast<uint16_t>(port - resources_.base)) {
         case resetOffset:
             if ((value & 0x01) != 0) {
                 if (!inReset_) {
@@ -154,7 +148,7 @@ void SoundBlaster::execute() {
         case dsp::haltDma:
             if (block_.active && !block_.halted) {
                 block_.halted = true;
-                dma_.setRequest(resources_.dmaChannel, false);
+                dma_.setRequest(resources_.dma, false);
                 output_.endBlock();
             }
             return;
@@ -163,7 +157,7 @@ void SoundBlaster::execute() {
                 block_.halted = false;
                 block_.stalled = false;
                 block_.startNs = now_ - static_cast<TimeNs>(block_.played) * block_.periodNs;
-                dma_.setRequest(resources_.dmaChannel, true);
+                dma_.setRequest(resources_.dma, true);
             }
             return;
         case dsp::speakerOn:
@@ -202,13 +196,13 @@ void SoundBlaster::startBlock(uint32_t lengthSamples) {
     block_.lengthSamples = lengthSamples;
     block_.periodNs = samplePeriodNs();
     block_.startNs = output_.beginBlock(now_, block_.periodNs);
-    dma_.setRequest(resources_.dmaChannel, true);
+    dma_.setRequest(resources_.dma, true);
 }
 
 void SoundBlaster::stopBlock() {
     if (block_.active) {
         output_.endBlock();
-        dma_.setRequest(resources_.dmaChannel, false);
+        dma_.setRequest(resources_.dma, false);
     }
     block_ = Block{};
 }
@@ -218,7 +212,7 @@ void SoundBlaster::playDueSamples() {
         return;
     }
     if (block_.stalled) {
-        if (!dma_.ready(resources_.dmaChannel)) {
+        if (!dma_.ready(resources_.dma)) {
             return;
         }
         // The channel was set up again: the card goes on from here.
@@ -231,7 +225,7 @@ void SoundBlaster::playDueSamples() {
             return;
         }
         uint8_t sample = 0;
-        if (!dma_.readForDevice(resources_.dmaChannel, sample)) {
+        if (!dma_.readForDevice(resources_.dma, sample)) {
             // Masked, or the count ran out before the block: the card waits, no interrupt.
             block_.stalled = true;
             output_.endBlock();

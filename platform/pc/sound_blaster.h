@@ -5,6 +5,14 @@
 // Not emulated: auto-init and high-speed DMA, ADPCM, direct DAC output (10h), MIDI, input,
 // the FM synthesiser and the mixer; other commands are taken with no parameters and
 // ignored.
+//
+// Ports (base+0h to base+Fh, claimed whole as "Sound Blaster"; those not listed read FFh
+// and ignore writes):
+//   base+6  w  reset: 1 then 0; the DSP's AAh is readable 40 us after the 0
+//   base+A  r  read data: the DSP's next answer (the last one again when none waits)
+//   base+C  w  a command or its parameter (never lost)
+//           r  write status: bit 7 set while busy (in reset, or 2 us after each byte)
+//   base+E  r  read status: bit 7 set while an answer waits; acknowledges the 8-bit IRQ
 #pragma once
 
 #include <array>
@@ -18,14 +26,19 @@
 
 namespace pc {
 
+// The card's resources as its jumpers set them (the machine's only card: an ISA card that
+// decodes 16 ports from its base), or no card at all.
+struct SoundCardConfig {
+    bool present = true;
+    uint16_t base = 0x220;
+    uint8_t irq = 7;
+    uint8_t dma = 1;
+};
+
 class SoundBlaster : public PortDevice, public TimedDevice {
   public:
-    struct Resources {
-        uint16_t basePort = 0x220;
-        uint8_t irq = 7;
-        uint8_t dmaChannel = 1;
-    };
-
+    static constexpr uint16_t portSpan = 0x10;
+    static constexpr PortRange portsAt(uint16_t base) { return {base, portSpan}; }
     static constexpr uint16_t resetOffset = 0x06;
     static constexpr uint16_t readDataOffset = 0x0A;
     static constexpr uint16_t writeOffset = 0x0C;
@@ -36,13 +49,15 @@ class SoundBlaster : public PortDevice, public TimedDevice {
     // Bit 7 of the write status reads busy this long after each byte (no byte is lost).
     static constexpr TimeNs writeBusyNs = 2 * nsPerUs;
 
-    // irqLine drives the card's interrupt request line at the interrupt controllers.
-    SoundBlaster(Resources resources, Dma8237& dma, SoundOutput& output,
+    // irqLine drives the card's interrupt request line at the interrupt controllers (the
+    // card's irq says which line that is; the card itself only drives it).
+    SoundBlaster(SoundCardConfig resources, Dma8237& dma, SoundOutput& output,
                  std::function<void(bool level)> irqLine);
 
+    // Claims portsAt(base); they are free again when the card goes. A port the card's
+    // span shares with another device is refused (PortConflict).
     void claimPorts(PortBus& bus);
-    void releasePorts(PortBus& bus);
-    const Resources& resources() const { return resources_; }
+    const SoundCardConfig& resources() const { return resources_; }
 
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
@@ -80,7 +95,7 @@ class SoundBlaster : public PortDevice, public TimedDevice {
     void queueAnswer(uint8_t value);
     void setInterrupt(bool pending);
 
-    Resources resources_;
+    SoundCardConfig resources_;
     Dma8237& dma_;
     SoundOutput& output_;
     std::function<void(bool)> irqLine_;
@@ -101,6 +116,7 @@ class SoundBlaster : public PortDevice, public TimedDevice {
     bool speakerOn_ = false;
     bool interruptPending_ = false;
     Block block_;
+    PortClaim ports_;
 };
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "platform/pc/sound_devices.h"
 
 #include <charconv>
+#include <memory>
 
 #include "platform/pc/machine.h"
 
@@ -19,18 +20,34 @@ bool parseNumber(std::string_view text, int base, T& value) {
 }
 
 // An ISA card decodes ten address bits; below 100h sit the motherboard's own chips (the
-// DMA and interrupt controllers, the DMA pages), and 3C0h-3DFh are the VGA's. A card
-// there would take over their ports.
+// DMA and interrupt controllers, the DMA pages).
 constexpr unsigned lowestCardBase = 0x100;
 constexpr unsigned highestCardBase = 0x3F0;
-constexpr unsigned vgaFirstPort = 0x3C0;
-constexpr unsigned vgaLastPort = 0x3DF;
-constexpr unsigned cardPortSpan = 0x10;
 
-bool cardBaseFree(unsigned base) {
-    const unsigned last = base + cardPortSpan - 1;
-    return base >= lowestCardBase && base <= highestCardBase &&
-           (last < vgaFirstPort || base > vgaLastPort);
+// Stands for the devices on a bus that only tries claims.
+class NoDevice : public PortDevice {
+  public:
+    uint8_t readPort(uint16_t) override { return 0xFF; }
+    void writePort(uint16_t, uint8_t) override {}
+};
+
+// The card's claim at base, tried on a bus that holds the VGA's as the machine's does:
+// the refusal, if it is refused.
+std::optional<PortConflict> cardPortsConflict(uint16_t base) {
+    PortBus bus;
+    NoDevice nobody;
+    const PortClaim vga = bus.claim(Vga::portOwner, {Vga::portBlock}, nobody);
+    try {
+        const PortClaim card = bus.claim("Sound Blaster", {SoundBlaster::portsAt(base)}, nobody);
+    } catch (const PortConflict& conflict) {
+        return conflict;
+    }
+    return std::nullopt;
+}
+
+std::string baseRule(std::string_view holder, PortRange held) {
+    return "the base port must be a hexadecimal port number from 100 to 3F0, clear of the " +
+           std::string(holder) + "'s " + portRangeText(held) + ", such as 220";
 }
 
 }  // namespace
@@ -55,10 +72,13 @@ std::optional<SoundCardConfig> parseSoundCard(std::string_view text, std::string
     SoundCardConfig card;
     unsigned irq = 0;
     unsigned dma = 0;
-    if (!parseNumber(baseText, 16, card.base) || !cardBaseFree(card.base)) {
-        error =
-            "the base port must be a hexadecimal port number from 100 to 3F0, clear of "
-            "the VGA's 3C0-3DF, such as 220";
+    if (!parseNumber(baseText, 16, card.base) || card.base < lowestCardBase ||
+        card.base > highestCardBase) {
+        error = baseRule(Vga::portOwner, Vga::portBlock);
+        return std::nullopt;
+    }
+    if (const auto conflict = cardPortsConflict(card.base)) {
+        error = baseRule(conflict->holder(), conflict->held());
         return std::nullopt;
     }
     if (!parseNumber(text.substr(firstComma + 1, secondComma - firstComma - 1), 10, irq) ||
@@ -80,35 +100,31 @@ SoundDevices::SoundDevices(Machine& machine, SoundCardConfig card)
       config_(card),
       dma_(std::span<uint8_t>(machine.memory().data(), memorySizeBytes)),
       output_(&machine.stats()) {
+    // Every claim first: one that is refused leaves the machine as it was.
     dma_.claimPorts(machine.ports());
     pic_.claimPorts(machine.ports());
-    machine.setInterruptController(&pic_);
-    if (!card.present) {
-        return;
+    if (card.present) {
+        // The ISA bus's IRQ 2 pin reaches the slave's line 1 (IRQ 9) on an AT; the
+        // master's line 2 is the cascade.
+        const int irq = card.irq == 2 ? 9 : card.irq;
+        // The BIOS does not serve the card's line: it starts masked. It does serve IRQ 9,
+        // by handing it on to IRQ 2's vector, so for a card on IRQ 2 that line stays open.
+        if (card.irq != 2) {
+            pic_.maskLine(irq);
+        }
+        card_ = std::make_unique<SoundBlaster>(
+            card, dma_, output_, [this, irq](bool level) { pic_.setLine(irq, level); });
+        card_->claimPorts(machine.ports());
+        machine.scheduler().addTimedDevice(card_.get());
     }
-    // The ISA bus's IRQ 2 pin reaches the slave's line 1 (IRQ 9) on an AT; the master's
-    // line 2 is the cascade.
-    const int irq = card.irq == 2 ? 9 : card.irq;
-    // The BIOS does not serve the card's line: it starts masked. It does serve IRQ 9, by
-    // handing it on to IRQ 2's vector, so for a card on IRQ 2 that line stays open.
-    if (card.irq != 2) {
-        pic_.maskLine(irq);
-    }
-    card_ = std::make_unique<SoundBlaster>(SoundBlaster::Resources{card.base, card.irq, card.dma},
-                                           dma_, output_,
-                                           [this, irq](bool level) { pic_.setLine(irq, level); });
-    card_->claimPorts(machine.ports());
-    machine.addTimedDevice(card_.get());
+    machine.scheduler().setInterruptController(&pic_);
 }
 
 SoundDevices::~SoundDevices() {
     if (card_) {
-        machine_.removeTimedDevice(card_.get());
-        card_->releasePorts(machine_.ports());
+        machine_.scheduler().removeTimedDevice(card_.get());
     }
-    machine_.ports().release(&dma_);
-    machine_.ports().release(&pic_);
-    machine_.setInterruptController(nullptr);
+    machine_.scheduler().setInterruptController(nullptr);
 }
 
 }  // namespace pc

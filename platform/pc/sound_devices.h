@@ -17,21 +17,17 @@ namespace pc {
 
 class Machine;
 
-struct SoundCardConfig {
-    bool present = true;
-    uint16_t base = 0x220;
-    uint8_t irq = 7;
-    uint8_t dma = 1;
-};
-
 // "none", or "BASE,IRQ,DMA" with BASE in hexadecimal (220, 0x240, 220h) from 100h to
-// 3F0h and clear of the VGA's ports; IRQ 0-15, where 2 is wired to IRQ 9 as on an AT
-// (the BIOS hands IRQ 9 on to the vector of IRQ 2); DMA 0-3.
+// 3F0h, its 16 ports clear of the machine's own (the card's claim is tried against the
+// VGA's); IRQ 0-15, where 2 is wired to IRQ 9 as on an AT (the BIOS hands IRQ 9 on to
+// the vector of IRQ 2); DMA 0-3.
 // Gives nothing and an explanation in error for anything else.
 std::optional<SoundCardConfig> parseSoundCard(std::string_view text, std::string& error);
 
 class SoundDevices {
   public:
+    // Throws PortConflict, leaving the machine as it was, when the card's ports are another
+    // device's.
     SoundDevices(Machine& machine, SoundCardConfig card = {});
     ~SoundDevices();
     SoundDevices(const SoundDevices&) = delete;

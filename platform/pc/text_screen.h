@@ -1,6 +1,10 @@
 // The BIOS's text output on mode 03h's screen: the teletype (int 10h AH=0Eh) with CR, LF,
 // BS and BEL, scrolling at the bottom line, the cursor position kept in the BIOS data
-// area and shown by the VGA's cursor; and clearing the screen in the current attribute.
+// area (0040:0050) and shown by the VGA's cursor; and clearing the screen in the current
+// attribute (the CRT unit's ClrScr and TextAttr).
+// Not emulated: pages other than 0, windows (the CRT unit's Window), cursor moves and
+// scrolling as calls of their own (int 10h 02h, 06h, 07h), reading the cursor or a cell
+// through the BIOS (03h, 08h), writing with an attribute (09h), and the BEL's sound.
 #pragma once
 
 #include <cstdint>

@@ -56,6 +56,10 @@ bool Vga::setMode(uint8_t mode) {
     return true;
 }
 
+void Vga::claimPorts(PortBus& bus) {
+    ports_ = bus.claim(portOwner, {portBlock}, *this);
+}
+
 uint8_t Vga::readPort(uint16_t port) {
     switch (port) {
         case inputStatusPort:

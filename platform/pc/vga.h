@@ -8,10 +8,20 @@
 // of the 16 text colours, the cursor (location and scan lines, set by the BIOS), blinking
 // in place of bright backgrounds; in mode 12h the palette is the identity, so colour c
 // shows DAC entry c.
+//
+// Ports (the VGA's block 3C0h-3DFh, claimed whole as "VGA"; those not listed read FFh and
+// ignore writes, the CRTC's, the sequencer's and the attribute controller's among them):
+//   3C7h  w    DAC read index; the next read of 3C9h gives its red
+//   3C8h  r/w  DAC write index; the next write of 3C9h sets its red
+//   3C9h  r    the next component of the read index's entry (red, green, blue, then the
+//              next entry)
+//         w    the next component (6 bits) of the write index's entry, likewise
+//   3DAh  r    input status 1: bits 3 and 0 set in the vertical retrace
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/machine_time.h"
@@ -55,6 +65,8 @@ class Vga : public PortDevice {
     static constexpr uint16_t dacWriteIndexPort = 0x3C8;
     static constexpr uint16_t dacDataPort = 0x3C9;
     static constexpr uint16_t inputStatusPort = 0x3DA;
+    static constexpr PortRange portBlock{0x3C0, 0x20};
+    static constexpr std::string_view portOwner = "VGA";
 
     static constexpr int graphicsWidth = 640;
     static constexpr int graphicsHeight = 480;
@@ -73,6 +85,8 @@ class Vga : public PortDevice {
     void refuseMode(uint8_t mode) { refusedMode_ = mode; }
     uint8_t mode() const { return mode_; }
 
+    // Claims portBlock; it is free again when the VGA goes.
+    void claimPorts(PortBus& bus);
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
 
@@ -141,6 +155,7 @@ class Vga : public PortDevice {
     uint16_t cursorCell_ = 0;
     uint8_t cursorFirstLine_ = 13;
     uint8_t cursorLastLine_ = 14;
+    PortClaim ports_;
 };
 
 // The palette that a mode set loads: 0-15 the 16 colours, 16-31 a grey ramp, 32-247 the

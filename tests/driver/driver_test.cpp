@@ -234,7 +234,7 @@ TEST(FlightKeys, F10EndsTheProgramInTextMode) {
     pc::SoundDevices devices(t.machine);
     mapBundledDrives(t.machine);
     const uint32_t freeAtStart = t.machine.heap().freeBytes();
-    const platform::FarPtr biosVector = t.machine.vector(0x0F);
+    const platform::FarPtr biosVector = t.machine.bios().vector(0x0F);
     ASSERT_FALSE(t.run(driver::startUp)) << t.console.output;
     ASSERT_TRUE(sound::playback.running) << "the music plays into the frame loop";
     t.traceOn();
@@ -249,8 +249,8 @@ TEST(FlightKeys, F10EndsTheProgramInTextMode) {
             a.direction == pc::PortAccess::Direction::out && a.port == 0x22C && a.value == 0xD3;
     }
     EXPECT_EQ(speakerOff, 1);
-    EXPECT_EQ(t.machine.vector(0x0F).segment, biosVector.segment);
-    EXPECT_EQ(t.machine.vector(0x0F).offset, biosVector.offset);
+    EXPECT_EQ(t.machine.bios().vector(0x0F).segment, biosVector.segment);
+    EXPECT_EQ(t.machine.bios().vector(0x0F).offset, biosVector.offset);
     EXPECT_EQ(t.machine.files().openCount(), 0);
     EXPECT_EQ(t.machine.heap().freeBytes(), freeAtStart);
 }

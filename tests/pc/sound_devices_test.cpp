@@ -63,7 +63,7 @@ TEST(SoundDevices, WithoutACardTheDspPortsAreNotThere) {
     pc::PortBus& bus = t.machine.ports();
     bus.out(0x226, 1);
     bus.out(0x226, 0);
-    t.machine.waitUntil(t.machine.now() + pc::nsPerMs);
+    t.machine.scheduler().waitUntil(t.machine.now() + pc::nsPerMs);
     EXPECT_EQ(bus.in(0x22E), 0xFF);
     EXPECT_EQ(bus.in(0x22A), 0xFF);
     EXPECT_EQ(bus.in(0x21), pc::PicPair::biosMasterMask) << "the controllers are still there";
@@ -76,7 +76,7 @@ TEST(SoundDevices, CardAnswersAtItsBaseAndItsLineStartsMasked) {
     EXPECT_EQ(bus.in(0xA1) & 0x02, 0x02) << "IRQ 9, which the BIOS leaves open";
     bus.out(0x246, 1);
     bus.out(0x246, 0);
-    t.machine.waitUntil(t.machine.now() + pc::nsPerMs);
+    t.machine.scheduler().waitUntil(t.machine.now() + pc::nsPerMs);
     EXPECT_EQ(bus.in(0x24E) & 0x80, 0x80);
     EXPECT_EQ(bus.in(0x24A), 0xAA);
     EXPECT_EQ(bus.in(0x22A), 0xFF);

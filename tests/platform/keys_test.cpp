@@ -169,7 +169,7 @@ TEST(PauseKey, HoldsTheProgramUntilTheNextKeyWhichItDrops) {
     // The next service point holds until the key; the key ends the hold and is gone.
     EXPECT_FALSE(platform::biosKeyWaiting());
     EXPECT_GE(t.machine.now(), 2 * pc::nsPerSecond);
-    EXPECT_FALSE(t.machine.biosPaused());
+    EXPECT_FALSE(t.machine.bios().paused());
     EXPECT_EQ(t.machine.keyboard().count(), 0);
     EXPECT_NE(std::count(typist.waits.begin(), typist.waits.end(), pc::InputWait::key), 0);
     // Without a pause a key goes into the buffer.

@@ -16,7 +16,7 @@ class RetraceLatchTest : public ::testing::Test {
         tm.machine.memory().at(pc::videoMemoryPhysical)[0] = index;
         tm.machine.vga().noteChange();
     }
-    void runUntil(pc::TimeNs t) { tm.machine.waitUntil(t); }
+    void runUntil(pc::TimeNs t) { tm.machine.scheduler().waitUntil(t); }
     uint8_t firstBlueShown() { return tm.machine.display().picture()->rgb[2]; }
 
     testing_support::TestMachine tm;

@@ -169,12 +169,12 @@ TEST(TextMode, CellsAreNineDotsWithTheTextColoursCursorAndBlinking) {
     EXPECT_EQ(dot(image, 53, 14), grey);
     EXPECT_EQ(dot(image, 45, 12), black);
     const uint64_t change = m.vga().changeCount();
-    m.waitUntil(m.now() + 9 * m.vga().retracePeriodNs());
+    m.scheduler().waitUntil(m.now() + 9 * m.vga().retracePeriodNs());
     EXPECT_NE(m.vga().changeCount(), change);
     image = m.vga().displayedImage();
     EXPECT_EQ(dot(image, 45, 13), black);
     EXPECT_EQ(dot(image, 18, 3), grey);
-    m.waitUntil(m.now() + 8 * m.vga().retracePeriodNs());
+    m.scheduler().waitUntil(m.now() + 8 * m.vga().retracePeriodNs());
     image = m.vga().displayedImage();
     EXPECT_EQ(dot(image, 18, 3), black) << "the blinking character is off";
     EXPECT_EQ(dot(image, 45, 13), grey);

@@ -269,7 +269,7 @@ class DiskAudioTest : public ::testing::Test {
     // The card's block ends and its latency passes: no more sound is on its way.
     void endSound() {
         output.endBlock();
-        tm.machine.waitUntil(next + output.latency() + pc::nsPerMs);
+        tm.machine.scheduler().waitUntil(next + output.latency() + pc::nsPerMs);
         audio->service(tm.machine);
     }
     std::vector<int16_t> played() const {
@@ -326,9 +326,9 @@ TEST_F(DiskAudioTest, StartsOnlyOnAPrebufferThenCountsTheUnderrun) {
     play(100);
     ASSERT_TRUE(waitFor([&] { return sounding(played()) > 0; }));
     // The sound runs out while the card is still expected to go on: one gap.
-    ASSERT_TRUE(waitFor([&] { return tm.machine.stats().audioGaps > 0; }));
+    ASSERT_TRUE(waitFor([&] { return audio->deviceStats().gaps > 0; }));
     waitForTheEnd();
-    EXPECT_EQ(tm.machine.stats().audioGaps, 1u);
+    EXPECT_EQ(audio->deviceStats().gaps, 1u);
     const std::vector<int16_t> after = played();
     EXPECT_EQ(sounding(std::vector<int16_t>(after.begin(), after.begin() + before.size())), 0u);
     EXPECT_NEAR(static_cast<double>(sounding(after)), 0.2 * rateHz, 0.01 * rateHz);
@@ -339,7 +339,7 @@ TEST_F(DiskAudioTest, AtTheEndTheRestPlaysWithoutAPrebufferAndWithoutAGap) {
     endSound();
     waitForTheEnd();
     EXPECT_NEAR(static_cast<double>(sounding(played())), 0.05 * rateHz, 0.005 * rateHz);
-    EXPECT_EQ(tm.machine.stats().audioGaps, 0u);
+    EXPECT_EQ(audio->deviceStats().gaps, 0u);
 }
 
 // Sound handed over far ahead of the device plays a little faster, to bring the buffer back
@@ -374,7 +374,7 @@ TEST_F(DiskAudioTest, APauseHoldsTheSoundAndFastForwardMutesItWithoutAGap) {
     EXPECT_LT(static_cast<double>(inPause), 0.02 * rateHz) << "at most the device's own buffer";
     // The 400 ms before and the 200 ms after; not the second the card played muted.
     EXPECT_NEAR(static_cast<double>(sounding(played())), 0.6 * rateHz, 0.02 * rateHz);
-    EXPECT_EQ(tm.machine.stats().audioGaps, 0u);
+    EXPECT_EQ(audio->deviceStats().gaps, 0u);
 }
 
 TEST_F(DiskAudioTest, SoundBeyondTheRingIsCountedAsAGap) {
@@ -382,7 +382,7 @@ TEST_F(DiskAudioTest, SoundBeyondTheRingIsCountedAsAGap) {
     endSound();
     waitForTheEnd();
     EXPECT_NEAR(static_cast<double>(sounding(played())), 2.0 * rateHz, 0.01 * rateHz);
-    EXPECT_EQ(tm.machine.stats().audioGaps, 1u);
+    EXPECT_EQ(audio->deviceStats().gaps, 1u);
 }
 #endif
 

@@ -89,8 +89,9 @@ TEST(DetectDsp, GivesUpWithinAFewHundredMicroseconds) {
         SCOPED_TRACE(anyDevice);
         SoundRig rig(pc::SoundCardConfig{.present = false});
         SilentDsp silent;
+        pc::PortClaim silentPorts;
         if (anyDevice) {
-            rig.t.machine.ports().claim(0x220, 16, &silent);
+            silentPorts = rig.t.machine.ports().claim("silent DSP", {{0x220, 16}}, silent);
         }
         bool found = true;
         const pc::TimeNs start = rig.t.machine.now();
@@ -144,7 +145,7 @@ TEST(Music, AMissingMusicFileAsksAndTheExitStopsNothing) {
         rig.t.machine.keyboard().push(pc::keyWordForCharacter(static_cast<uint8_t>(reply[0])));
         rig.t.machine.keyboard().push(0x1C0D);
         passTheTitleKeyWaits(rig.t.machine);
-        const platform::FarPtr biosVector = rig.t.machine.vector(0x0F);
+        const platform::FarPtr biosVector = rig.t.machine.bios().vector(0x0F);
         rig.t.traceOn();
         bool startedUp = false;
         EXPECT_EQ(rig.t.run([&] {
@@ -165,8 +166,8 @@ TEST(Music, AMissingMusicFileAsksAndTheExitStopsNothing) {
         for (const pc::PortAccess& a : rig.t.trace) {
             EXPECT_FALSE(a.port <= 0x0F || a.port == 0x21 || a.port == 0xA1) << std::hex << a.port;
         }
-        EXPECT_EQ(rig.t.machine.vector(0x0F).segment, biosVector.segment);
-        EXPECT_EQ(rig.t.machine.vector(0x0F).offset, biosVector.offset);
+        EXPECT_EQ(rig.t.machine.bios().vector(0x0F).segment, biosVector.segment);
+        EXPECT_EQ(rig.t.machine.bios().vector(0x0F).offset, biosVector.offset);
         EXPECT_EQ(rig.t.machine.files().openCount(), 0);
         EXPECT_EQ(rig.devices.output().blocks(), 0u);
     }

@@ -129,11 +129,11 @@ TEST(Playback, BlocksFollowTheMusicAndTheLastInterruptStops) {
         SoundRig rig;
         rig.writeMusic(musicBytes(c.musicBytes));
         config::settings.bufferSize = c.bufferSize;
-        const platform::FarPtr biosVector = rig.t.machine.vector(0x0F);
+        const platform::FarPtr biosVector = rig.t.machine.bios().vector(0x0F);
         rig.t.traceOn();
         rig.run([] { sound::startPlayback(); });
         ASSERT_TRUE(sound::playback.running);
-        EXPECT_EQ(rig.t.machine.vector(0x0F).offset,
+        EXPECT_EQ(rig.t.machine.bios().vector(0x0F).offset,
                   platform::codeAddress(&sound::soundInterrupt).offset);
         const pc::TimeNs end =
             rig.t.machine.now() + static_cast<pc::TimeNs>(c.musicBytes) * samplePeriod8000;
@@ -146,8 +146,8 @@ TEST(Playback, BlocksFollowTheMusicAndTheLastInterruptStops) {
         EXPECT_EQ(rig.devices.output().blocks(), c.blocks.size());
         EXPECT_EQ(rig.capture.played.size(), c.musicBytes);
         EXPECT_TRUE(rig.everythingReleased());
-        EXPECT_EQ(rig.t.machine.vector(0x0F).offset, biosVector.offset);
-        EXPECT_EQ(rig.t.machine.vector(0x0F).segment, biosVector.segment);
+        EXPECT_EQ(rig.t.machine.bios().vector(0x0F).offset, biosVector.offset);
+        EXPECT_EQ(rig.t.machine.bios().vector(0x0F).segment, biosVector.segment);
         EXPECT_EQ(rig.devices.pic().master().mask() & 0x80, 0x80);
         const std::vector<uint8_t> dsp = writesTo(rig.t.trace, 0x22C);
         EXPECT_EQ(std::count(dsp.begin(), dsp.end(), uint8_t{0xD3}), 1);
@@ -170,7 +170,7 @@ TEST(Playback, TheLastInterruptStopsAndEndsTheInterrupt) {
     EXPECT_EQ(describe(rig.t.trace),
               Strings({"in 22C", "out 22C D3", "in 22C", "out 22C D0", "out 0A 05", "in 22E",
                        "in 21", maskWrite, "out 20 20"}));
-    EXPECT_EQ(rig.t.machine.vector(0x0F).segment, pc::biosSegment);
+    EXPECT_EQ(rig.t.machine.bios().vector(0x0F).segment, pc::biosSegment);
     EXPECT_TRUE(rig.everythingReleased());
 }
 
@@ -223,7 +223,7 @@ TEST(Playback, InterruptLineSelectsVectorMaskBitAndEndOfInterrupt) {
         rig.writeMusic(musicBytes(500));
         rig.t.traceOn();
         rig.run([] { sound::startPlayback(); });
-        EXPECT_EQ(rig.t.machine.vector(c.vector).offset,
+        EXPECT_EQ(rig.t.machine.bios().vector(c.vector).offset,
                   platform::codeAddress(&sound::soundInterrupt).offset);
         const std::vector<uint8_t> maskWrites = writesTo(rig.t.trace, c.maskPort);
         ASSERT_EQ(maskWrites.size(), 1u);
@@ -267,7 +267,7 @@ TEST(Playback, ACardOnAnotherLineOrChannelThanTheSetupFileSaysStallsSilently) {
         rig.run([] { sound::stopMusicAtExit(true); });
         EXPECT_TRUE(sound::playbackStopped);
         EXPECT_TRUE(rig.everythingReleased());
-        EXPECT_EQ(rig.t.machine.vector(0x0F).segment, pc::biosSegment);
+        EXPECT_EQ(rig.t.machine.bios().vector(0x0F).segment, pc::biosSegment);
     }
 }
 
@@ -357,7 +357,7 @@ TEST(StartPlayback, NothingToPlayStartsNothingAndGoesOnNormally) {
         SoundRig rig;
         rig.writeMusic(musicBytes(c.music), c.header);
         config::settings.bufferSize = c.bufferSize;
-        const platform::FarPtr before = rig.t.machine.vector(0x0F);
+        const platform::FarPtr before = rig.t.machine.bios().vector(0x0F);
         rig.t.traceOn();
         rig.run([] {
             sound::startPlayback();
@@ -366,7 +366,7 @@ TEST(StartPlayback, NothingToPlayStartsNothingAndGoesOnNormally) {
         EXPECT_FALSE(sound::playbackStopped) << "no Sound Blaster Init Error! prompt";
         EXPECT_FALSE(sound::playback.running);
         EXPECT_TRUE(rig.t.trace.empty());
-        EXPECT_EQ(rig.t.machine.vector(0x0F).offset, before.offset);
+        EXPECT_EQ(rig.t.machine.bios().vector(0x0F).offset, before.offset);
         EXPECT_TRUE(rig.everythingReleased());
         EXPECT_EQ(rig.devices.output().blocks(), 0u);
     }
@@ -452,8 +452,8 @@ TEST(StopPlayback, RuntimeErrorWhileMusicPlaysLeavesTheCardQuiet) {
     rig.run([] { sound::startPlayback(); });
     rig.t.machine.files().failNextRead();
     rig.t.traceOn();
-    const auto status =
-        rig.t.run([&] { rig.t.machine.waitUntil(rig.t.machine.now() + 100 * nsPerMs); });
+    const auto status = rig.t.run(
+        [&] { rig.t.machine.scheduler().waitUntil(rig.t.machine.now() + 100 * nsPerMs); });
     ASSERT_EQ(status, platform::errorDiskRead);
     EXPECT_NE(rig.t.console.output.find("Runtime error 100 at "), std::string::npos);
     const std::vector<uint8_t> dsp = writesTo(rig.t.trace, 0x22C);
@@ -463,7 +463,7 @@ TEST(StopPlayback, RuntimeErrorWhileMusicPlaysLeavesTheCardQuiet) {
     EXPECT_TRUE(rig.devices.dma().masked(1));
     EXPECT_FALSE(rig.devices.card()->speakerOn());
     EXPECT_EQ(rig.devices.pic().master().mask() & 0x80, 0x80);
-    EXPECT_EQ(rig.t.machine.vector(0x0F).segment, pc::biosSegment);
+    EXPECT_EQ(rig.t.machine.bios().vector(0x0F).segment, pc::biosSegment);
 }
 
 }  // namespace

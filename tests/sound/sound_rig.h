@@ -74,7 +74,7 @@ class SoundRig {
         EXPECT_FALSE(status) << "the program ended with status " << *status;
     }
     void runFor(pc::TimeNs ns) {
-        run([&] { t.machine.waitUntil(t.machine.now() + ns); });
+        run([&] { t.machine.scheduler().waitUntil(t.machine.now() + ns); });
     }
     bool everythingReleased() {
         return t.machine.heap().freeBytes() == freeAtStart && t.machine.files().openCount() == 0;

@@ -88,6 +88,7 @@ struct SdlAudio::Impl {
     std::vector<int16_t> converted;
     double averageLevel = 0;
     bool muted = false;
+    AudioDeviceStats stats{.countsFrames = true};
 };
 
 std::unique_ptr<SdlAudio> SdlAudio::open(pc::SoundOutput& output, std::string& whyNot,
@@ -177,11 +178,13 @@ void SdlAudio::service(pc::Machine& machine) {
     }
     // Muted, the device runs out of sound on purpose: no gap is counted.
     s.queue->setSoundComing(active && !s.muted);
-    pc::MachineStats& stats = machine.stats();
-    stats.hostAudio = true;
-    stats.audioGaps += s.queue->takeUnderruns() + s.queue->takeDropStretches();
-    stats.hostAudioDroppedFrames += s.queue->takeDroppedFrames();
-    stats.hostAudioShortFrames += s.queue->takeShortFrames();
+    s.stats.gaps += s.queue->takeUnderruns() + s.queue->takeDropStretches();
+    s.stats.droppedFrames += s.queue->takeDroppedFrames();
+    s.stats.shortFrames += s.queue->takeShortFrames();
+}
+
+const AudioDeviceStats& SdlAudio::deviceStats() const {
+    return impl_->stats;
 }
 
 }  // namespace host

@@ -8,12 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/audio/audio_device.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/sound_output.h"
 
 namespace host {
 
-class SdlAudio : public pc::SoundListener, public pc::Frontend {
+class SdlAudio : public pc::SoundListener, public AudioDeviceFrontend {
   public:
     // More than the timeline's latency and the device's own buffer, so that a block the
     // handler starts late but still inside the latency finds sound buffered.
@@ -32,8 +33,9 @@ class SdlAudio : public pc::SoundListener, public pc::Frontend {
     // A pause is not queued: the device's buffer runs out and plays silence by itself.
     void pause(uint64_t, pc::TimeNs) override {}
     // Tells the device whether more sound is on its way; counts the device's underruns
-    // among the machine's audio gaps, and its dropped and short frames.
+    // and stretches of sound left out as gaps, and its dropped and short frames.
     void service(pc::Machine& machine) override;
+    const AudioDeviceStats& deviceStats() const override;
     // The emulator's pause holds the device with what it has buffered, so the sound goes on
     // in step; fast-forward mutes the output until the machine runs at its speed again.
     void runChanged(pc::Machine& machine) override;

@@ -14,8 +14,8 @@ std::unique_ptr<WindowFrontend> openWindow(const WindowOptions& options, std::st
     return window;
 }
 
-std::unique_ptr<pc::Frontend> openSpeakers(pc::SoundOutput& output, const pc::Clock& clock,
-                                           std::string& whyNot) {
+std::unique_ptr<AudioDeviceFrontend> openSpeakers(pc::SoundOutput& output, const pc::Clock& clock,
+                                                  std::string& whyNot) {
     return SdlAudio::open(output, whyNot, &clock);
 }
 

@@ -9,8 +9,8 @@ std::unique_ptr<WindowFrontend> openWindow(const WindowOptions&, std::string&) {
     return std::make_unique<WebPage>();
 }
 
-std::unique_ptr<pc::Frontend> openSpeakers(pc::SoundOutput& output, const pc::Clock&,
-                                           std::string&) {
+std::unique_ptr<AudioDeviceFrontend> openSpeakers(pc::SoundOutput& output, const pc::Clock&,
+                                                  std::string&) {
     return std::make_unique<WebAudio>(output);
 }
 

@@ -52,7 +52,7 @@ void WebAudio::service(pc::Machine& machine) {
         page_audio_active(active);
         active_ = active;
     }
-    machine.stats().audioGaps += static_cast<uint64_t>(page_audio_take_gaps());
+    stats_.gaps += static_cast<uint64_t>(page_audio_take_gaps());
 }
 
 }  // namespace host

@@ -1,19 +1,20 @@
 // The card's sound through WebAudio: the timeline's 8-bit samples go to the page's audio
 // graph at the card's own rate, in small batches; the graph resamples them to the
 // device's rate, starts playing after a small prebuffer and counts the gaps where it ran
-// dry while sound was still coming, which are added to the machine's audio gaps.
+// dry while sound was still coming (deviceStats).
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "platform/host/audio/audio_device.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/sound_output.h"
 
 namespace host {
 
-class WebAudio : public pc::SoundListener, public pc::Frontend {
+class WebAudio : public pc::SoundListener, public AudioDeviceFrontend {
   public:
     explicit WebAudio(pc::SoundOutput& output);
     ~WebAudio() override;
@@ -24,6 +25,7 @@ class WebAudio : public pc::SoundListener, public pc::Frontend {
     // A pause is not sent: the graph's buffer runs out and plays silence by itself.
     void pause(uint64_t, pc::TimeNs) override {}
     void service(pc::Machine& machine) override;
+    const AudioDeviceStats& deviceStats() const override { return stats_; }
 
   private:
     void send();
@@ -33,6 +35,7 @@ class WebAudio : public pc::SoundListener, public pc::Frontend {
     pc::TimeNs periodNs_ = 0;
     double lastSendMs_ = 0;
     int active_ = -1;  // as last told to the graph
+    AudioDeviceStats stats_;
 };
 
 }  // namespace host
