@@ -10,22 +10,25 @@ WindowTitleState windowTitleState(const pc::Machine& machine) {
 }
 
 std::string windowTitle(const WindowTitleState& state) {
-    std::string title = "taedquen";
     if (state.ended) {
-        return title + " - the demo has ended: press a key or close the window";
+        return "taedquen - the demo has ended: press a key or close the window";
     }
+    return "taedquen - " + runStateText(state);
+}
+
+std::string runStateText(const WindowTitleState& state) {
     if (state.runMode == pc::RunMode::paused) {
-        return title + " - paused";
+        return "paused";
     }
+    std::string title;
     if (state.runMode == pc::RunMode::fastForward) {
-        title += " - fast-forward";
+        title = "fast-forward";
     } else if (state.framesPerSecond <= 0) {
-        title += " - max speed";
+        title = "max speed";
     } else {
         char speed[32];
-        std::snprintf(speed, sizeof speed, " - %g fps",
-                      std::round(state.framesPerSecond * 10) / 10);
-        title += speed;
+        std::snprintf(speed, sizeof speed, "%g fps", std::round(state.framesPerSecond * 10) / 10);
+        title = speed;
     }
     switch (state.wait) {
         case pc::InputWait::key:

@@ -1,6 +1,6 @@
-// The window's title: the program's name and what the machine is doing that the picture
-// does not show (paused, fast-forward, its speed, a wait for the user, the end). Every title the
-// window shows is made here.
+// The window's title and the page's status: what the machine is doing that the picture does
+// not show (paused, fast-forward, its speed, a wait for the user, the end). Every title the
+// window shows, and the page's status line, is made here.
 #pragma once
 
 #include <string>
@@ -20,5 +20,8 @@ struct WindowTitleState {
 
 WindowTitleState windowTitleState(const pc::Machine& machine);
 std::string windowTitle(const WindowTitleState& state);
+// The same without the program's name, for a status line ("70 fps - press a key",
+// "paused"); the end is the frontend's to say.
+std::string runStateText(const WindowTitleState& state);
 
 }  // namespace host

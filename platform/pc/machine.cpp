@@ -55,7 +55,10 @@ void Machine::noteDisplayedFrames() {
 
 void Machine::latchEndScreen() {
     const TimeNs retrace = vga_.nextRetraceStart(clock_.now() + 1);
-    clock_.passUntil(retrace, vga_.retracePeriodNs());
+    // A host's sleep may end a little early (a page's timers count whole milliseconds).
+    do {
+        clock_.passUntil(retrace, vga_.retracePeriodNs());
+    } while (clock_.now() < retrace && !clock_.stopped());
     latchDisplay(clock_.now());
 }
 

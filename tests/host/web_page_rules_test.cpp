@@ -2,6 +2,7 @@
 // own files go (its URL query is a spelling of the launcher's options: tests/app/options_test.cpp).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +90,36 @@ TEST(DomKeys, TheDemosKeysAreKeptFromTheBrowserAndItsShortcutsAreNot) {
     EXPECT_FALSE(host::keptFromBrowser(Key::f11, false, false, false));
     EXPECT_FALSE(host::keptFromBrowser(Key::f12, false, false, false));
     EXPECT_FALSE(host::keptFromBrowser(Key::escape, false, false, false));
+}
+
+TEST(DomKeys, TheEmulatorsControlsAreTheWindowsKeys) {
+    using host::RunControl;
+    struct Case {
+        const char* code;
+        bool ctrl;
+        bool alt;
+        std::optional<RunControl> control;
+    };
+    const Case cases[] = {
+        {"Pause", false, true, RunControl::pause},
+        {"F12", false, true, RunControl::fastForward},
+        {"F12", true, true, RunControl::fastForward},
+        {"F11", true, false, RunControl::slower},
+        {"F12", true, false, RunControl::faster},
+        // The PC's Pause and Break, the browser's F11 and F12, the demo's F8 and F10.
+        {"Pause", false, false, std::nullopt},
+        {"Pause", true, false, std::nullopt},
+        {"F11", false, false, std::nullopt},
+        {"F11", false, true, std::nullopt},
+        {"F12", false, false, std::nullopt},
+        {"F10", true, true, std::nullopt},
+        {"F8", false, true, std::nullopt},
+        {"KeyP", false, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::pageControlKey(c.code, c.ctrl, c.alt), c.control)
+            << c.code << (c.ctrl ? " ctrl" : "") << (c.alt ? " alt" : "");
+    }
 }
 
 TEST(UserFiles, TheSetupFileModelsAndMusicReplaceTheBundledOnes) {

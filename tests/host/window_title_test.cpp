@@ -29,6 +29,8 @@ TEST(WindowTitle, SaysWhatTheMachineDoesAndWhatTheDemoWaitsFor) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(host::windowTitle(c.state), c.title);
+        // The page's status line says the same, without the program's name.
+        EXPECT_EQ("taedquen - " + host::runStateText(c.state), c.title);
     }
 }
 

@@ -49,8 +49,10 @@ function canvasCensus() {
   const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
   const counts = { width, height, lit: 0, green: 0, red: 0, blue: 0, grey: 0, cyan: 0 };
   let cyanHash = 0;
+  let hash = 0;
   for (let i = 0; i < data.length; i += 4) {
     const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+    hash = (Math.imul(hash, 31) + ((r << 16) | (g << 8) | b)) | 0;
     if (r + g + b === 0) continue;
     counts.lit++;
     if (r === 0 && b === 0) counts.green++;
@@ -63,6 +65,7 @@ function canvasCensus() {
     }
   }
   counts.cyanHash = cyanHash;
+  counts.hash = hash;
   return counts;
 }
 
@@ -73,7 +76,7 @@ function watchPresentedPictures() {
   const looks = [];
   window.presentedLooks = looks;
   const present = Module.page.present;
-  Module.page.present = (rgba, width, height) => {
+  Module.page.present = (rgba, width, height, ...rest) => {
     let black = 0, grey = 0, red = 0, blue = 0;
     for (let i = 0; i < rgba.length; i += 4) {
       const [r, g, b] = [rgba[i], rgba[i + 1], rgba[i + 2]];
@@ -86,7 +89,7 @@ function watchPresentedPictures() {
     const whole = width === 640 && grey > 100 && red > 100 && blue > 100 &&
                   black + grey + red + blue === pixels;
     looks.push(whole ? "w" : black === pixels ? "b" : "o");
-    present(rgba, width, height);
+    present(rgba, width, height, ...rest);
   };
 }
 
@@ -94,6 +97,8 @@ function watchPresentedPictures() {
 function runsOf(looks) {
   return looks.replace(/(.)\1*/g, (run) => `${run[0]}${run.length} `).trim();
 }
+
+const pictureOf = (opened) => opened.evaluate(canvasCensus);
 
 let server;
 let browser;
@@ -157,6 +162,8 @@ test("the demo runs in the page from the credits to F10, with its music", async 
   await t.test("the credits, in green at 640x480", async () => {
     await waitForPicture("the credits", (c) => c.width === 640 && c.green > 2000);
     t.diagnostic(`opening the page to the credits: ${Date.now() - openedAt} ms`);
+    await page.waitForFunction(() => window.taedquen.wait === "key");
+    assert.match(await page.textContent("#status"), /press a key/);
     await save("credits");
   });
 
@@ -273,9 +280,102 @@ test("the demo runs in the page from the credits to F10, with its music", async 
     const stats = consoleLines.find((line) => line.startsWith("stats:"));
     t.diagnostic(stats ?? "no stats line");
     assert.ok(stats, consoleLines.join("\n"));
+    assert.match(await page.textContent("#status"), /ended \(status 0\)/);
+  });
+
+  await t.test("Start again runs the demo anew without a reload", async () => {
+    await page.evaluate(() => { window.notReloaded = true; });
+    await page.click("#again");
+    await waitForPicture("the credits again", (c) => c.width === 640 && c.green > 2000);
+    await page.waitForFunction(() => window.taedquen.wait === "key");
+    assert.equal(await page.evaluate(() => window.notReloaded), true);
+    assert.equal(await page.evaluate(() => window.taedquen.runs), 2);
+    assert.ok(await page.isHidden("#again"));
+    assert.match(await page.textContent("#status"), /press a key/);
   });
 
   assert.deepEqual(consoleLines.filter((line) => line.startsWith("page error")), []);
+});
+
+test("the emulator's controls: fast-forward, pause, the speed steps and the keyboard's focus", async (t) => {
+  // The bundled setup file, with the title sequence's full waits.
+  const run = await browser.newPage({ viewport: { width: 960, height: 760 } });
+  try {
+    await run.goto(`http://127.0.0.1:${server.address().port}/`);
+    await run.waitForFunction(() => window.taedquen.phase === "ready");
+    for (const name of ["Pause", "Fast-forward", "Slower", "Faster"]) {
+      assert.ok(await run.getByRole("button", { name, exact: true }).isVisible(), name);
+    }
+    await run.click("#start");
+    const startedMs = await run.evaluate(() => performance.now());
+    await run.click("#fast");
+    await run.waitForFunction(() => window.taedquen.runMode === "fastForward");
+    assert.equal(await run.getAttribute("#fast", "aria-pressed"), "true");
+    assert.match(await run.textContent("#status"), /fast-forward/);
+    // A key for each of the two title screens that wait for one, as they come.
+    for (const screen of ["the credits", "the motto"]) {
+      await run.waitForFunction(() => window.taedquen.wait === "key", null,
+                                { polling: 20, timeout: 30000 });
+      await run.keyboard.press("Space");
+      await run.waitForFunction(() => window.taedquen.wait !== "key", null, { polling: 20 });
+    }
+    await run.waitForFunction(() => document.getElementById("screen").width === 320, null,
+                              { polling: 50, timeout: 30000 });
+    const passed = await run.evaluate((from) => ({ pageMs: performance.now() - from,
+                                                   machineMs: window.taedquen.machineMs }),
+                                      startedMs);
+    t.diagnostic(`the title sequence: ${(passed.machineMs / 1000).toFixed(1)} s of machine time ` +
+                 `in ${(passed.pageMs / 1000).toFixed(2)} s of page time`);
+    assert.ok(passed.machineMs > 40000, JSON.stringify(passed));
+    // The clock jumped over the waits: many times faster than the page's own time.
+    assert.ok(passed.pageMs * 4 < passed.machineMs, JSON.stringify(passed));
+    assert.equal((await run.evaluate(() => window.taedquen.audio)).gaps, 0);
+    await run.click("#fast");
+    await run.waitForFunction(() => window.taedquen.runMode === "normal");
+
+    // Paused, the picture and the frame count stand still; resumed, both go on.
+    await run.click("#pause");
+    await run.waitForFunction(() => window.taedquen.runMode === "paused");
+    assert.equal(await run.getAttribute("#pause", "aria-pressed"), "true");
+    assert.match(await run.textContent("#status"), /paused/);
+    const still = { picture: await pictureOf(run), frame: await run.evaluate(() => window.taedquen.frame) };
+    await run.waitForTimeout(600);
+    assert.deepEqual({ picture: await pictureOf(run),
+                       frame: await run.evaluate(() => window.taedquen.frame) }, still);
+    await run.click("#pause");
+    await run.waitForFunction((frame) => window.taedquen.frame > frame + 10, still.frame);
+    assert.notDeepEqual(await pictureOf(run), still.picture);
+
+    // The speed steps, by button and by the window's keys.
+    await run.click("#faster");
+    await run.waitForFunction(() => window.taedquen.framesPerSecond === 140);
+    assert.equal(await run.textContent("#speed"), "140 fps");
+    await run.keyboard.press("Control+F12");
+    await run.waitForFunction(() => window.taedquen.framesPerSecond === 280);
+    await run.keyboard.press("Control+F12");
+    await run.waitForFunction(() => window.taedquen.framesPerSecond === 0);
+    assert.equal(await run.textContent("#speed"), "max speed");
+    await run.click("#slower");
+    await run.waitForFunction(() => window.taedquen.framesPerSecond === 280);
+    await run.keyboard.press("Control+F11");
+    await run.waitForFunction(() => window.taedquen.framesPerSecond === 140);
+    await run.keyboard.press("Alt+Pause");
+    await run.waitForFunction(() => window.taedquen.runMode === "paused");
+    await run.keyboard.press("Alt+Pause");
+    await run.waitForFunction(() => window.taedquen.runMode === "normal");
+
+    // A click beside the picture takes the keyboard from it: the page says so, and a
+    // click on the picture gives it back.
+    await run.click("#status");
+    await run.waitForFunction(() => !window.taedquen.focused);
+    assert.ok(await run.isVisible("#focus-hint"));
+    if (shots) await run.screenshot({ path: path.join(shots, "unfocused-page.png") });
+    await run.click("#screen");
+    await run.waitForFunction(() => window.taedquen.focused);
+    assert.ok(await run.isHidden("#focus-hint"));
+  } finally {
+    await run.close();
+  }
 });
 
 test("a prompt on the text screen is answered with keys typed into the page", async () => {
@@ -317,27 +417,31 @@ test("a prompt on the text screen is answered with keys typed into the page", as
   }
 });
 
-test("a query the page does not understand is refused on its overlay, as the launcher refuses it", async () => {
-  // The command line's reasons, the option spelled as in the query.
+test("a query the page does not understand is refused on its overlay as the page loads, as the launcher refuses it", async () => {
+  // The command line's reasons, the option spelled as in the query; refused before any
+  // click: the page never offers to start.
   const cases = [
     ["?speed=1e-300",
      'speed takes max or a number of frames per second from 0.001 to 1000000: "1e-300"'],
     ["?speed=fast",
      'speed takes max or a number of frames per second from 0.001 to 1000000: "fast"'],
     ["?audio-out=run.wav", "the page does not take audio-out: the page writes no files"],
+    ["?bogus=1", /^unknown option bogus/],
   ];
-  for (const [query, reason] of cases) {
-    const refused = await browser.newPage();
-    try {
+  const refused = await browser.newPage();
+  try {
+    for (const [query, reason] of cases) {
       await refused.goto(`http://127.0.0.1:${server.address().port}/${query}`);
-      await refused.waitForFunction(() => window.taedquen.phase === "ready");
-      await refused.click("#start");
       await refused.waitForFunction(() => window.taedquen.phase === "refused");
-      assert.equal(await refused.textContent("#start"), reason);
-      assert.ok(await refused.isVisible("#overlay"));
-    } finally {
-      await refused.close();
+      const shown = await refused.textContent("#refusal");
+      if (typeof reason === "string") assert.equal(shown, reason);
+      else assert.match(shown, reason);
+      assert.ok(await refused.isVisible("#refusal"));
+      assert.ok(await refused.isDisabled("#start"));
+      assert.equal(await refused.evaluate(() => window.taedquen.runs), 0);
     }
+  } finally {
+    await refused.close();
   }
 });
 
@@ -352,7 +456,6 @@ async function startPage(query, setupFile) {
   return opened;
 }
 
-const pictureOf = (opened) => opened.evaluate(canvasCensus);
 
 test("the Pause key halts the demo in the page and the next key typed there resumes it", async () => {
   const paused = await startPage("?keys=t1000:Pause", quickSetupFile());

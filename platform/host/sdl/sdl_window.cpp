@@ -11,10 +11,10 @@
 
 #include "platform/host/display_scaling.h"
 #include "platform/host/numbered_screenshots.h"
+#include "platform/host/run_controls.h"
 #include "platform/host/sdl/host_keys.h"
 #include "platform/host/sdl/sdl_keys.h"
 #include "platform/host/sdl/window_icon.h"
-#include "platform/host/speed_steps.h"
 #include "platform/host/window_title.h"
 
 namespace host {
@@ -157,7 +157,6 @@ struct SdlWindow::Impl {
     }
 
     void hostAction(pc::Machine& machine, HostKey key) {
-        using pc::RunMode;
         switch (key) {
             case HostKey::toggleFullscreen:
                 setFullscreen(!fullscreen);
@@ -166,18 +165,16 @@ struct SdlWindow::Impl {
                 saveScreenshot(machine);
                 break;
             case HostKey::pause:
-                machine.setRunMode(machine.runMode() == RunMode::paused ? RunMode::normal
-                                                                        : RunMode::paused);
+                applyRunControl(machine, RunControl::pause);
                 break;
             case HostKey::fastForward:
-                machine.setRunMode(machine.runMode() == RunMode::fastForward
-                                       ? RunMode::normal
-                                       : RunMode::fastForward);
+                applyRunControl(machine, RunControl::fastForward);
                 break;
             case HostKey::slower:
+                applyRunControl(machine, RunControl::slower);
+                break;
             case HostKey::faster:
-                machine.setFramesPerSecond(
-                    steppedSpeed(machine.config().framesPerSecond, key == HostKey::faster));
+                applyRunControl(machine, RunControl::faster);
                 break;
             case HostKey::none:
                 break;

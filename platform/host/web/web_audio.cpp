@@ -13,6 +13,7 @@ EM_JS(void, page_audio_samples, (const uint8_t* data, int count, double rateHz),
       { Module.page.audio.samples(HEAPU8.subarray(data, data + count), rateHz); });
 EM_JS(void, page_audio_active, (int active), { Module.page.audio.setActive(active != 0); });
 EM_JS(int, page_audio_take_gaps, (), { return Module.page.audio.takeGaps(); });
+EM_JS(void, page_audio_drop, (), { Module.page.audio.drop(); });
 
 }  // namespace
 
@@ -25,6 +26,9 @@ WebAudio::~WebAudio() {
 }
 
 void WebAudio::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
+    if (muted_) {
+        return;
+    }
     if (periodNs != periodNs_) {
         send();
         periodNs_ = periodNs;
@@ -47,12 +51,28 @@ void WebAudio::service(pc::Machine& machine) {
         return;
     }
     send();
-    const int active = output_.active(machine.now()) ? 1 : 0;
+    const int active = !muted_ && output_.active(machine.now()) ? 1 : 0;
     if (active != active_) {
         page_audio_active(active);
         active_ = active;
     }
     stats_.gaps += static_cast<uint64_t>(page_audio_take_gaps());
+}
+
+void WebAudio::runChanged(pc::Machine& machine) {
+    const bool muted = machine.runMode() != pc::RunMode::normal;
+    if (muted == muted_) {
+        return;
+    }
+    muted_ = muted;
+    if (muted) {
+        // What the graph holds belongs to another time: the sound goes on from the
+        // machine's time when the run does.
+        pending_.clear();
+        page_audio_drop();
+        page_audio_active(0);
+        active_ = 0;
+    }
 }
 
 }  // namespace host

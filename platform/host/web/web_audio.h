@@ -1,7 +1,8 @@
 // The card's sound through WebAudio: the timeline's 8-bit samples go to the page's audio
 // graph at the card's own rate, in small batches; the graph resamples them to the
 // device's rate, starts playing after a small prebuffer and counts the gaps where it ran
-// dry while sound was still coming (deviceStats).
+// dry while sound was still coming (deviceStats). Paused and in fast-forward it is silent:
+// what the graph still holds is dropped, nothing is sent.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ class WebAudio : public pc::SoundListener, public AudioDeviceFrontend {
     void pause(uint64_t, pc::TimeNs) override {}
     void service(pc::Machine& machine) override;
     const AudioDeviceStats& deviceStats() const override { return stats_; }
+    void runChanged(pc::Machine& machine) override;
 
   private:
     void send();
@@ -36,6 +38,7 @@ class WebAudio : public pc::SoundListener, public AudioDeviceFrontend {
     double lastSendMs_ = 0;
     int active_ = -1;  // as last told to the graph
     AudioDeviceStats stats_;
+    bool muted_ = false;
 };
 
 }  // namespace host

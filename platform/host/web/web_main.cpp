@@ -1,7 +1,8 @@
 // The page's launcher: the options from the page's URL query, the page's packed drives and
 // font; the run itself is app::Run's (app/run.h), with the page as its window. The page
-// calls main once the user has started it (so that sound may play) and has placed their
-// own files with the functions below.
+// checks the query as soon as it has loaded, and runs the demo once the user has started
+// it (so that sound may play) and has placed their own files with the functions below,
+// and again for "Start again".
 #include <emscripten.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "app/run.h"
 #include "platform/host/console_font.h"
 #include "platform/host/web/user_files.h"
+#include "platform/host/web/web_page.h"
 
 namespace {
 
@@ -23,6 +25,20 @@ EM_JS(void, page_refuse, (const char* message), { Module.page.refuse(UTF8ToStrin
 }  // namespace
 
 extern "C" {
+
+// Why the page's query cannot run (the launcher's reason), or "" when it can.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_query_error(const char* query) {
+    static std::string error;
+    error = app::parsePageQuery(query).error;
+    return error.c_str();
+}
+
+// One of the emulator's controls (host::RunControl), from the page's buttons.
+EMSCRIPTEN_KEEPALIVE void taedquen_run_control(int control) {
+    if (control >= 0 && control <= static_cast<int>(host::RunControl::faster)) {
+        host::WebPage::queueControl(static_cast<host::RunControl>(control));
+    }
+}
 
 // The DOS path that a file of this name replaces, or "" when the demo does not read it.
 EMSCRIPTEN_KEEPALIVE const char* taedquen_user_file_target(const char* name) {
@@ -44,10 +60,11 @@ EMSCRIPTEN_KEEPALIVE int taedquen_place_user_file(const char* name, const char* 
     return out.good() ? 0 : -1;
 }
 
-}  // extern "C"
-
-int main(int argc, char** argv) {
-    app::ParseResult parsed = app::parsePageQuery(argc > 1 ? argv[1] : "");
+// Runs the demo once, from its start to its end (the page has been told the end), and gives
+// its exit status. Its waits give the browser control back, so the page calls it as an
+// asynchronous function.
+EMSCRIPTEN_KEEPALIVE int taedquen_run(const char* query) {
+    app::ParseResult parsed = app::parsePageQuery(query);
     if (!parsed.error.empty()) {
         page_refuse(parsed.error.c_str());
         return 2;
@@ -70,3 +87,5 @@ int main(int argc, char** argv) {
     }
     return run.run();
 }
+
+}  // extern "C"

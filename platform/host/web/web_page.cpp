@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/host/web/dom_keys.h"
+#include "platform/host/window_title.h"
 
 namespace host {
 
@@ -19,19 +20,44 @@ constexpr double presentIntervalMs = 1000.0 / 60.0 - 2.0;
 constexpr double maxBusyMs = 12.0;
 
 double lastYieldMs = 0;
-// Keys typed into the canvas since the machine last took them.
+// Keys typed into the canvas, and the emulator's controls used, since the machine last took
+// them.
 std::vector<pc::KeyStroke> typedKeys;
+std::vector<RunControl> usedControls;
 
 // The pause itself lives in the page's script: a timer for a real sleep, a message
 // round trip (which, unlike a zero timer, the browser does not stretch) for a bare yield.
 EM_ASYNC_JS(void, page_pause, (double delayMs), { await Module.page.pause(delayMs); });
 
-EM_JS(void, page_present, (const uint8_t* rgba, int width, int height),
-      { Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, page_present,
+      (const uint8_t* rgba, int width, int height, double frame, double machineMs), {
+          Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                              frame, machineMs);
+      });
 
 EM_JS(void, page_program_ended, (int status), { Module.page.programEnded(status); });
 EM_JS(void, page_note, (const char* note), { Module.page.note(UTF8ToString(note)); });
-EM_JS(void, page_input_wait, (const char* wait), { Module.page.inputWait(UTF8ToString(wait)); });
+EM_JS(void, page_run_state,
+      (const char* mode, double framesPerSecond, const char* wait, const char* text), {
+          Module.page.runState({
+              mode : UTF8ToString(mode),
+              framesPerSecond : framesPerSecond,
+              wait : UTF8ToString(wait),
+              text : UTF8ToString(text)
+          });
+      });
+
+const char* modeName(pc::RunMode mode) {
+    switch (mode) {
+        case pc::RunMode::paused:
+            return "paused";
+        case pc::RunMode::fastForward:
+            return "fastForward";
+        case pc::RunMode::normal:
+            break;
+    }
+    return "normal";
+}
 
 const char* waitName(pc::InputWait wait) {
     switch (wait) {
@@ -63,6 +89,12 @@ bool numLockFrom(const EmscriptenKeyboardEvent& event) {
 }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+    if (auto control = pageControlKey(event->code, event->ctrlKey != 0, event->altKey != 0)) {
+        if (event->repeat == 0) {
+            usedControls.push_back(*control);
+        }
+        return EM_TRUE;
+    }
     if (std::strcmp(event->code, "Pause") == 0) {
         // The PC's Pause key (Ctrl+Pause is Break, not a pause).
         if (event->repeat == 0 && event->ctrlKey == 0) {
@@ -99,19 +131,29 @@ void WebPage::sleepInBrowser(pc::TimeNs ns) {
     yieldToBrowser(static_cast<double>(ns) / static_cast<double>(pc::nsPerMs));
 }
 
-void WebPage::takeKeys(pc::Machine& machine) {
+void WebPage::queueControl(RunControl control) {
+    usedControls.push_back(control);
+}
+
+void WebPage::takeInput(pc::Machine& machine) {
     for (const pc::KeyStroke key : typedKeys) {
         machine.typeKey(key);
     }
     typedKeys.clear();
+    // A control may pause the machine, which holds in its next service point: taken first.
+    const std::vector<RunControl> controls = std::move(usedControls);
+    usedControls.clear();
+    for (const RunControl control : controls) {
+        applyRunControl(machine, control);
+    }
 }
 
 void WebPage::service(pc::Machine& machine) {
-    takeKeys(machine);
+    takeInput(machine);
     presentIfDue(machine);
     if (emscripten_get_now() - lastYieldMs >= maxBusyMs) {
         yieldToBrowser(0);
-        takeKeys(machine);
+        takeInput(machine);
     }
 }
 
@@ -125,6 +167,7 @@ void WebPage::modeSet(pc::Machine& machine) {
 
 void WebPage::attach(pc::Machine& machine) {
     machine.clock().setHostSleep(&WebPage::sleepInBrowser);
+    reportState(machine);
 }
 
 void WebPage::showEnd(pc::Machine& machine, int status, const std::function<bool()>&) {
@@ -138,7 +181,17 @@ void WebPage::hostNote(pc::Machine&, std::string_view note) {
 }
 
 void WebPage::inputWaitChanged(pc::Machine& machine) {
-    page_input_wait(waitName(machine.inputWait()));
+    reportState(machine);
+}
+
+void WebPage::runChanged(pc::Machine& machine) {
+    reportState(machine);
+}
+
+void WebPage::reportState(pc::Machine& machine) {
+    const WindowTitleState state = windowTitleState(machine);
+    page_run_state(modeName(state.runMode), state.framesPerSecond, waitName(state.wait),
+                   runStateText(state).c_str());
 }
 
 void WebPage::presentIfDue(pc::Machine& machine) {
@@ -165,7 +218,11 @@ void WebPage::present(pc::Machine& machine) {
         rgba_[i * 4 + 2] = image.rgb[i * 3 + 2];
         rgba_[i * 4 + 3] = 255;
     }
-    page_present(rgba_.data(), image.width, image.height);
+    // In the frame loop, the frame whose picture it is (as --screenshot and --keys count).
+    const double frame =
+        machine.vga().mode() == 0x13 ? static_cast<double>(machine.displayedFrames()) : -1.0;
+    page_present(rgba_.data(), image.width, image.height, frame,
+                 static_cast<double>(display.retraceStartNs()) / pc::nsPerMs);
     shownPicture_ = display.pictureNumber();
     lastPresentMs_ = emscripten_get_now();
 }

@@ -1,13 +1,15 @@
 // The page's frontend: the display's picture (the retrace latch's) on the page's canvas (which the
 // page's script shows at 4:3, sharp and centred), keys from the canvas into the BIOS buffer as scan
-// codes by key position, and the browser given control back often enough to paint, take input and
-// play sound while the program runs or waits.
+// codes by key position, the emulator's controls (the page's buttons and keys) applied to the
+// machine, the run's state told to the page's status bar, and the browser given control back often
+// enough to paint, take input and play sound while the program runs or waits.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/run_controls.h"
 #include "platform/host/window_frontend.h"
 #include "platform/pc/machine.h"
 
@@ -25,6 +27,7 @@ class WebPage : public WindowFrontend {
     void modeSet(pc::Machine& machine) override;
     void hostNote(pc::Machine& machine, std::string_view note) override;
     void inputWaitChanged(pc::Machine& machine) override;
+    void runChanged(pc::Machine& machine) override;
     // A person types into the page: line reads wait for its keys.
     bool takesKeys() const override { return true; }
     // The machine's real clock sleeps by handing control to the browser.
@@ -34,12 +37,16 @@ class WebPage : public WindowFrontend {
 
     // Shows what the display shows now, due or not.
     void present(pc::Machine& machine);
+    // Tells the page the run's state (its mode, speed and what the program waits for).
+    void reportState(pc::Machine& machine);
     // The real clock's sleep: hands control to the browser for about ns.
     static void sleepInBrowser(pc::TimeNs ns);
+    // A control from the page's buttons, applied at the next service point.
+    static void queueControl(RunControl control);
 
   private:
     void presentIfDue(pc::Machine& machine);
-    void takeKeys(pc::Machine& machine);
+    void takeInput(pc::Machine& machine);
 
     std::vector<uint8_t> rgba_;
     uint64_t shownPicture_ = ~uint64_t{0};  // the display's picture number on the canvas

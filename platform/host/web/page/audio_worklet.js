@@ -14,6 +14,12 @@ class CardStream extends AudioWorkletProcessor {
     this.sinceReport = 0;
     this.port.onmessage = (event) => {
       const message = event.data;
+      if (message.drop) {
+        this.queue = [];
+        this.offset = 0;
+        this.queued = 0;
+        this.playing = false;
+      }
       if (message.samples) {
         this.queue.push(message.samples);
         this.queued += message.samples.length;

@@ -16,27 +16,25 @@ const context2d = canvas.getContext("2d", { alpha: false, willReadFrequently: tr
 // What the page shows to people and, through window.taedquen, to its tests.
 const state = {
   phase: "loading",  // loading, ready, running, ended, refused
+  runs: 0,           // runs started (Start again adds one)
   exitStatus: null,
   message: "",
   presents: 0,
+  frame: null,       // the frame whose picture the canvas shows (in the frame loop)
+  machineMs: 0,      // the machine time of that picture
+  runMode: "normal",  // normal, paused, fastForward
+  framesPerSecond: 70,  // the machine's speed; 0: no limit
   wait: "none",  // what the demo waits for: none, key, line, yesNo, hold
+  focused: false,  // whether the picture has the keyboard
   notes: [],     // the host's notes on the run (a file the demo will read wrongly ...)
   audio: { contextRateHz: 0, framesPlayed: 0, nonSilentFrames: 0, peak: 0, gaps: 0,
            samplesReceived: 0 },
 };
 window.taedquen = state;
 
-// The status bar while the demo runs, by what it waits for.
-const runningStatus = {
-  none: "Running",
-  key: "Running - press a key",
-  line: "Running - press Enter",
-  yesNo: "Running - answer y or n",
-  hold: "Running - press Enter",
-};
-
-function setStatus(text) {
+function setStatus(text, waiting = false) {
   $("status").textContent = text;
+  $("status").classList.toggle("waiting", waiting);
 }
 
 // ---- The picture: the native image on the canvas, shown at 4:3 -----------------------
@@ -64,7 +62,9 @@ document.addEventListener("fullscreenchange", () => {
 });
 
 let picture = null;  // reused while the mode stays
-function present(rgba, width, height) {
+function present(rgba, width, height, frame, machineMs) {
+  state.frame = frame >= 0 ? frame : null;
+  state.machineMs = machineMs;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
@@ -154,6 +154,12 @@ const audio = {
     this.post({ active });
   },
 
+  // Drops what the graph has not played yet (a pause or fast-forward began).
+  drop() {
+    this.waiting = this.waiting.filter(([message]) => !message.samples);
+    this.post({ drop: true });
+  },
+
   takeGaps() {
     const fresh = state.audio.gaps - this.gapsTaken;
     this.gapsTaken = state.audio.gaps;
@@ -224,7 +230,7 @@ document.addEventListener("drop", (event) => {
   }
 });
 
-// ---- Start ---------------------------------------------------------------------------
+// ---- The run: start, its end, Start again --------------------------------------------
 async function start() {
   if (state.phase !== "ready") {
     return;
@@ -232,7 +238,6 @@ async function start() {
   state.phase = "running";
   const opened = audio.open(defaultCardRateHz);
   $("overlay").style.display = "none";
-  setStatus("Running");
   try {
     await placeFiles();
     await opened;
@@ -240,8 +245,31 @@ async function start() {
     refuse(String(error));
     return;
   }
+  runDemo();
+}
+
+// Runs the demo from its start; its waits give the browser control back, so the call is
+// asynchronous and ends when the demo does (programEnded has said so by then).
+function runDemo() {
+  state.phase = "running";
+  state.runs++;
+  state.exitStatus = null;
+  $("again").hidden = true;
+  showRunControls(true);
   canvas.focus();
-  Module.callMain([location.search]);
+  setStatus("Running");
+  Module.ccall("taedquen_run", "number", ["string"], [location.search], { async: true });
+}
+
+function programEnded(status) {
+  state.phase = "ended";
+  state.exitStatus = status;
+  state.runMode = "normal";
+  audio.setActive(false);
+  showRunControls(false);
+  $("again").hidden = false;
+  setStatus(`The demo ended (status ${status})`);
+  showFocus();
 }
 
 function refuse(message) {
@@ -249,7 +277,10 @@ function refuse(message) {
   state.message = message;
   $("overlay").style.display = "";
   $("start").disabled = true;
-  $("start").textContent = message;
+  $("start").textContent = "The demo cannot start";
+  $("refusal").textContent = message;
+  $("refusal").hidden = false;
+  showRunControls(false);
   setStatus(message);
 }
 
@@ -265,6 +296,68 @@ document.addEventListener("keydown", (event) => {
     start();
   }
 });
+$("again").addEventListener("click", () => {
+  if (state.phase === "ended") {
+    runDemo();
+  }
+});
+
+// ---- The emulator's controls: pause, fast-forward, the speed steps ------------------
+// The machine applies them at its next service point, by the window's rules; what they
+// changed comes back through runState. Also for other controls of the page (a gamepad's
+// buttons): window.taedquenControls.use("pause").
+const runControls = { pause: 0, fastForward: 1, slower: 2, faster: 3 };
+
+function useRunControl(name) {
+  if (state.phase === "running" && name in runControls) {
+    Module.ccall("taedquen_run_control", null, ["number"], [runControls[name]]);
+  }
+}
+window.taedquenControls = { use: useRunControl };
+
+function showRunControls(enabled) {
+  for (const id of ["pause", "fast", "slower", "faster"]) {
+    $(id).disabled = !enabled;
+  }
+  if (!enabled) {
+    $("pause").setAttribute("aria-pressed", "false");
+    $("fast").setAttribute("aria-pressed", "false");
+  }
+}
+
+for (const [id, name] of [["pause", "pause"], ["fast", "fastForward"], ["slower", "slower"],
+                          ["faster", "faster"]]) {
+  $(id).addEventListener("click", () => {
+    useRunControl(name);
+    canvas.focus();
+  });
+}
+
+// Called by the demo whenever its mode, speed or wait changes; text is the window title's.
+function runState({ mode, framesPerSecond, wait, text }) {
+  state.runMode = mode;
+  state.framesPerSecond = framesPerSecond;
+  state.wait = wait;
+  $("pause").setAttribute("aria-pressed", String(mode === "paused"));
+  $("fast").setAttribute("aria-pressed", String(mode === "fastForward"));
+  $("speed").textContent = framesPerSecond > 0 ? `${Math.round(framesPerSecond * 10) / 10} fps`
+                                               : "max speed";
+  if (state.phase === "running") {
+    setStatus(text, wait !== "none");
+  }
+}
+
+// ---- The keyboard's focus: the demo's keys reach it only while the picture has it ----
+function showFocus() {
+  state.focused = document.activeElement === canvas;
+  const lost = state.phase === "running" && !state.focused;
+  $("focus-hint").hidden = !lost;
+  canvas.classList.toggle("unfocused", lost);
+}
+canvas.addEventListener("focus", showFocus);
+canvas.addEventListener("blur", showFocus);
+canvas.addEventListener("pointerdown", () => canvas.focus());
+$("focus-hint").addEventListener("click", () => canvas.focus());
 
 // ---- Buttons -------------------------------------------------------------------------
 $("fullscreen").addEventListener("click", () => {
@@ -296,6 +389,12 @@ var Module = {
   print: (line) => console.log(line),
   printErr: (line) => console.warn(line),
   onRuntimeInitialized() {
+    // A query that cannot run is refused at once, not after the click.
+    const error = Module.ccall("taedquen_query_error", "string", ["string"], [location.search]);
+    if (error) {
+      refuse(error);
+      return;
+    }
     state.phase = "ready";
     $("start").disabled = false;
     $("start").textContent = "Click or press a key to start";
@@ -309,7 +408,8 @@ var Module = {
     // does not stretch to 4 ms as it does nested zero timers.
     pause(delayMs) {
       if (delayMs >= 1) {
-        return new Promise((resolve) => setTimeout(resolve, delayMs));
+        // Timers take whole milliseconds, and would cut the rest off.
+        return new Promise((resolve) => setTimeout(resolve, Math.ceil(delayMs)));
       }
       return new Promise((resolve) => {
         resumeDemo = resolve;
@@ -327,18 +427,8 @@ var Module = {
       $("notes").append(item);
       $("notes").hidden = false;
     },
-    inputWait(wait) {
-      state.wait = wait;
-      if (state.phase === "running") {
-        setStatus(runningStatus[wait] ?? "Running");
-      }
-    },
-    programEnded(status) {
-      state.phase = "ended";
-      state.exitStatus = status;
-      audio.setActive(false);
-      setStatus(`The demo ended (status ${status})`);
-    },
+    runState,
+    programEnded,
   },
 };
 placeCanvas();
