@@ -362,11 +362,11 @@ std::string WindowRun::title() {
     return now;
 }
 
+// Typed as a user types, into the window that has the keyboard (the only one), which takes
+// them as it takes a person's; keys sent to a window by its id can be lost while it is
+// not focused.
 void WindowRun::key(const std::string& keys) {
-    if (window_.empty()) {
-        findWindow();
-    }
-    xdotool({"key", "--window", window_, keys});
+    xdotool({"key", keys});
 }
 
 bool WindowRun::waitForTitle(const std::string& part, std::chrono::milliseconds timeout) {
