@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/file_check.h"
 #include "driver/program.h"
 
 namespace app {
@@ -69,6 +70,10 @@ std::string Run::prepare() {
     machine_ = std::make_unique<pc::Machine>(config);
     pc::Machine& machine = *machine_;
     loadFont();
+    // What the demo's files will make go wrong is said now, not after the title sequence.
+    for (const std::string& trouble : checkDemoFiles(drives_, options_.soundCard.present)) {
+        host_.note("taedquen: " + trouble);
+    }
     for (const host::MappedDrive& drive : drives_) {
         machine.files().mapDrive(drive.letter, drive.folder);
     }

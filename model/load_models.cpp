@@ -4,9 +4,14 @@
 
 namespace model {
 
+void readModelFile(const platform::ShortString& modelDirectory, const ModelFile& file) {
+    readAscModel(file.isShip, modelDirectory + file.name, file.faceCount, file.vertexCount);
+}
+
 void loadModels(const platform::ShortString& modelDirectory) {
-    readAscModel(true, modelDirectory + "ship.asc", 204, 104);
-    readAscModel(false, modelDirectory + "sp.asc", 224, 114);
+    for (const ModelFile& file : modelFiles) {
+        readModelFile(modelDirectory, file);
+    }
 }
 
 }  // namespace model

@@ -62,7 +62,11 @@ TEST(ConsoleRun, ThePromptShowsOnTheTextScreenInTheFontsGlyphsAndOnStdout) {
     PromptRun prompt;
     EXPECT_EQ(prompt.run.status, 0) << prompt.run.err;
     EXPECT_EQ(prompt.run.out, "C:\\SetupC.ini not found!\nContinue y/n ?n\n");
-    EXPECT_EQ(prompt.run.err, "");
+    // Only the launcher's early word on the empty drive: no setup file, music or ship (and
+    // what the demo will say of the ship).
+    EXPECT_TRUE(prompt.run.err.starts_with("taedquen: C:\\SetupC.ini is missing (drive C: is "))
+        << prompt.run.err;
+    EXPECT_EQ(std::count(prompt.run.err.begin(), prompt.run.err.end(), '\n'), 4) << prompt.run.err;
     const auto shot = host_tests::readPng(prompt.shot);
     ASSERT_TRUE(shot);
     ASSERT_EQ(shot->width, 720);
@@ -84,7 +88,8 @@ TEST(ConsoleRun, WithoutAFontTheLauncherSaysSoAndTheTerminalShowsTheText) {
         EXPECT_EQ(prompt.run.out, "C:\\SetupC.ini not found!\nContinue y/n ?n\n");
         EXPECT_TRUE(prompt.run.err.starts_with("taedquen: no console font (" + font))
             << prompt.run.err;
-        EXPECT_EQ(std::count(prompt.run.err.begin(), prompt.run.err.end(), '\n'), 1)
+        // The font's note, then the early word on the empty drive's three files (four lines).
+        EXPECT_EQ(std::count(prompt.run.err.begin(), prompt.run.err.end(), '\n'), 5)
             << prompt.run.err;
         // Only the cursor shows.
         const auto shot = host_tests::readPng(prompt.shot);

@@ -68,7 +68,12 @@ TEST(Launcher, SetupFileErrorsThroughTheBinary) {
     const auto run = runBinary({"--headless", "--drive", "C=" + drive.path().string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\nSetupC.ini Error!\n");
-    EXPECT_EQ(run.err, "");
+    // The launcher's early word on it, before the run: the same message, and where it is.
+    const std::string early =
+        "\") will end the demo at its start\n"
+        "taedquen:   the demo says: \"SetupC.ini Error!\"\n";
+    EXPECT_TRUE(run.err.starts_with("taedquen: C:\\SetupC.ini (\"")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(early)) << run.err;
 
     // The bundled file with its line ends cut to LF: the demo's message on its screen, the
     // cause on stderr, once.
@@ -78,9 +83,11 @@ TEST(Launcher, SetupFileErrorsThroughTheBinary) {
     const auto lf = runBinary({"--headless", "--drive", "C=" + drive.path().string()});
     EXPECT_EQ(lf.status, 0);
     EXPECT_EQ(lf.out, "\nSetupC.ini Error!\n");
-    EXPECT_EQ(lf.err,
-              "taedquen: C:\\SetupC.ini has lines that end in LF alone; DOS text files end their "
-              "lines with CR LF, so it reads as one long line (unix2dos converts it)\n");
+    const std::string cause =
+        "taedquen: C:\\SetupC.ini has lines that end in LF alone; DOS text files end their "
+        "lines with CR LF, so it reads as one long line (unix2dos converts it)\n";
+    EXPECT_TRUE(lf.err.ends_with(early + cause)) << lf.err;
+    EXPECT_EQ(lf.err.find(cause), lf.err.size() - cause.size()) << lf.err;
 }
 
 // The frames and the machine seconds of a run with --stats.

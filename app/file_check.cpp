@@ -1,0 +1,189 @@
+#include "app/file_check.h"
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "driver/start_up_files.h"
+#include "platform/host/quoted_input.h"
+#include "platform/pc/machine.h"
+#include "platform/services.h"
+
+namespace app {
+
+namespace {
+
+// The demo's text console on the checking machine: kept, never shown; no line ever comes,
+// so a prompt is declined at once.
+class QuietConsole : public pc::Console {
+  public:
+    void write(std::string_view text) override { text_.append(text); }
+    Input takeLine(std::string&) override { return Input::ended; }
+    // What was written since the last call, on one line.
+    std::string take() {
+        std::string said;
+        for (const char c : text_) {
+            if (c == '\n' || c == '\r') {
+                if (!said.empty() && said.back() != ' ') {
+                    said += ' ';
+                }
+            } else {
+                said += c;
+            }
+        }
+        while (!said.empty() && said.back() == ' ') {
+            said.pop_back();
+        }
+        text_.clear();
+        return said;
+    }
+
+  private:
+    std::string text_;
+};
+
+// A host path as a message shows it: its end when it is long, control bytes escaped.
+constexpr std::size_t shownPathLength = 40;
+std::string shownPath(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    if (text.size() <= shownPathLength) {
+        return host::quotedInput(text, shownPathLength);
+    }
+    return "\"..." +
+           host::quotedInput(text.substr(text.size() - shownPathLength), shownPathLength).substr(1);
+}
+
+// The demo's own words, on a line of their own.
+constexpr std::size_t saidLength = 140;
+void addSaid(std::vector<std::string>& lines, const std::string& said) {
+    if (!said.empty()) {
+        lines.push_back("  the demo says: " + host::quotedInput(said, saidLength));
+    }
+}
+
+class Checker {
+  public:
+    explicit Checker(const std::vector<host::MappedDrive>& drives)
+        : machine_(virtualMachine()), scope_(machine_) {
+        for (const host::MappedDrive& drive : drives) {
+            machine_.files().mapDrive(drive.letter, drive.folder);
+        }
+        machine_.setConsole(&console_);
+    }
+
+    // The DOS path and the host file behind it, and what follows from the trouble:
+    // 'C:\x ("/host/x") will end ...' for a file that is there, 'C:\x is missing (drive C:
+    // is "/host"): the demo will ...' for one that is not.
+    std::string trouble(std::string_view dosPath, std::string_view ifThere,
+                        std::string_view ifMissing) {
+        std::string line(dosPath);
+        if (const auto file = machine_.files().resolve(dosPath)) {
+            return line + " (" + shownPath(*file) + ") " + std::string(ifThere);
+        }
+        const char drive = dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath[0] : 'C';
+        line += " is missing (drive " + std::string(1, drive) + ": ";
+        if (const auto folder = machine_.files().driveFolder(drive)) {
+            std::error_code error;
+            line += "is " + shownPath(std::filesystem::absolute(*folder, error));
+        } else {
+            line += "is not mapped";
+        }
+        return line + "): " + std::string(ifMissing);
+    }
+
+    // Runs a reader; gives whether it ended the program, and what it wrote on the way (the
+    // readers' host notes come from the run itself, once, at its end).
+    bool ends(const std::function<void()>& reader, std::string& said) {
+        bool ended = false;
+        try {
+            reader();
+        } catch (const pc::ProgramTermination&) {
+            ended = true;
+        }
+        said = console_.take();
+        return ended;
+    }
+
+    bool exists(std::string_view dosPath) {
+        std::error_code error;
+        const auto file = machine_.files().resolve(dosPath);
+        return file && std::filesystem::exists(*file, error);
+    }
+
+  private:
+    static pc::MachineConfig virtualMachine() {
+        pc::MachineConfig config;
+        config.clock = pc::Clock::Kind::virtualTime;
+        return config;
+    }
+
+    pc::Machine machine_;
+    pc::MachineScope scope_;
+    QuietConsole console_;
+};
+
+}  // namespace
+
+std::vector<std::string> checkDemoFiles(const std::vector<host::MappedDrive>& drives,
+                                        bool soundCard) {
+    using driver::StartUpFile;
+    std::vector<std::string> lines;
+    bool graphicsFailed = false;
+    Checker check(drives);
+    driver::useDefaultSettings();
+    constexpr std::string_view asks = "the demo will ask \"Continue y/n ?\"";
+    for (const StartUpFile file : driver::startUpFiles) {
+        if (!driver::startUpReads(file, soundCard)) {
+            continue;
+        }
+        const platform::ShortString path = driver::startUpFilePath(file);
+        std::string said;
+        if (!check.ends([file] { driver::readStartUpFile(file); }, said)) {
+            continue;
+        }
+        switch (file) {
+            case StartUpFile::setup:
+                if (check.exists(path.view())) {
+                    lines.push_back(
+                        check.trouble(path.view(), "will end the demo at its start", ""));
+                    addSaid(lines, said);
+                    return lines;  // the demo ends there
+                }
+                lines.push_back(check.trouble(path.view(), "", asks));
+                driver::useDefaultSettings();  // as start-up does after "y"
+                break;
+            case StartUpFile::music:
+                lines.push_back("the music " + check.trouble(path.view(),
+                                                             "cannot be read: " + std::string(asks),
+                                                             asks));
+                break;
+            case StartUpFile::graphicsDriver:
+                lines.push_back(
+                    "the graphics driver " +
+                    check.trouble(path.view(), "cannot be used: " + std::string(asks), asks));
+                addSaid(lines, said);
+                graphicsFailed = true;  // and the font is not looked for
+                break;
+            case StartUpFile::triplexFont:
+                if (!graphicsFailed) {
+                    constexpr std::string_view builtIn = "the titles will use the built-in font";
+                    lines.push_back("the triplex font " +
+                                    check.trouble(path.view(),
+                                                  "cannot be used: " + std::string(builtIn),
+                                                  builtIn));
+                    addSaid(lines, said);
+                }
+                break;
+            case StartUpFile::shipModel:
+            case StartUpFile::spModel:
+                lines.push_back(check.trouble(path.view(),
+                                              "will end the demo after its title sequence",
+                                              "the demo will end after its title sequence"));
+                addSaid(lines, said);
+                return lines;  // the demo ends at the first
+        }
+    }
+    return lines;
+}
+
+}  // namespace app

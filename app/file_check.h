@@ -1,0 +1,21 @@
+// The launcher's early look at the files the demo will read: the setup file, the music,
+// the graphics folder's files and the two models, read by the demo's own readers on a
+// machine of their own before the run starts, so that what will go wrong a minute later
+// (after the title sequence) is said at once. The run itself is not touched: the demo
+// still reads every file where and when it does, and says what it says.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/output_files.h"
+
+namespace app {
+
+// One line for each file the demo will stumble on, naming its DOS path and the host file
+// behind it, with the demo's own message and the readers' notes; empty when all is well.
+// soundCard: whether the machine has a card (without one the music is never opened).
+std::vector<std::string> checkDemoFiles(const std::vector<host::MappedDrive>& drives,
+                                        bool soundCard);
+
+}  // namespace app
