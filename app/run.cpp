@@ -54,6 +54,9 @@ std::string Run::prepare() {
     if (std::string why = outputs_.check(drives_); !why.empty()) {
         return why;
     }
+    // What the demo's files will make go wrong is said at the start, not after the title
+    // sequence (looked at before the machine's clock starts, said after the font's note).
+    const std::vector<std::string> troubles = checkDemoFiles(drives_, options_.soundCard.present);
 
     if (!options_.headless) {
         std::string whyNot;
@@ -70,8 +73,7 @@ std::string Run::prepare() {
     machine_ = std::make_unique<pc::Machine>(config);
     pc::Machine& machine = *machine_;
     loadFont();
-    // What the demo's files will make go wrong is said now, not after the title sequence.
-    for (const std::string& trouble : checkDemoFiles(drives_, options_.soundCard.present)) {
+    for (const std::string& trouble : troubles) {
         host_.note("taedquen: " + trouble);
     }
     for (const host::MappedDrive& drive : drives_) {
