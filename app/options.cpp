@@ -362,8 +362,8 @@ The window's title shows the machine's speed and says when the demo waits for a 
 
 Exit status: 0 on every end of the demo's own (F10, a declined prompt, a fatal
 message, a closed window); N after "Runtime error N at ..."; 1 when a recording or
-another output failed during the run; 2 for a bad command line or an output that
-cannot be made.
+another output failed during the run, or the display went away (every output
+finished first); 2 for a bad command line or an output that cannot be made.
 )";
 // clang-format on
 

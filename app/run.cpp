@@ -5,6 +5,7 @@
 
 #include "app/file_check.h"
 #include "driver/program.h"
+#include "platform/host/abrupt_end.h"
 
 namespace app {
 
@@ -144,6 +145,9 @@ int Run::runProgram() {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "taedquen: %s\n", error.what());
         return 1;
+    } catch (...) {
+        std::fputs("taedquen: the run ended on an error of unknown kind\n", stderr);
+        return 1;
     }
     return 0;
 }
@@ -151,6 +155,14 @@ int Run::runProgram() {
 int Run::run() {
     pc::Machine& machine = *machine_;
     const pc::MachineScope scope(machine);
+    // A run that cannot end through the program's exit (an error nothing caught, the
+    // display's loss) still finishes its outputs and says its --stats.
+    host::setAbruptEnd([this](const char* why) {
+        if (options_.stats) {
+            stats_.atExit(*machine_, 0);
+        }
+        outputs_.finish(why, true);
+    });
     const int status = runProgram();
     std::fflush(stdout);
     if (host_.hostNotesOnStderr) {
@@ -160,11 +172,12 @@ int Run::run() {
     }
     // Every output is finished, whatever ended the run; a failed one has said why.
     const char* endedBy = input_->endedRun();
-    if (endedBy == nullptr && window_ && !window_->takesKeys()) {
-        endedBy = "closing the window";
+    if (endedBy == nullptr && window_) {
+        endedBy = window_->endedRun();
     }
     bool written = outputs_.finish(endedBy != nullptr ? endedBy : "");
     written = (!window_ || window_->screenshotsWritten()) && written;
+    host::setAbruptEnd(nullptr);
     const int exitStatus = status == 0 && !written ? 1 : status;
     if (window_) {
         // An end signal still ends it.

@@ -96,18 +96,19 @@ void RunOutputs::attachRecorder(pc::Machine& machine, pc::SoundDevices& sound) {
     machine.addFrontend(files_->recorder.get());
 }
 
-bool RunOutputs::finish(std::string_view endedBy) {
+bool RunOutputs::finish(std::string_view endedBy, bool abrupt) {
     Files& f = *files_;
     bool written = true;
-    if (f.recorder && !f.recorder->finish()) {
-        written = false;
-    }
-    if (host::endRequests() != 0) {
+    if (host::endRequests() != 0 && !abrupt) {
         endedBy = host::lastEndSignal();
     }
-    if (f.keyRecorder && !f.keyRecorder->finish(endedBy)) {
+    // First, while the clock still stands (nearly) where the run ended.
+    if (f.keyRecorder && !f.keyRecorder->finish(endedBy, abrupt)) {
         std::fprintf(stderr, "taedquen: --record-keys: cannot write %s\n",
                      options_.recordKeys.c_str());
+        written = false;
+    }
+    if (f.recorder && !f.recorder->finish()) {
         written = false;
     }
     if (f.capture && !f.capture->finish()) {

@@ -36,8 +36,9 @@ class RunOutputs {
     void attachRecorder(pc::Machine& machine, pc::SoundDevices& sound);
     // Finishes each output (once): false when one failed, which said why on stderr.
     // endedBy: what ended a run that the program did not end itself ("--exit-after",
-    // "closing the window"), for the key record; an end signal is found out here.
-    bool finish(std::string_view endedBy = {});
+    // "closing the window"), for the key record; an end signal is found out here. abrupt:
+    // the program did not end (an error nothing caught); the key record ends there too.
+    bool finish(std::string_view endedBy = {}, bool abrupt = false);
 
     struct Files;
 

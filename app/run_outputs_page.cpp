@@ -28,7 +28,7 @@ void RunOutputs::attachScreenshots(pc::Machine&) {}
 
 void RunOutputs::attachRecorder(pc::Machine&, pc::SoundDevices&) {}
 
-bool RunOutputs::finish(std::string_view) {
+bool RunOutputs::finish(std::string_view, bool) {
     return true;
 }
 

@@ -38,11 +38,11 @@ void KeyRecorder::keyTaken(uint16_t keyWord) {
     failed_ |= std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0;
 }
 
-bool KeyRecorder::finish(std::string_view endedBy) {
+bool KeyRecorder::finish(std::string_view endedBy, bool abrupt) {
     if (file_ == nullptr) {
         return !failed_;
     }
-    if (machine_.endingOnRequest()) {
+    if (machine_.endingOnRequest() || abrupt) {
         // The end request was taken at the next service point: in the frame loop before
         // frame N + 1's copy (the exit may have set the text mode since), else within the
         // millisecond after.

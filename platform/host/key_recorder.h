@@ -27,9 +27,10 @@ class KeyRecorder : public pc::KeyTakeListener {
     KeyRecorder& operator=(const KeyRecorder&) = delete;
 
     void keyTaken(uint16_t keyWord) override;
-    // Once the run has ended: writes its end when it was asked for (endedBy says how, "a
-    // closed window") and closes the file. False when a write failed.
-    bool finish(std::string_view endedBy = {});
+    // Once the run has ended: writes its end when it was asked for, or when the program
+    // never got to its end (abrupt), endedBy saying how ("closing the window"), and closes
+    // the file. False when a write failed.
+    bool finish(std::string_view endedBy = {}, bool abrupt = false);
 
   private:
     KeyRecorder(std::FILE* file, pc::Machine& machine) : file_(file), machine_(machine) {}

@@ -22,6 +22,8 @@ class WindowFrontend : public pc::Frontend {
     virtual void attach(pc::Machine& /*machine*/) {}
     // False once a screenshot the window took by itself (F12) could not be written.
     virtual bool screenshotsWritten() const { return true; }
+    // What of it ended the run ("closing the window"), or nothing.
+    virtual const char* endedRun() const { return nullptr; }
     // After the program's end and its outputs: shows the end its way (the window keeps a
     // message on the text screen until a key; the page keeps its last picture). status is
     // the run's exit status; interrupted() says that the user asked to stop (Ctrl+C).

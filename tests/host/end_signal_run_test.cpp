@@ -13,33 +13,14 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/host/host_tools.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
 using testing_support::ScratchFolder;
 
-uint32_t le32(const std::string& bytes, std::size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
-    }
-    return value;
-}
-
-// Whether a WAV file's sizes match what it holds; the data size, or -1.
-int64_t wavDataBytes(const std::filesystem::path& file) {
-    const std::string bytes = testing_support::readFile(file);
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
-        bytes.compare(36, 4, "data") != 0) {
-        return -1;
-    }
-    const uint32_t data = le32(bytes, 40);
-    if (le32(bytes, 4) != bytes.size() - 8 || 44 + data + (data & 1) != bytes.size()) {
-        return -1;
-    }
-    return data;
-}
+using host_tests::wavDataBytes;
 
 // The binary in folder with stdin a pipe that stays open; stdout into a pipe too, whose
 // reading end the caller may close.

@@ -280,14 +280,46 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    stopServer();
+}
+
+void VirtualDisplay::stopServer() {
     if (windowManager_ > 0) {
         ::kill(windowManager_, SIGTERM);
         ::waitpid(windowManager_, nullptr, 0);
+        windowManager_ = -1;
     }
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
+}
+
+namespace {
+
+uint32_t le32(const std::string& bytes, std::size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
+}  // namespace
+
+int64_t wavDataBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
+        bytes.compare(36, 4, "data") != 0) {
+        return -1;
+    }
+    const uint32_t data = le32(bytes, 40);
+    if (le32(bytes, 4) != bytes.size() - 8 || 44 + data + (data & 1) != bytes.size()) {
+        return -1;
+    }
+    return data;
 }
 
 std::optional<pc::DisplayImage> VirtualDisplay::grab(const std::filesystem::path& scratch) const {

@@ -59,6 +59,9 @@ class Process {
 ProcessRun runProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                       const Environment& environment = {});
 
+// Whether a WAV file's sizes match what it holds: its data size, or -1.
+int64_t wavDataBytes(const std::filesystem::path& file);
+
 // An RGB PNG file as a picture; nothing when it cannot be read.
 std::optional<pc::DisplayImage> readPng(const std::filesystem::path& file);
 
@@ -88,6 +91,8 @@ class VirtualDisplay {
     bool running() const { return !name_.empty(); }
     bool managed() const { return windowManager_ > 0; }
     const std::string& name() const { return name_; }  // ":N"
+    // Ends the X server (and the window manager) now, as when it crashes under its clients.
+    void stopServer();
     // The whole screen through ImageMagick's import.
     std::optional<pc::DisplayImage> grab(const std::filesystem::path& scratch) const;
 

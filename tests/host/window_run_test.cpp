@@ -372,3 +372,57 @@ TEST(WindowConsole, AMissingModelFilesMessageStaysReadableAfterTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The display goes away under a running window (its X server ends, or the server drops our
+// connection): every output is finished before the run ends with status 1, as Xlib ends
+// it: the capture's WAV header, the key record's end, the recording's frames, the --stats
+// line.
+TEST(Window, TheDisplaysLossEndsTheRunAndFinishesEveryOutput) {
+    if (toolsMissing() || !findTool("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
+    }
+    const bool ffmpeg = findTool("ffmpeg") && findTool("ffprobe");
+    for (const bool serverEnds : {true, false}) {
+        SCOPED_TRACE(serverEnds ? "the X server ends" : "the X server drops the connection");
+        WindowRun run;
+        const auto wav = run.folder() / "capture.wav";
+        const auto keys = run.folder() / "flight.keys";
+        const auto video = run.folder() / "run.mkv";
+        std::vector<std::string> args = {"--window-size", "1000x700",      "--stats",
+                                         "--keys",        "t1000:Space",   "--audio-out",
+                                         wav.string(),    "--record-keys", keys.string()};
+        if (ffmpeg) {
+            args.insert(args.end(), {"--record", video.string(), "--record-lossless"});
+        }
+        ASSERT_TRUE(startWithReference(run, args, "t60000"));
+        if (serverEnds) {
+            run.display().stopServer();
+        } else {
+            host_tests::runProcess({"xdotool", "search", "--name", "taedquen", "windowkill"},
+                                   run.folder(), {{"DISPLAY", run.display().name()}});
+        }
+        ASSERT_TRUE(run.waitForExit(20s));
+        const auto status = run.process().wait();
+        EXPECT_EQ(status.status, 1) << status.err;
+        EXPECT_NE(status.err.find("taedquen: ended by the display's loss: finishing the outputs\n"),
+                  std::string::npos)
+            << status.err;
+        EXPECT_NE(status.err.find("stats: frames "), std::string::npos) << status.err;
+        EXPECT_GT(host_tests::wavDataBytes(wav), 8000) << "the capture's header";
+        const std::string recorded = testing_support::readFile(keys);
+        EXPECT_TRUE(recorded.starts_with("t1")) << recorded;
+        EXPECT_TRUE(recorded.ends_with(":end  # ended by the display's loss\n")) << recorded;
+        if (ffmpeg) {
+            const auto frames =
+                host_tests::runProcess({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                        "stream=nb_read_frames", "-of", "csv=p=0", video.string()},
+                                       run.folder());
+            // 2.5 s at least, 70 frames a second.
+            EXPECT_GT(std::atoi(frames.out.c_str()), 175) << frames.out << frames.err;
+        }
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "platform/host/display_scaling.h"
 #include "platform/host/numbered_screenshots.h"
 #include "platform/host/run_controls.h"
+#include "platform/host/sdl/display_loss.h"
 #include "platform/host/sdl/host_keys.h"
 #include "platform/host/sdl/sdl_keys.h"
 #include "platform/host/sdl/window_icon.h"
@@ -309,6 +310,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOpti
         return nullptr;
     }
     setWindowIcon(impl->window);
+    watchDisplayLoss();
     impl->fullscreen = options.fullscreen;
     if (options.fullscreen) {
         SDL_ShowCursor(SDL_DISABLE);
@@ -359,6 +361,10 @@ void SdlWindow::modeSet(pc::Machine& machine) {
 
 bool SdlWindow::takesKeys() const {
     return !impl_->closed;
+}
+
+const char* SdlWindow::endedRun() const {
+    return impl_->closed ? "closing the window" : nullptr;
 }
 
 void SdlWindow::showEndUntilKey(pc::Machine& machine, const std::function<bool()>& interrupted) {

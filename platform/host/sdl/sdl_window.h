@@ -2,7 +2,8 @@
 // (integer or aspect scaling), resizable, Alt+Enter for fullscreen (no mouse cursor
 // there), F12 for a numbered screenshot in the current folder; presents at most once per
 // display refresh. Other keys go into the BIOS buffer as scan codes (by key position);
-// closing the window asks the program to end through its own exit. When the program has
+// closing the window asks the program to end through its own exit; the display's loss
+// ends the run at once with every output finished (display_loss.h). When the program has
 // ended with text on the text screen, the window keeps showing it until a key.
 #pragma once
 
@@ -28,6 +29,7 @@ class SdlWindow : public WindowFrontend {
     // False once an F12 screenshot could not be written (it was reported).
     bool screenshotsWritten() const override;
     bool takesKeys() const override;
+    const char* endedRun() const override;
 
     // After the program's end: while the text screen holds text (a message, a declined
     // prompt) and the end was not asked for (a closed window, Ctrl+C), shows it with a
