@@ -412,7 +412,8 @@ TEST(Window, TheDisplaysLossEndsTheRunAndFinishesEveryOutput) {
         EXPECT_NE(status.err.find("stats: frames "), std::string::npos) << status.err;
         EXPECT_GT(host_tests::wavDataBytes(wav), 8000) << "the capture's header";
         const std::string recorded = testing_support::readFile(keys);
-        EXPECT_TRUE(recorded.starts_with("t1")) << recorded;
+        EXPECT_TRUE(recorded.starts_with("t") && recorded.find(":Space\n") != std::string::npos)
+            << recorded;
         EXPECT_TRUE(recorded.ends_with(":end  # ended by the display's loss\n")) << recorded;
         if (ffmpeg) {
             const auto frames =
