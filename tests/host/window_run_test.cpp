@@ -397,6 +397,14 @@ TEST(Window, TheDisplaysLossEndsTheRunAndFinishesEveryOutput) {
             args.insert(args.end(), {"--record", video.string(), "--record-lossless"});
         }
         ASSERT_TRUE(startWithReference(run, args, "t60000"));
+        // Once the title key has been taken and the capture holds a second of sound.
+        ASSERT_TRUE(host_tests::waitUntil(
+            [&] {
+                std::error_code error;
+                return testing_support::readFile(keys).find(":Space\n") != std::string::npos &&
+                       std::filesystem::file_size(wav, error) > 16000;
+            },
+            30s));
         if (serverEnds) {
             run.display().stopServer();
         } else {
@@ -412,8 +420,6 @@ TEST(Window, TheDisplaysLossEndsTheRunAndFinishesEveryOutput) {
         EXPECT_NE(status.err.find("stats: frames "), std::string::npos) << status.err;
         EXPECT_GT(host_tests::wavDataBytes(wav), 8000) << "the capture's header";
         const std::string recorded = testing_support::readFile(keys);
-        EXPECT_TRUE(recorded.starts_with("t") && recorded.find(":Space\n") != std::string::npos)
-            << recorded;
         EXPECT_TRUE(recorded.ends_with(":end  # ended by the display's loss\n")) << recorded;
         if (ffmpeg) {
             const auto frames =
