@@ -39,7 +39,8 @@ std::optional<double> parseSpeed(std::string_view text) {
 
 // The text of --keys: the script itself, or with @FILE the file's contents (not in the
 // page, which reads no files of the host's).
-bool keyScriptText(const GivenOption& given, std::string& script, std::string& error) {
+bool keyScriptText(const GivenOption& given, std::string& script, std::string& error,
+                   std::vector<std::filesystem::path>& files) {
     const std::string& value = given.value;
     if (value.empty() || value[0] != '@') {
         script = value;
@@ -60,6 +61,7 @@ bool keyScriptText(const GivenOption& given, std::string& script, std::string& e
         error = named(given) + " " + value + ": " + why;
         return false;
     }
+    files.push_back(file);
     return true;
 }
 
@@ -98,7 +100,7 @@ std::string takeSpeed(Options& o, const GivenOption& given) {
 std::string takeKeys(Options& o, const GivenOption& given) {
     std::string text;
     std::string error;
-    if (!keyScriptText(given, text, error)) {
+    if (!keyScriptText(given, text, error, o.keyFiles)) {
         return error;
     }
     auto script = host::parseKeyScript(text);

@@ -27,6 +27,7 @@ struct Options {
     bool headless = false;
     double framesPerSecond = 70.0;  // 0: no limit
     std::vector<host::ScriptedKey> keys;
+    std::vector<std::filesystem::path> keyFiles;  // read by --keys @FILE
     std::vector<host::ScreenshotRequest> screenshots;
     std::optional<host::When> exitAfter;
     pc::SoundCardConfig soundCard;

@@ -52,7 +52,17 @@ Run::~Run() = default;
 std::string Run::prepare() {
     // Outputs that cannot be written as asked are refused before anything is written.
     drives_ = mappedDrives(options_, host_.bundledData);
-    if (std::string why = outputs_.check(drives_); !why.empty()) {
+    // The run's files besides the drives', none of which an output may be.
+    std::vector<host::InputFile> inputs;
+    for (const std::filesystem::path& keyFile : options_.keyFiles) {
+        inputs.push_back({"the key file of --keys @" + keyFile.string(), keyFile});
+    }
+    const std::filesystem::path font =
+        options_.consoleFont.empty() ? host_.consoleFont : options_.consoleFont;
+    if (!font.empty()) {
+        inputs.push_back({"the console font", font});
+    }
+    if (std::string why = outputs_.check(drives_, inputs); !why.empty()) {
         return why;
     }
     // What the demo's files will make go wrong is said at the start, not after the title
@@ -84,9 +94,7 @@ std::string Run::prepare() {
     // The DMA and interrupt controllers and the sound card; the card's output goes to the
     // WAV capture and, with a window, to the speakers.
     sound_ = std::make_unique<pc::SoundDevices>(machine, options_.soundCard);
-    if (std::string why = outputs_.captureSound(sound_->output()); !why.empty()) {
-        return why;
-    }
+    outputs_.captureSound(sound_->output());
     if (window_) {
         std::string whyNot;
         speakers_ = host::openSpeakers(sound_->output(), machine.clock(), whyNot);
@@ -97,9 +105,7 @@ std::string Run::prepare() {
             host_.note("taedquen: no audio device (" + whyNot + "): running without sound");
         }
     }
-    if (std::string why = outputs_.recordKeys(machine); !why.empty()) {
-        return why;
-    }
+    outputs_.recordKeys(machine);
 
     if (host_.console == nullptr) {
         stdoutConsole_ = std::make_unique<StdoutConsole>();
@@ -155,6 +161,11 @@ int Run::runProgram() {
 int Run::run() {
     pc::Machine& machine = *machine_;
     const pc::MachineScope scope(machine);
+    // The outputs are made only now, once nothing can refuse the run any more.
+    if (std::string why = outputs_.create(); !why.empty()) {
+        std::fprintf(stderr, "taedquen: %s\n", why.c_str());
+        return 2;
+    }
     // A run that cannot end through the program's exit (an error nothing caught, the
     // display's loss) still finishes its outputs and says its --stats.
     host::setAbruptEnd([this](const char* why) {

@@ -25,28 +25,23 @@ RunOutputs::RunOutputs(const Options& options)
 
 RunOutputs::~RunOutputs() = default;
 
-// --audio-out and --record check their own files as they open them.
-std::string RunOutputs::check(const std::vector<host::MappedDrive>& drives) {
+std::string RunOutputs::check(const std::vector<host::MappedDrive>& drives,
+                              const std::vector<host::InputFile>& inputs) {
     std::vector<host::OutputFile> outputs;
     if (!options_.audioOut.empty()) {
-        outputs.push_back({"--audio-out", options_.audioOut});
+        outputs.push_back({"--audio-out", options_.audioOut, "create"});
     }
     if (options_.record) {
         outputs.push_back({"--record", options_.record->file});
     }
     if (!options_.recordKeys.empty()) {
-        outputs.push_back({"--record-keys", options_.recordKeys});
+        outputs.push_back({"--record-keys", options_.recordKeys, "create"});
     }
     for (const host::ScreenshotRequest& request : options_.screenshots) {
         outputs.push_back({"--screenshot", request.file});
     }
-    if (std::string why = host::checkOutputsApart(outputs, drives); !why.empty()) {
+    if (std::string why = host::checkOutputs(outputs, drives, inputs); !why.empty()) {
         return why;
-    }
-    for (const host::ScreenshotRequest& request : options_.screenshots) {
-        if (std::string why = host::checkWritable(request.file); !why.empty()) {
-            return "--screenshot: " + why;
-        }
     }
     // A recording that cannot be made is refused before the run starts.
     if (options_.record) {
@@ -55,26 +50,54 @@ std::string RunOutputs::check(const std::vector<host::MappedDrive>& drives) {
     return {};
 }
 
-std::string RunOutputs::captureSound(pc::SoundOutput& output) {
-    if (options_.audioOut.empty()) {
-        return {};
-    }
-    std::string whyNot;
-    files_->capture = host::WavWriter::create(options_.audioOut, whyNot);
-    if (!files_->capture) {
-        return "--audio-out: " + whyNot;
-    }
-    output.addListener(files_->capture.get());
-    return {};
+void RunOutputs::captureSound(pc::SoundOutput& output) {
+    sound_ = &output;
 }
 
-std::string RunOutputs::recordKeys(pc::Machine& machine) {
-    if (options_.recordKeys.empty()) {
-        return {};
-    }
+void RunOutputs::recordKeys(pc::Machine& machine) {
+    keysOf_ = &machine;
+}
+
+std::string RunOutputs::create() {
+    std::vector<std::filesystem::path> made;
+    auto unmake = [&](std::string why) {
+        files_->capture.reset();
+        files_->keyRecorder.reset();
+        for (const auto& file : made) {
+            std::error_code error;
+            std::filesystem::remove(file, error);
+        }
+        return why;
+    };
+    auto isNew = [](const std::filesystem::path& file) {
+        std::error_code error;
+        return !std::filesystem::exists(file, error);
+    };
     std::string whyNot;
-    files_->keyRecorder = host::KeyRecorder::create(options_.recordKeys, machine, whyNot);
-    return files_->keyRecorder ? "" : "--record-keys: " + whyNot;
+    if (!options_.audioOut.empty() && sound_ != nullptr) {
+        const bool fresh = isNew(options_.audioOut);
+        files_->capture = host::WavWriter::create(options_.audioOut, whyNot);
+        if (!files_->capture) {
+            return unmake("--audio-out: " + whyNot);
+        }
+        if (fresh) {
+            made.push_back(options_.audioOut);
+        }
+    }
+    if (!options_.recordKeys.empty() && keysOf_ != nullptr) {
+        const bool fresh = isNew(options_.recordKeys);
+        files_->keyRecorder = host::KeyRecorder::create(options_.recordKeys, *keysOf_, whyNot);
+        if (!files_->keyRecorder) {
+            return unmake("--record-keys: " + whyNot);
+        }
+        if (fresh) {
+            made.push_back(options_.recordKeys);
+        }
+    }
+    if (files_->capture) {
+        sound_->addListener(files_->capture.get());
+    }
+    return {};
 }
 
 void RunOutputs::attachScreenshots(pc::Machine& machine) {

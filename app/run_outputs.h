@@ -1,7 +1,8 @@
 // The files a run writes: --audio-out (the card's output as WAV), --record-keys, each
-// --screenshot and --record. Checked before anything is written, made as the run is built,
-// and finished on every way out of the program. The web page writes none of them: its
-// build links run_outputs_page.cpp, which has none, in place of run_outputs.cpp.
+// --screenshot and --record. Checked all alike before anything is written
+// (output_files.h), made only once the run starts (a screenshot at its moment, the
+// recording when ffmpeg starts), and finished on every way out of the program. The web page writes
+// none of them: its build links run_outputs_page.cpp, which has none, in place of run_outputs.cpp.
 #pragma once
 
 #include <memory>
@@ -24,12 +25,17 @@ class RunOutputs {
     RunOutputs& operator=(const RunOutputs&) = delete;
 
     // Before the machine: why the outputs cannot be written as asked, or an empty string.
+    // inputs: the run's files besides the drives' (the key file, the console font).
     // Touches nothing.
-    std::string check(const std::vector<host::MappedDrive>& drives);
-    // The card's output into the WAV capture (--audio-out): why not, or an empty string.
-    std::string captureSound(pc::SoundOutput& output);
-    // The keys the program takes into the key file (--record-keys): why not, or "".
-    std::string recordKeys(pc::Machine& machine);
+    std::string check(const std::vector<host::MappedDrive>& drives,
+                      const std::vector<host::InputFile>& inputs);
+    // The card's output, for the WAV capture (--audio-out), and the machine whose keys go
+    // into the key file (--record-keys), once the run starts.
+    void captureSound(pc::SoundOutput& output);
+    void recordKeys(pc::Machine& machine);
+    // As the run starts: makes the capture and the key file. Why not, or an empty string;
+    // then a file made here is gone again, and the run does not start.
+    std::string create();
     // The screenshots at their moments (--screenshot).
     void attachScreenshots(pc::Machine& machine);
     // The recording (--record), the last frontend to see each service point.
@@ -45,6 +51,8 @@ class RunOutputs {
   private:
     const Options& options_;
     std::unique_ptr<Files> files_;
+    pc::SoundOutput* sound_ = nullptr;
+    pc::Machine* keysOf_ = nullptr;
 };
 
 }  // namespace app

@@ -10,17 +10,18 @@ RunOutputs::RunOutputs(const Options& options) : options_(options) {}
 
 RunOutputs::~RunOutputs() = default;
 
-std::string RunOutputs::check(const std::vector<host::MappedDrive>&) {
+std::string RunOutputs::check(const std::vector<host::MappedDrive>&,
+                              const std::vector<host::InputFile>&) {
     const bool asked = !options_.audioOut.empty() || options_.record ||
                        !options_.recordKeys.empty() || !options_.screenshots.empty();
     return asked ? "the page writes no output files" : "";
 }
 
-std::string RunOutputs::captureSound(pc::SoundOutput&) {
-    return {};
-}
+void RunOutputs::captureSound(pc::SoundOutput&) {}
 
-std::string RunOutputs::recordKeys(pc::Machine&) {
+void RunOutputs::recordKeys(pc::Machine&) {}
+
+std::string RunOutputs::create() {
     return {};
 }
 

@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "platform/host/key_script.h"
+#include "platform/host/output_files.h"
 
 namespace host {
 
 std::unique_ptr<KeyRecorder> KeyRecorder::create(const std::filesystem::path& file,
                                                  pc::Machine& machine, std::string& whyNot) {
-    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::FILE* f = openOutput(file, "create", whyNot);
     if (f == nullptr) {
-        whyNot = "cannot create " + file.string() + ": " + std::strerror(errno);
         return nullptr;
     }
     std::unique_ptr<KeyRecorder> recorder(new KeyRecorder(f, machine));

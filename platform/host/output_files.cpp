@@ -38,6 +38,58 @@ std::string named(const OutputFile& output) {
     return output.option + " " + output.file.string();
 }
 
+// Why a file of this kind is no output: it is none of the kinds that take a write at once.
+const char* notAFile(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "it is a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "it is a pipe (FIFO), which would hold the run until something reads it";
+    }
+    if (S_ISSOCK(mode)) {
+        return "it is a socket";
+    }
+    if (!S_ISREG(mode) && !S_ISCHR(mode)) {
+        return "it is no file";
+    }
+    return nullptr;
+}
+
+// Why the output cannot be written where it is, or an empty string; touches nothing.
+std::string checkWritable(const OutputFile& output) {
+    const std::string cannot =
+        output.option + ": cannot " + output.verb + " " + output.file.string() + ": ";
+    struct stat info {};
+    if (::stat(output.file.c_str(), &info) == 0) {
+        if (const char* why = notAFile(info.st_mode)) {
+            return cannot + why;
+        }
+        if (::access(output.file.c_str(), W_OK) != 0) {
+            return cannot + std::strerror(errno);
+        }
+        return {};
+    }
+    if (errno != ENOENT) {
+        return cannot + std::strerror(errno);
+    }
+    // A new file: its folder must be there and take it.
+    std::filesystem::path folder = output.file.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0) {
+        return cannot + std::strerror(errno);
+    }
+    if (!S_ISDIR(folderInfo.st_mode)) {
+        return cannot + std::strerror(ENOTDIR);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return cannot + std::strerror(errno);
+    }
+    return {};
+}
+
 struct Output {
     const OutputFile* given = nullptr;
     std::filesystem::path path;
@@ -71,8 +123,9 @@ std::string inputAmong(const MappedDrive& drive, const std::vector<Output>& outp
 
 }  // namespace
 
-std::string checkOutputsApart(const std::vector<OutputFile>& outputs,
-                              const std::vector<MappedDrive>& drives) {
+std::string checkOutputs(const std::vector<OutputFile>& outputs,
+                         const std::vector<MappedDrive>& drives,
+                         const std::vector<InputFile>& inputs) {
     std::vector<Output> resolvedOutputs;
     for (const OutputFile& output : outputs) {
         const auto path = resolved(output.file);
@@ -87,42 +140,61 @@ std::string checkOutputsApart(const std::vector<OutputFile>& outputs,
             }
         }
     }
+    for (const Output& output : resolvedOutputs) {
+        for (const InputFile& input : inputs) {
+            const auto inputPath = resolved(input.file);
+            const auto inputId = idOf(inputPath);
+            if (output.path == inputPath || (output.id && output.id == inputId)) {
+                return named(*output.given) + " is " + input.what;
+            }
+        }
+    }
     std::vector<Output> existing;
     for (const Output& output : resolvedOutputs) {
         if (output.id) {
             existing.push_back(output);
         }
     }
-    if (existing.empty()) {
-        return {};  // new files are nobody's input
-    }
-    for (const MappedDrive& drive : drives) {
+    // New files are nobody's input.
+    for (const MappedDrive& drive : existing.empty() ? std::vector<MappedDrive>{} : drives) {
         if (std::string why = inputAmong(drive, existing); !why.empty()) {
+            return why;
+        }
+    }
+    for (const OutputFile& output : outputs) {
+        if (std::string why = checkWritable(output); !why.empty()) {
             return why;
         }
     }
     return {};
 }
 
-std::string checkWritable(const std::filesystem::path& file) {
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error)) {
-        return "cannot write " + file.string() + ": it is a folder";
-    }
-    // A file made here is removed again; one that was there is opened without truncating.
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    const bool made = fd >= 0;
-    if (!made && errno == EEXIST) {
-        fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    }
+std::FILE* openOutput(const std::filesystem::path& file, const char* verb, std::string& whyNot) {
+    const std::string cannot = std::string("cannot ") + verb + " " + file.string() + ": ";
+    // Without waiting: an open of a pipe for writing would wait for a reader.
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return "cannot write " + file.string() + ": " + std::strerror(errno);
+        whyNot = cannot + (errno == ENXIO ? notAFile(S_IFIFO) : std::strerror(errno));
+        return nullptr;
     }
-    ::close(fd);
-    if (made) {
-        ::unlink(file.c_str());
+    struct stat info {};
+    const char* why = ::fstat(fd, &info) != 0 ? "it cannot be looked at" : notAFile(info.st_mode);
+    if (why == nullptr && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+        why = std::strerror(errno);
     }
-    return {};
+    if (why != nullptr) {
+        ::close(fd);
+        whyNot = cannot + why;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* stream = ::fdopen(fd, "wb");
+    if (stream == nullptr) {
+        whyNot = cannot + std::strerror(errno);
+        ::close(fd);
+    }
+    return stream;
 }
 
 }  // namespace host

@@ -1,9 +1,13 @@
-// The files a run writes (--audio-out, --record, each --screenshot), checked before the
-// run: none may be one of the program's input files (a file on a mapped drive, which the
-// program opens or may open) or another output of the run, compared by device and inode
-// after resolving links, and each must be writable.
+// The files a run writes (--audio-out, --record, --record-keys, each --screenshot), all
+// checked alike before anything is created or truncated: each must be a file that can be
+// written, or one that can be made in its folder, and no pipe (FIFO), socket or folder,
+// whose open could wait for a reader without end or fail; none may be one of the run's
+// inputs (a file on a mapped drive, which the program opens or may open; the key file; the
+// console font) or another output of the run. Files are compared by device and inode
+// after resolving links. A device that takes any write at once (/dev/null) is a file here.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +17,14 @@ namespace host {
 struct OutputFile {
     std::string option;  // "--audio-out", ...
     std::filesystem::path file;
+    // What the reason says cannot be done to a file that cannot be written ("create").
+    const char* verb = "write";
+};
+
+// A file the run reads, as the reason names it ("the key file of --keys @k.keys").
+struct InputFile {
+    std::string what;
+    std::filesystem::path file;
 };
 
 struct MappedDrive {
@@ -21,11 +33,13 @@ struct MappedDrive {
 };
 
 // Why the outputs cannot be written as given, or an empty string. Touches nothing.
-std::string checkOutputsApart(const std::vector<OutputFile>& outputs,
-                              const std::vector<MappedDrive>& drives);
+std::string checkOutputs(const std::vector<OutputFile>& outputs,
+                         const std::vector<MappedDrive>& drives,
+                         const std::vector<InputFile>& inputs = {});
 
-// Why file cannot be written, or an empty string; a file that was not there is not left
-// behind, and one that was is left as it was.
-std::string checkWritable(const std::filesystem::path& file);
+// Opens an output to write it from its start (made if it is not there), never waiting: a
+// pipe or anything else than a file put there since the check is refused. Gives the file,
+// or nothing with why not (the file's name and the reason).
+std::FILE* openOutput(const std::filesystem::path& file, const char* verb, std::string& whyNot);
 
 }  // namespace host

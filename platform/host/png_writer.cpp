@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/output_files.h"
+
 namespace host {
 
 namespace {
@@ -61,9 +63,10 @@ const char* encode(PngSink& sink, png_bytep* rows, int width, int height) {
 
 std::string writePng(const std::filesystem::path& file, const pc::DisplayImage& image) {
     PngSink sink;
-    sink.file = std::fopen(file.c_str(), "wb");
+    std::string whyNot;
+    sink.file = openOutput(file, "write", whyNot);
     if (sink.file == nullptr) {
-        return "cannot write " + file.string() + ": " + std::strerror(errno);
+        return whyNot;
     }
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {

@@ -2,7 +2,11 @@
 // each checked before the run, and a write that fails is reported with its reason and a
 // status that says so.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
+
+#include "tests/host/host_tools.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -88,6 +92,65 @@ TEST(Outputs, RefusedOrFailedWithTheirReasons) {
     }
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "a.png"));
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "x.mkv"));
+}
+
+// Every kind of output alike: one whose open would wait (a FIFO nobody reads), one that is
+// an input of the run (the key file, the console font) is refused before anything is
+// written, and a refused start leaves every file as it was and makes none.
+TEST(Outputs, CheckedAllAlikeBeforeAnyIsMade) {
+    ScratchFolder scratch;
+    const std::string at = scratch.path().string() + "/";
+    ASSERT_EQ(::mkfifo((at + "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((at + "fifo.mkv").c_str(), 0644), 0);
+    const std::string keys = "t1000:Space\nt1000:Space\n";
+    const std::string kept = "what was there before the run\n";
+    const auto keyFile = scratch.write("flight.keys", keys);
+    const auto font = scratch.write("font.psf", kept);
+    const auto wav = scratch.write("kept.wav", kept);
+    const auto fifoMessage = [&](const std::string& option, const std::string& verb,
+                                 const std::string& file) {
+        return option + ": cannot " + verb + " " + at + file +
+               ": it is a pipe (FIFO), which would hold the run until something reads it";
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--audio-out", at + "fifo"}, fifoMessage("--audio-out", "create", "fifo")},
+        {{"--record-keys", at + "fifo"}, fifoMessage("--record-keys", "create", "fifo")},
+        {{"--screenshot", "t100=" + at + "fifo"}, fifoMessage("--screenshot", "write", "fifo")},
+        {{"--record", at + "fifo.mkv"}, fifoMessage("--record", "write", "fifo.mkv")},
+        {{"--keys", "@" + keyFile.string(), "--record-keys", keyFile.string()},
+         "--record-keys " + keyFile.string() + " is the key file of --keys @" + keyFile.string()},
+        {{"--console-font", font.string(), "--audio-out", font.string()},
+         "--audio-out " + font.string() + " is the console font"},
+        // The capture is left as it was, the key file not made, when the run is refused
+        // for the key file's folder.
+        {{"--audio-out", wav.string(), "--record-keys", at + "none/k.keys"},
+         "--record-keys: cannot create " + at + "none/k.keys: No such file or directory"},
+        {{"--audio-out", at + "new.wav", "--record-keys", at + "none/k.keys", "--screenshot",
+          "t100=" + at + "new.png"},
+         "--record-keys: cannot create " + at + "none/k.keys: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        // A run that waits on a FIFO fails here instead of holding the suite up.
+        std::vector<std::string> argv = {
+            "timeout",    "20",           testing_support::binaryPath().string(),
+            "--headless", "--exit-after", "t2000"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto run = host_tests::runProcess(argv, scratch.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "taedquen: " + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(testing_support::readFile(keyFile), keys);
+    EXPECT_EQ(testing_support::readFile(font), kept);
+    EXPECT_EQ(testing_support::readFile(wav), kept);
+    for (const char* made : {"new.wav", "new.png", "none"}) {
+        EXPECT_FALSE(std::filesystem::exists(at + made)) << made;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/host/audio/wav_writer.h"
 
+#include "platform/host/output_files.h"
+
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -51,9 +53,8 @@ uint32_t rateOfPeriod(pc::TimeNs periodNs) {
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path,
                                              std::string& whyNot) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = openOutput(path, "create", whyNot);
     if (file == nullptr) {
-        whyNot = "cannot create " + path.string() + ": " + std::strerror(errno);
         return nullptr;
     }
     auto writer = std::unique_ptr<WavWriter>(new WavWriter(file, path));

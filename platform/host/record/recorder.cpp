@@ -34,19 +34,14 @@ Recorder::Recorder(RecordingSettings settings, std::filesystem::path ffmpeg, pc:
     }
 }
 
-std::string Recorder::prepare(const RecordingSettings& settings, std::filesystem::path& ffmpeg) {
+std::string Recorder::prepare(const RecordingSettings&, std::filesystem::path& ffmpeg) {
     auto found = FfmpegProcess::find();
     if (!found) {
         return "--record needs ffmpeg, which is not installed (on Debian: apt-get install "
                "ffmpeg)";
     }
     ffmpeg = *found;
-    // Opened for appending, so nothing is lost if the run never gets as far as ffmpeg.
-    std::FILE* file = std::fopen(settings.file.c_str(), "ab");
-    if (file == nullptr) {
-        return "--record: cannot write " + settings.file.string() + ": " + std::strerror(errno);
-    }
-    std::fclose(file);
+    // The file itself is checked with the other outputs, and made by ffmpeg.
     return {};
 }
 

@@ -39,8 +39,7 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
   public:
     // sound: the card's output, or nothing for a machine without a card (no sound track).
     Recorder(RecordingSettings settings, std::filesystem::path ffmpeg, pc::SoundOutput* sound);
-    // Before the run: finds ffmpeg (into ffmpeg) and makes sure the file can be written.
-    // Gives why not, or an empty string.
+    // Before the run: finds ffmpeg (into ffmpeg). Gives why not, or an empty string.
     static std::string prepare(const RecordingSettings& settings, std::filesystem::path& ffmpeg);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;
