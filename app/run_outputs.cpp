@@ -13,6 +13,9 @@
 namespace app {
 
 struct RunOutputs::Files {
+    // What the capture and the key file attach to once they are made.
+    pc::SoundOutput* sound = nullptr;
+    pc::Machine* keysOf = nullptr;
     std::filesystem::path ffmpeg;
     std::unique_ptr<host::WavWriter> capture;
     std::unique_ptr<host::KeyRecorder> keyRecorder;
@@ -51,11 +54,11 @@ std::string RunOutputs::check(const std::vector<host::MappedDrive>& drives,
 }
 
 void RunOutputs::captureSound(pc::SoundOutput& output) {
-    sound_ = &output;
+    files_->sound = &output;
 }
 
 void RunOutputs::recordKeys(pc::Machine& machine) {
-    keysOf_ = &machine;
+    files_->keysOf = &machine;
 }
 
 std::string RunOutputs::create() {
@@ -74,7 +77,7 @@ std::string RunOutputs::create() {
         return !std::filesystem::exists(file, error);
     };
     std::string whyNot;
-    if (!options_.audioOut.empty() && sound_ != nullptr) {
+    if (!options_.audioOut.empty() && files_->sound != nullptr) {
         const bool fresh = isNew(options_.audioOut);
         files_->capture = host::WavWriter::create(options_.audioOut, whyNot);
         if (!files_->capture) {
@@ -84,9 +87,9 @@ std::string RunOutputs::create() {
             made.push_back(options_.audioOut);
         }
     }
-    if (!options_.recordKeys.empty() && keysOf_ != nullptr) {
+    if (!options_.recordKeys.empty() && files_->keysOf != nullptr) {
         const bool fresh = isNew(options_.recordKeys);
-        files_->keyRecorder = host::KeyRecorder::create(options_.recordKeys, *keysOf_, whyNot);
+        files_->keyRecorder = host::KeyRecorder::create(options_.recordKeys, *files_->keysOf, whyNot);
         if (!files_->keyRecorder) {
             return unmake("--record-keys: " + whyNot);
         }
@@ -95,7 +98,7 @@ std::string RunOutputs::create() {
         }
     }
     if (files_->capture) {
-        sound_->addListener(files_->capture.get());
+        files_->sound->addListener(files_->capture.get());
     }
     return {};
 }

@@ -51,8 +51,6 @@ class RunOutputs {
   private:
     const Options& options_;
     std::unique_ptr<Files> files_;
-    pc::SoundOutput* sound_ = nullptr;
-    pc::Machine* keysOf_ = nullptr;
 };
 
 }  // namespace app
