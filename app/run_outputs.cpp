@@ -1,8 +1,10 @@
 #include "app/run_outputs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/host/audio/wav_writer.h"
 #include "platform/host/key_recorder.h"
@@ -22,6 +24,36 @@ struct RunOutputs::Files {
     std::unique_ptr<host::Screenshots> screenshots;
     std::unique_ptr<host::Recorder> recorder;
 };
+
+namespace {
+
+// Where the run ends, when the options tell: --exit-after or the key script's end entries,
+// the first of them when all count alike (frames or machine time); of a frame and a time,
+// which comes first is not known before the run.
+std::optional<host::When> knownEnd(const Options& options) {
+    std::vector<host::When> ends;
+    if (options.exitAfter) {
+        ends.push_back(*options.exitAfter);
+    }
+    for (const host::ScriptedKey& key : options.keys) {
+        if (key.end) {
+            ends.push_back(key.when);
+        }
+    }
+    if (ends.empty()) {
+        return std::nullopt;
+    }
+    host::When first = ends.front();
+    for (const host::When& end : ends) {
+        if (end.kind != first.kind) {
+            return std::nullopt;
+        }
+        first.value = std::min(first.value, end.value);
+    }
+    return first;
+}
+
+}  // namespace
 
 RunOutputs::RunOutputs(const Options& options)
     : options_(options), files_(std::make_unique<Files>()) {}
@@ -114,11 +146,7 @@ void RunOutputs::attachRecorder(pc::Machine& machine, pc::SoundDevices& sound) {
     }
     files_->recorder = std::make_unique<host::Recorder>(
         *options_.record, files_->ffmpeg, sound.card() != nullptr ? &sound.output() : nullptr);
-    std::optional<pc::TimeNs> totalNs;
-    if (options_.exitAfter && options_.exitAfter->kind == host::When::Kind::time) {
-        totalNs = options_.exitAfter->timeNs();
-    }
-    files_->recorder->showProgress(totalNs);
+    files_->recorder->showProgress(knownEnd(options_));
     machine.addFrontend(files_->recorder.get());
 }
 

@@ -49,8 +49,12 @@ Recorder::~Recorder() {
     finish();
 }
 
-void Recorder::showProgress(std::optional<pc::TimeNs> totalNs) {
-    progress_ = RecordProgress::onTerminal(stderr, totalNs);
+void Recorder::showProgress(std::optional<When> end) {
+    progress_ = RecordProgress::onTerminal(stderr, end);
+}
+
+void Recorder::frameCopied(pc::Machine&, uint64_t frame) {
+    progress_.frameShown(frame);
 }
 
 pc::TimeNs Recorder::frameTimeNs(uint64_t frame) {

@@ -46,14 +46,15 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
     Recorder& operator=(const Recorder&) = delete;
 
     void service(pc::Machine& machine) override;
+    void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void atExit(pc::Machine& machine, int status) override;
 
     void samples(std::span<const uint8_t> data, pc::TimeNs periodNs) override;
     void pause(uint64_t count, pc::TimeNs periodNs) override;
 
-    // A progress line on stderr when it is a terminal; totalNs is the run's machine time
-    // when its end is known.
-    void showProgress(std::optional<pc::TimeNs> totalNs);
+    // A progress line on stderr when it is a terminal; end is where the run ends, when the
+    // options tell.
+    void showProgress(std::optional<When> end);
 
     // Ends the recording (once) and says whether the file was written; a failure has been
     // reported on stderr.
