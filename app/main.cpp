@@ -27,6 +27,16 @@ std::filesystem::path bundledData() {
     return TAEDQUEN_SOURCE_DATA_DIR;
 }
 
+// scripts/demo of the source tree when the binary runs from there, else nothing.
+std::filesystem::path demoScript(const std::filesystem::path& data) {
+    if (data != TAEDQUEN_SOURCE_DATA_DIR) {
+        return {};
+    }
+    const auto script = data.parent_path() / "scripts" / "demo";
+    std::error_code error;
+    return std::filesystem::is_regular_file(script, error) ? script : std::filesystem::path();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +61,7 @@ int main(int argc, char** argv) {
     app::StartNotes console(terminal);
     app::RunHost host;
     host.bundledData = bundledData();
+    host.demoScript = demoScript(host.bundledData);
     host.consoleFont = host::defaultConsoleFont();
     host.readFont = &host::readConsoleFont;
     host.console = &console;

@@ -334,10 +334,13 @@ constexpr OptionSpec table[] = {
 };
 
 constexpr std::string_view usageTail = R"(
-Keys in the demo: F10 ends it; arrows, Z and X steer the plane; keypad + and - set
-the speed of the globe; F8 during the start-up pause holds it; any key passes the two
-title screens that wait for one. Pause is the PC's: the program halts (the music
-goes on) until the next key, which it does not see.
+Keys in the demo: F10 ends it in the scene; during the titles it passes a screen as
+any key does, and one pressed while no title screen waits stays in the BIOS buffer
+and ends the demo the moment the scene starts. Arrows, Z and X steer the plane;
+keypad + and - set the speed of the globe; F8 during the start-up pause holds it;
+any key passes the two title screens that wait for one. Pause is the PC's: the
+program halts (the music goes on) until the next key, which it does not see. To
+leave at any moment, close the window or press Ctrl+C in the terminal.
 
 Messages and prompts appear on the machine's text screen, in the window, and on the
 terminal. Answer a prompt by typing into the window, or a line into the terminal

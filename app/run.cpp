@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -38,6 +39,32 @@ class EndReasonsOnStderr : public pc::Frontend {
     }
 };
 
+// A path as short as it can be said from the current folder: relative below it, else whole.
+std::string fromHere(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::path relative = std::filesystem::proximate(file, error);
+    if (error || relative.empty() || *relative.begin() == "..") {
+        return file.string();
+    }
+    return relative.string();
+}
+
+// What a run that wanted the window does headless, said with the note that it is: with no
+// key to type, nothing passes the first title screen's wait and the machine ends the run
+// there; and the ways to a recording instead.
+std::string headlessOutlook(const Options& options, const std::filesystem::path& demoScript) {
+    const bool typesKeys = std::any_of(options.keys.begin(), options.keys.end(),
+                                       [](const host::ScriptedKey& key) { return !key.end; });
+    if (typesKeys) {
+        return {};
+    }
+    const std::string withKeys =
+        "add --keys t1000:Space,t1000:Space --exit-after f2100 --record demo.mp4";
+    return ", which ends at the first title screen, as no key comes to pass it; to record the "
+           "demo instead: " +
+           (demoScript.empty() ? withKeys : fromHere(demoScript) + ", or " + withKeys);
+}
+
 }  // namespace
 
 Run::Run(Options options, RunHost host)
@@ -73,7 +100,8 @@ std::string Run::prepare() {
         std::string whyNot;
         window_ = host::openWindow(options_.window, whyNot);
         if (!window_) {
-            host_.note("taedquen: " + whyNot + ": running headless");
+            host_.note("taedquen: " + whyNot + ": running headless" +
+                       headlessOutlook(options_, host_.demoScript));
             options_.headless = true;
         }
     }

@@ -43,6 +43,9 @@ struct RunHost {
     // into a break. Without one the console's text goes to stdout.
     pc::Console* console = nullptr;
     pc::Frontend* terminal = nullptr;
+    // The source tree's scripts/demo when the binary runs from the tree it was built in
+    // (named by the note on a run without a display, as the way to a recording).
+    std::filesystem::path demoScript;
     // Where the launcher's own notes on the host go ("no display ...: running headless").
     std::function<void(const std::string& note)> note;
     // Whether the machine's host notes are printed on stderr once the program has ended

@@ -2,7 +2,9 @@
 // window, each on a line of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 
@@ -123,6 +125,43 @@ TEST(Help, TheReadmeAndTheManualPageListWhatHelpLists) {
     EXPECT_EQ(page.options, help.options);
     EXPECT_EQ(readme.windowKeys, help.windowKeys);
     EXPECT_EQ(page.windowKeys, help.windowKeys);
+}
+
+// The lines from the first that starts with `from` up to the first after it that starts with
+// one of `to`, joined by single blanks (so that a phrase may wrap).
+std::string section(const std::string& text, std::string_view from,
+                    std::initializer_list<std::string_view> to) {
+    std::string joined;
+    bool inside = false;
+    for (const std::string& line : linesOf(text)) {
+        const bool ends = std::ranges::any_of(to, [&](std::string_view end) {
+            return end.empty() ? line.empty() : line.starts_with(end);
+        });
+        if (inside && ends) {
+            break;
+        }
+        inside = inside || line.starts_with(from);
+        if (inside) {
+            joined += line + " ";
+        }
+    }
+    return joined;
+}
+
+TEST(Help, TheKeysTellWhatF10DoesDuringTheTitlesAndHowToLeaveAtAnyMoment) {
+    const std::string help = testing_support::runBinary({"--help"}).out;
+    const std::string readme = sourceFile("README.md");
+    const std::string page = sourceFile("docs/taedquen.6");
+    for (const auto& [where, keys] :
+         {std::pair{"--help", section(help, "Keys in the demo:", {""})},
+          std::pair{"README.md", section(readme, "## Keys", {"#"})},
+          std::pair{"taedquen.6", section(page, ".SH KEYS", {".SS", ".SH"})}}) {
+        for (const char* phrase : {"F10", "during the titles it passes a screen",
+                                   "ends the demo the moment the scene starts",
+                                   "To leave at any moment, close the window or press Ctrl+C"}) {
+            EXPECT_NE(keys.find(phrase), std::string::npos) << where << ": " << phrase;
+        }
+    }
 }
 
 }  // namespace

@@ -222,21 +222,37 @@ TEST(Window, SdlsInvisibleDriversCountAsNoDisplay) {
     GTEST_SKIP() << "built without the window";
 #endif
     // Without a display SDL picks its offscreen driver by itself; dummy when asked for.
-    for (const std::string driver : {"", "offscreen", "dummy"}) {
-        SCOPED_TRACE(driver);
+    // Without a key script the note says where the run will end and how to record instead.
+    const std::string passTitles = std::string(testing_support::passTitleKeys) + ",f3:F10";
+    struct Case {
+        std::string driver;
+        std::vector<std::string> args;
+        std::string noteEnd;
+    };
+    const std::string outlook =
+        "): running headless, which ends at the first title screen, as no key comes to pass it; "
+        "to record the demo instead: " +
+        (std::filesystem::path(TAEDQUEN_SOURCE_DIR) / "scripts/demo").string() +
+        ", or add --keys t1000:Space,t1000:Space --exit-after f2100 --record demo.mp4\n";
+    for (const Case& c : {Case{"", {"--exit-after", "t60000"}, outlook},
+                          Case{"offscreen", {"--exit-after", "t60000"}, outlook},
+                          Case{"dummy", {"--exit-after", "t60000"}, outlook},
+                          Case{"", {"--keys", passTitles}, "): running headless\n"}}) {
+        SCOPED_TRACE(c.driver);
         ScratchFolder scratch;
         host_tests::Environment environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
-        if (!driver.empty()) {
-            environment.emplace_back("SDL_VIDEODRIVER", driver);
+        if (!c.driver.empty()) {
+            environment.emplace_back("SDL_VIDEODRIVER", c.driver);
         }
+        std::vector<std::string> argv = {testing_support::binaryPath().string()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
         // On the real clock this would take a minute; headless it takes moments.
-        const auto run = host_tests::runProcess(
-            {testing_support::binaryPath().string(), "--exit-after", "t60000"}, scratch.path(),
-            environment);
+        const auto run = host_tests::runProcess(argv, scratch.path(), environment);
         EXPECT_EQ(run.status, 0) << run.err;
         const auto line = run.err.find("taedquen: no display (");
         ASSERT_NE(line, std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("): running headless\n", line), std::string::npos) << run.err;
+        const auto end = run.err.find(")", line);
+        EXPECT_EQ(run.err.substr(end, c.noteEnd.size()), c.noteEnd) << run.err;
         EXPECT_EQ(run.err.find("no display", line + 20), std::string::npos) << run.err;
     }
 }
