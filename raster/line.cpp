@@ -10,191 +10,70 @@ namespace raster {
 
 namespace {
 
-// The walks run on local copies of the record and write it back at the end: the frame's
-// bytes may alias the record, so stepping it in place would reload it after every pixel.
-struct Walk {
-    int x1;
-    int y1;
-    int x2;
-    int y2;
-    int error;
-    int step;
-    int twoDx;
-    int twoDy;
-    uint8_t colour;
+// The working record of one sloped line. The half-routines exchange its ends so that the
+// walk always starts from the same one, which makes the pixels independent of the order
+// the caller gave; the differences are wider than 16 bits, so any two 16-bit points make
+// a valid line.
+struct LineWork {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    int dx = 0;  // abs(x2 - x1)
+    int dy = 0;  // abs(y2 - y1)
+    uint8_t colour = 0;
 };
 
-Walk walkOf(const LineWork& work) {
-    return Walk{.x1 = work.x1,
-                .y1 = work.y1,
-                .x2 = work.x2,
-                .y2 = work.y2,
-                .error = work.error,
-                .step = work.step,
-                .twoDx = work.twoDx,
-                .twoDy = work.twoDy,
-                .colour = work.colour};
-}
-
-void storeWalk(const Walk& walk, LineWork& work) {
-    work.x1 = static_cast<int16_t>(walk.x1);
-    work.y1 = static_cast<int16_t>(walk.y1);
-    work.x2 = static_cast<int16_t>(walk.x2);
-    work.y2 = static_cast<int16_t>(walk.y2);
-    work.error = walk.error;
-}
-
-void plot(int x, int y, uint8_t colour, FrameBuffer& frame) {
-    plotPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour, frame);
-}
+// Each half-routine has two walks with the same decisions: one that tests every pixel,
+// for a line that leaves the drawable area, and one that writes bytes without tests, for a
+// line whose two ends are drawable (then its whole box is, and the walk never leaves the
+// box). The walks run on local values: the frame's bytes may alias anything the compiler
+// cannot see, so a walk through memory would reload it after every pixel.
 
 uint8_t* pixelAt(FrameBuffer& frame, int x, int y) {
     return &frame.pixels[frameWidth * y + x - 1];
 }
 
-// Both ends drawable: the whole box is, and the walk never leaves the box, so its pixels
-// need no test. The pixels are those of the tested walk.
-bool wholeLineDrawable(const Walk& walk) {
-    return isDrawable(walk.x1, walk.y1) && isDrawable(walk.x2, walk.y2);
+void plot(int x, int y, uint8_t colour, FrameBuffer& frame) {
+    if (isDrawable(x, y)) {
+        *pixelAt(frame, x, y) = colour;
+    }
 }
 
-void walkSteepTested(Walk& walk, FrameBuffer& frame) {
-    while (std::abs(walk.y2 - walk.y1) >= 2) {
-        plot(walk.x1, walk.y1, walk.colour, frame);
-        plot(walk.x2, walk.y2, walk.colour, frame);
-        walk.error += walk.twoDx;
-        if (walk.error >= 0) {  // a tie moves x too
-            walk.error -= walk.twoDy;
-            ++walk.x1;
-            --walk.x2;
+// Along y, x1 <= x2. After dy / 2 steps the ends share a row (dy even) or sit on adjacent
+// rows (dy odd). A tie in the decision moves x too.
+void steepTested(const LineWork& work, FrameBuffer& frame) {
+    int x1 = work.x1, y1 = work.y1, x2 = work.x2, y2 = work.y2;
+    const int step = y1 < y2 ? 1 : -1;
+    const int twoDx = 2 * work.dx, twoDy = 2 * work.dy;
+    int error = -work.dy;
+    for (int n = work.dy / 2; n > 0; --n) {
+        plot(x1, y1, work.colour, frame);
+        plot(x2, y2, work.colour, frame);
+        error += twoDx;
+        if (error >= 0) {
+            error -= twoDy;
+            ++x1;
+            --x2;
         }
-        walk.y1 += walk.step;
-        walk.y2 -= walk.step;
+        y1 += step;
+        y2 -= step;
     }
-    // The ends now share a row or sit on adjacent rows.
-    plot(walk.x1, walk.y1, walk.colour, frame);
-    if (walk.y1 != walk.y2) {
-        plot(walk.x2, walk.y2, walk.colour, frame);
-    }
-}
-
-// The same decisions without tests and without branches that depend on the slope.
-void walkSteepInside(Walk& walk, FrameBuffer& frame) {
-    uint8_t* const start = pixelAt(frame, walk.x1, walk.y1);
-    uint8_t* first = start;
-    uint8_t* second = pixelAt(frame, walk.x2, walk.y2);
-    const int rowStep = frameWidth * walk.step;
-    const int steps = std::abs(walk.y2 - walk.y1) / 2;
-    for (int n = 0; n < steps; ++n) {
-        *first = walk.colour;
-        *second = walk.colour;
-        const int raised = walk.error + walk.twoDx;
-        const int behind = raised >> 31;  // -1 while x stays, else 0
-        walk.error = raised - (walk.twoDy & ~behind);
-        first += rowStep + behind + 1;
-        second -= rowStep + behind + 1;
-    }
-    // Both ends moved along x the same number of times.
-    const auto xMoves = static_cast<int>(first - start) - steps * rowStep;
-    walk.x1 += xMoves;
-    walk.x2 -= xMoves;
-    walk.y1 += steps * walk.step;
-    walk.y2 -= steps * walk.step;
-    *first = walk.colour;
-    if (walk.y1 != walk.y2) {
-        *second = walk.colour;
+    plot(x1, y1, work.colour, frame);
+    if ((work.dy & 1) != 0) {
+        plot(x2, y2, work.colour, frame);
     }
 }
 
-void walkShallowTested(Walk& walk, FrameBuffer& frame) {
-    while (std::abs(walk.x2 - walk.x1) >= 2) {
-        plot(walk.x1, walk.y1, walk.colour, frame);
-        plot(walk.x2, walk.y2, walk.colour, frame);
-        walk.error += walk.twoDy;
-        if (walk.error >= 0) {  // a tie moves y too
-            walk.error -= walk.twoDx;
-            ++walk.y1;
-            --walk.y2;
-        }
-        walk.x1 += walk.step;
-        walk.x2 -= walk.step;
-    }
-    plot(walk.x1, walk.y1, walk.colour, frame);
-    if (walk.x1 != walk.x2) {
-        plot(walk.x2, walk.y2, walk.colour, frame);
-    }
-}
-
-void walkShallowInside(Walk& walk, FrameBuffer& frame) {
-    uint8_t* const start = pixelAt(frame, walk.x1, walk.y1);
-    uint8_t* first = start;
-    uint8_t* second = pixelAt(frame, walk.x2, walk.y2);
-    const int steps = std::abs(walk.x2 - walk.x1) / 2;
-    for (int n = 0; n < steps; ++n) {
-        *first = walk.colour;
-        *second = walk.colour;
-        const int raised = walk.error + walk.twoDy;
-        const int behind = raised >> 31;  // -1 while y stays, else 0
-        walk.error = raised - (walk.twoDx & ~behind);
-        const int advance = walk.step + (frameWidth & ~behind);
-        first += advance;
-        second -= advance;
-    }
-    const auto yMoves = (static_cast<int>(first - start) - steps * walk.step) / frameWidth;
-    walk.y1 += yMoves;
-    walk.y2 -= yMoves;
-    walk.x1 += steps * walk.step;
-    walk.x2 -= steps * walk.step;
-    *first = walk.colour;
-    if (walk.x1 != walk.x2) {
-        *second = walk.colour;
-    }
-}
-
-// The walks for a line whose two ends are drawable, from the caller's ends without the
-// working record: the same decisions as the record's walks. After dx / 2 (or dy / 2)
-// steps the ends meet on one pixel when the major difference is even, else on two.
-void shallowInside(int x1, int y1, int x2, int y2, int dx, int dy, uint8_t colour,
-                   FrameBuffer& frame) {
-    if (y2 < y1) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const int step = x1 < x2 ? 1 : -1;
-    uint8_t* first = pixelAt(frame, x1, y1);
-    uint8_t* second = pixelAt(frame, x2, y2);
-    const int twoDx = 2 * dx, twoDy = 2 * dy;
-    int error = -dx;
-    for (int n = dx / 2; n > 0; --n) {
-        *first = colour;
-        *second = colour;
-        error += twoDy;
-        const int behind = error >> 31;  // -1 while y stays, else 0
-        error -= twoDx & ~behind;
-        const int advance = step + (frameWidth & ~behind);
-        first += advance;
-        second -= advance;
-    }
-    *first = colour;
-    if ((dx & 1) != 0) {
-        *second = colour;
-    }
-}
-
-void steepInside(int x1, int y1, int x2, int y2, int dx, int dy, uint8_t colour,
-                 FrameBuffer& frame) {
-    if (x2 < x1) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const int rowStep = y1 < y2 ? frameWidth : -frameWidth;
-    uint8_t* first = pixelAt(frame, x1, y1);
-    uint8_t* second = pixelAt(frame, x2, y2);
-    const int twoDx = 2 * dx, twoDy = 2 * dy;
-    int error = -dy;
-    for (int n = dy / 2; n > 0; --n) {
-        *first = colour;
-        *second = colour;
+void steepInside(const LineWork& work, FrameBuffer& frame) {
+    const int rowStep = work.y1 < work.y2 ? frameWidth : -frameWidth;
+    const int twoDx = 2 * work.dx, twoDy = 2 * work.dy;
+    uint8_t* first = pixelAt(frame, work.x1, work.y1);
+    uint8_t* second = pixelAt(frame, work.x2, work.y2);
+    int error = -work.dy;
+    for (int n = work.dy / 2; n > 0; --n) {
+        *first = work.colour;
+        *second = work.colour;
         error += twoDx;
         const int behind = error >> 31;  // -1 while x stays, else 0
         error -= twoDy & ~behind;
@@ -202,9 +81,85 @@ void steepInside(int x1, int y1, int x2, int y2, int dx, int dy, uint8_t colour,
         first += advance;
         second -= advance;
     }
-    *first = colour;
-    if ((dy & 1) != 0) {
-        *second = colour;
+    *first = work.colour;
+    if ((work.dy & 1) != 0) {
+        *second = work.colour;
+    }
+}
+
+// Along x, y1 <= y2: the mirror image of the steep walk.
+void shallowTested(const LineWork& work, FrameBuffer& frame) {
+    int x1 = work.x1, y1 = work.y1, x2 = work.x2, y2 = work.y2;
+    const int step = x1 < x2 ? 1 : -1;
+    const int twoDx = 2 * work.dx, twoDy = 2 * work.dy;
+    int error = -work.dx;
+    for (int n = work.dx / 2; n > 0; --n) {
+        plot(x1, y1, work.colour, frame);
+        plot(x2, y2, work.colour, frame);
+        error += twoDy;
+        if (error >= 0) {
+            error -= twoDx;
+            ++y1;
+            --y2;
+        }
+        x1 += step;
+        x2 -= step;
+    }
+    plot(x1, y1, work.colour, frame);
+    if ((work.dx & 1) != 0) {
+        plot(x2, y2, work.colour, frame);
+    }
+}
+
+void shallowInside(const LineWork& work, FrameBuffer& frame) {
+    const int step = work.x1 < work.x2 ? 1 : -1;
+    const int twoDx = 2 * work.dx, twoDy = 2 * work.dy;
+    uint8_t* first = pixelAt(frame, work.x1, work.y1);
+    uint8_t* second = pixelAt(frame, work.x2, work.y2);
+    int error = -work.dx;
+    for (int n = work.dx / 2; n > 0; --n) {
+        *first = work.colour;
+        *second = work.colour;
+        error += twoDy;
+        const int behind = error >> 31;  // -1 while y stays, else 0
+        error -= twoDx & ~behind;
+        const int advance = step + (frameWidth & ~behind);
+        first += advance;
+        second -= advance;
+    }
+    *first = work.colour;
+    if ((work.dx & 1) != 0) {
+        *second = work.colour;
+    }
+}
+
+bool endsDrawable(const LineWork& work) {
+    return isDrawable(work.x1, work.y1) && isDrawable(work.x2, work.y2);
+}
+
+// For dx <= dy: the walk along y from the end with the smaller x.
+void drawSteepLine(LineWork& work, FrameBuffer& frame) {
+    if (work.x2 < work.x1) {
+        std::swap(work.x1, work.x2);
+        std::swap(work.y1, work.y2);
+    }
+    if (endsDrawable(work)) {
+        steepInside(work, frame);
+    } else {
+        steepTested(work, frame);
+    }
+}
+
+// For dx > dy: the walk along x from the end with the smaller y.
+void drawShallowLine(LineWork& work, FrameBuffer& frame) {
+    if (work.y2 < work.y1) {
+        std::swap(work.x1, work.x2);
+        std::swap(work.y1, work.y2);
+    }
+    if (endsDrawable(work)) {
+        shallowInside(work, frame);
+    } else {
+        shallowTested(work, frame);
     }
 }
 
@@ -216,38 +171,6 @@ bool missesFrame(int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-void drawSteepLine(LineWork& work) {
-    if (work.x2 < work.x1) {
-        std::swap(work.x1, work.x2);
-        std::swap(work.y1, work.y2);
-    }
-    work.step = work.y1 < work.y2 ? 1 : -1;
-    work.error = -work.dy;
-    Walk walk = walkOf(work);
-    if (wholeLineDrawable(walk)) {
-        walkSteepInside(walk, work.frame);
-    } else {
-        walkSteepTested(walk, work.frame);
-    }
-    storeWalk(walk, work);
-}
-
-void drawShallowLine(LineWork& work) {
-    if (work.y2 < work.y1) {
-        std::swap(work.x1, work.x2);
-        std::swap(work.y1, work.y2);
-    }
-    work.step = work.x1 < work.x2 ? 1 : -1;
-    work.error = -work.dx;
-    Walk walk = walkOf(work);
-    if (wholeLineDrawable(walk)) {
-        walkShallowInside(walk, work.frame);
-    } else {
-        walkShallowTested(walk, work.frame);
-    }
-    storeWalk(walk, work);
-}
-
 void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, FrameBuffer& frame) {
     // The vertical test comes first, so a single point goes through the vertical span.
     if (x1 == x2) {
@@ -258,28 +181,20 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Fr
         drawHorizontalSpan(x1, y1, x2, colour, frame);
         return;
     }
-    const int dx = std::abs(x2 - x1);
-    const int dy = std::abs(y2 - y1);
-    if (isDrawable(x1, y1) && isDrawable(x2, y2)) {
-        if (dx > dy) {
-            shallowInside(x1, y1, x2, y2, dx, dy, colour, frame);
-        } else {
-            steepInside(x1, y1, x2, y2, dx, dy, colour, frame);
-        }
-        return;
-    }
     if (missesFrame(x1, y1, x2, y2)) {
         return;
     }
-    LineWork work{.x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = colour, .frame = frame};
-    work.dx = dx;
-    work.dy = dy;
-    work.twoDx = 2 * dx;
-    work.twoDy = 2 * dy;
+    LineWork work{.x1 = x1,
+                  .y1 = y1,
+                  .x2 = x2,
+                  .y2 = y2,
+                  .dx = std::abs(x2 - x1),
+                  .dy = std::abs(y2 - y1),
+                  .colour = colour};
     if (work.dx > work.dy) {
-        drawShallowLine(work);
+        drawShallowLine(work, frame);
     } else {
-        drawSteepLine(work);  // 45 degrees walks along y
+        drawSteepLine(work, frame);  // 45 degrees walks along y
     }
 }
 

@@ -319,22 +319,8 @@ TEST(Raster, SlopedLinesKeepTheirPromises) {
     EXPECT_TRUE(guardsIntact(guarded));
 }
 
-raster::LineWork workFor(int x1, int y1, int x2, int y2, FrameBuffer& frame) {
-    raster::LineWork work{.x1 = static_cast<int16_t>(x1),
-                          .y1 = static_cast<int16_t>(y1),
-                          .x2 = static_cast<int16_t>(x2),
-                          .y2 = static_cast<int16_t>(y2),
-                          .colour = ink,
-                          .frame = frame};
-    work.dx = std::abs(x2 - x1);
-    work.dy = std::abs(y2 - y1);
-    work.twoDx = 2 * work.dx;
-    work.twoDy = 2 * work.dy;
-    return work;
-}
-
 // A line partly or wholly off the frame sets the visible part of the same line drawn
-// wholly on it, and its walk ends at the same place relative to its ends.
+// wholly on it.
 TEST(Raster, LinesOffTheFrameKeepTheirVisiblePart) {
     GuardedFrame& guarded = clearedFrame();
     FrameBuffer& frame = guarded.frame;
@@ -365,23 +351,6 @@ TEST(Raster, LinesOffTheFrameKeepTheirVisiblePart) {
             }
         }
         ASSERT_EQ(draw(sx, sy), expected) << x1 << "," << y1 << " " << x2 << "," << y2;
-
-        raster::LineWork whole = workFor(x1, y1, x2, y2, frame);
-        raster::LineWork shifted = workFor(x1 + sx, y1 + sy, x2 + sx, y2 + sy, frame);
-        for (raster::LineWork* work : {&whole, &shifted}) {
-            if (work->dx > work->dy) {
-                raster::drawShallowLine(*work);
-            } else {
-                raster::drawSteepLine(*work);
-            }
-        }
-        EXPECT_EQ(shifted.x1, whole.x1 + sx);
-        EXPECT_EQ(shifted.y1, whole.y1 + sy);
-        EXPECT_EQ(shifted.x2, whole.x2 + sx);
-        EXPECT_EQ(shifted.y2, whole.y2 + sy);
-        EXPECT_EQ(shifted.error, whole.error);
-        takePointsInBox(frame, x1, y1, x2, y2);
-        takePointsInBox(frame, x1 + sx, y1 + sy, x2 + sx, y2 + sy);
     }
     EXPECT_EQ(drawnPoints(frame), PointSet{});
     EXPECT_TRUE(guardsIntact(guarded));
