@@ -1,6 +1,7 @@
 #include "model/asc_reader.h"
 
 #include "driver/program_exit.h"
+#include "model/edge_index.h"
 #include "model/model_edges.h"
 #include "model/reader_errors.h"
 
@@ -190,6 +191,11 @@ void readAscModel(bool isShip, const platform::ShortString& path, int16_t faceCo
         } else {
             p = {p.x * spFactor, p.y * spFactor, p.z * spFactor};
         }
+    }
+    if (isShip) {
+        indexEdgeList(shipEdges, shipEdgeIndex);
+    } else {
+        indexEdgeList(spEdges, spEdgeIndex);
     }
     platform::closeText(r.file);
 }

@@ -1,6 +1,6 @@
 // The models' visible edges: entry 0 is the model's reference point, edge e (from 1)
 // runs from entry 2e - 1 to entry 2e. The lists keep no count; their users always walk
-// the whole capacity.
+// the whole capacity, through the index made when a list is filled (edge_index.h).
 #pragma once
 
 namespace model {

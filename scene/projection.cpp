@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "model/edge_index.h"
 #include "scene/flight_state.h"
 
 namespace scene {
@@ -29,7 +30,7 @@ ScreenPoint projected(const RotationMatrix& matrix, const model::ModelPoint& poi
                        .depth = toScreenCoordinate(turned.z)};
 }
 
-// Two entries at a time, one in each lane: each lane's multiplies and adds are those of
+// Two points at a time, one in each lane: each lane's multiplies and adds are those of
 // rotatePoint in the same order, so each gives the same bits. Pairs with a coordinate
 // beyond 32 bits take the scalar path.
 using Lanes = double __attribute__((vector_size(16)));
@@ -44,21 +45,26 @@ Mask withinInt32(Lanes v) {
     return std::bit_cast<Lanes>(magnitudeBits) < beyondInt32;
 }
 
-void storePair(Truncated x, Truncated y, Truncated z, ScreenPoint* out) {
-    for (int lane = 0; lane < 2; ++lane) {
-        out[lane] = ScreenPoint{.x = static_cast<int16_t>(static_cast<uint16_t>(x[lane])),
-                                .y = static_cast<int16_t>(static_cast<uint16_t>(y[lane])),
-                                .depth = static_cast<int16_t>(static_cast<uint16_t>(z[lane]))};
-    }
+ScreenPoint lane(Truncated x, Truncated y, Truncated z, int n) {
+    return ScreenPoint{.x = static_cast<int16_t>(static_cast<uint16_t>(x[n])),
+                       .y = static_cast<int16_t>(static_cast<uint16_t>(y[n])),
+                       .depth = static_cast<int16_t>(static_cast<uint16_t>(z[n]))};
 }
 
-template <typename EdgeList, typename PointList>
-void projectList(const RotationMatrix& m, const EdgeList& edges, PointList& points) {
+// Each distinct point once, then copied to the entries that repeat it, so every entry
+// holds the projection of its own point as if each were projected on its own.
+template <typename EdgeList, typename Index, typename PointList>
+void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& index,
+                 PointList& points) {
     static_assert(EdgeList::entryCount == PointList::entryCount);
-    int i = 0;
-    for (; i + 1 < PointList::entryCount; i += 2) {
-        const model::ModelPoint& p = edges.entries[i];
-        const model::ModelPoint& q = edges.entries[i + 1];
+    static_assert(Index::entryCount == PointList::entryCount);
+    points.entries[0] = projected(m, edges.entries[0]);
+    int k = 0;
+    for (; k + 1 < index.pointCount; k += 2) {
+        const int first = index.pointEntries[k];
+        const int second = index.pointEntries[k + 1];
+        const model::ModelPoint& p = edges.entries[first];
+        const model::ModelPoint& q = edges.entries[second];
         const Lanes x = {p.x, q.x};
         const Lanes y = {p.y, q.y};
         const Lanes z = {p.z, q.z};
@@ -67,16 +73,22 @@ void projectList(const RotationMatrix& m, const EdgeList& edges, PointList& poin
         const Lanes turnedZ = (x * m.zx + y * m.zy) + z * m.zz;
         const Mask inside = withinInt32(turnedX) & withinInt32(turnedY) & withinInt32(turnedZ);
         if (inside[0] != 0 && inside[1] != 0) {
-            storePair(__builtin_convertvector(turnedX, Truncated),
-                      __builtin_convertvector(turnedY, Truncated),
-                      __builtin_convertvector(turnedZ, Truncated), &points.entries[i]);
+            const Truncated tx = __builtin_convertvector(turnedX, Truncated);
+            const Truncated ty = __builtin_convertvector(turnedY, Truncated);
+            const Truncated tz = __builtin_convertvector(turnedZ, Truncated);
+            points.entries[first] = lane(tx, ty, tz, 0);
+            points.entries[second] = lane(tx, ty, tz, 1);
         } else {
-            points.entries[i] = projected(m, p);
-            points.entries[i + 1] = projected(m, q);
+            points.entries[first] = projected(m, p);
+            points.entries[second] = projected(m, q);
         }
     }
-    for (; i < PointList::entryCount; ++i) {
-        points.entries[i] = projected(m, edges.entries[i]);
+    if (k < index.pointCount) {
+        const int entry = index.pointEntries[k];
+        points.entries[entry] = projected(m, edges.entries[entry]);
+    }
+    for (int c = 0; c < index.copyCount; ++c) {
+        points.entries[index.copies[c].entry] = points.entries[index.copies[c].source];
     }
 }
 
@@ -111,7 +123,7 @@ void projectScene() {
     const Rotation ship =
         rotationOf(state.angleX * radiansPerDegree, state.angleY * radiansPerDegree,
                    state.angleZ * radiansPerDegree);
-    projectList(rotationMatrix(ship), model::shipEdges, shipPoints);
+    projectList(rotationMatrix(ship), model::shipEdges, model::shipEdgeIndex, shipPoints);
 
     const ScreenPoint heading = shipPoints.entries[0];
     state.spAngleX = state.spAngleX - heading.depth * state.speed;
@@ -124,7 +136,7 @@ void projectScene() {
                       .cY = 1.0,
                       .sZ = std::sin(state.spAngleZ),
                       .cZ = std::cos(state.spAngleZ)};
-    projectList(rotationMatrix(sp), model::spEdges, spPoints);
+    projectList(rotationMatrix(sp), model::spEdges, model::spEdgeIndex, spPoints);
 }
 
 }  // namespace scene

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "model/edge_index.h"
 #include "model/model_edges.h"
 #include "scene/flight_state.h"
 #include "scene/projection.h"
@@ -26,11 +27,18 @@ std::string text(const ScreenPoint& p) {
            ")";
 }
 
+// The lists filled by hand, indexed as the model reader indexes the lists it fills.
+void indexLists() {
+    model::indexEdgeList(model::shipEdges, model::shipEdgeIndex);
+    model::indexEdgeList(model::spEdges, model::spEdgeIndex);
+}
+
 class Projection : public testing::Test {
   protected:
     void SetUp() override {
         model::shipEdges = model::ShipEdgeList{};
         model::spEdges = model::SpEdgeList{};
+        indexLists();
         scene::resetScene();
     }
 };
@@ -58,6 +66,7 @@ TEST_F(Projection, WorkedExamples) {
         scene::flightState.angleY = c.angleY;
         scene::flightState.angleZ = c.angleZ;
         model::shipEdges.entries[1] = c.point;
+        indexLists();
         scene::projectScene();
         EXPECT_EQ(scene::shipPoints.entries[1], c.expected)
             << c.name << ": " << text(scene::shipPoints.entries[1]);
@@ -140,6 +149,7 @@ TEST_F(Projection, MatchesTheRuleOnRandomEntries) {
     for (int i = 1; i < model::SpEdgeList::entryCount; ++i) {
         model::spEdges.entries[i] = randomPoint();
     }
+    indexLists();
     constexpr double k = std::numbers::pi / 180.0;
     FlightState& state = scene::flightState;
     state.speed = 0.013;
@@ -201,6 +211,7 @@ TEST_F(Projection, SpeedZeroFreezesTheSpModel) {
 TEST_F(Projection, UnfilledEntriesAndSpEntryZeroStayZero) {
     model::shipEdges.entries[1] = {30.0, 4.0, -7.0};
     model::spEdges.entries[1] = {-80.0, 120.0, 45.0};
+    indexLists();
     scene::flightState.speed = 0.5;  // turns the sp model fast
     for (int frame = 0; frame < 20; ++frame) {
         scene::flightState.angleZ += 17.0;
@@ -221,6 +232,7 @@ TEST_F(Projection, AnglesAreUsedAsTheyGrow) {
     for (int i = 1; i < model::ShipEdgeList::entryCount; ++i) {
         model::shipEdges.entries[i] = {coordinate(random), coordinate(random), coordinate(random)};
     }
+    indexLists();
     const auto project = [](double angleX) {
         scene::resetScene();
         scene::flightState.angleX = angleX;
