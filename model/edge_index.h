@@ -12,12 +12,6 @@
 
 namespace model {
 
-// An entry that holds the same point as an earlier one.
-struct EntryCopy {
-    int16_t entry = 0;
-    int16_t source = 0;  // the first entry holding the point
-};
-
 // An edge that joins the same two points as an earlier one.
 struct EdgeRepeat {
     int16_t edge = 0;
@@ -28,12 +22,11 @@ struct EdgeRepeat {
 template <int EdgeCapacity>
 struct EdgeListIndex {
     static constexpr int entryCount = 2 * EdgeCapacity + 1;
-    // Entries from 1 on whose point no earlier entry holds, in increasing order, then the
-    // others with their sources. Every entry from 1 on is in one of the two.
+    // The distinct points, numbered in the order of the entries (from 1) where each first
+    // appears, by that first entry; and the point of every entry from 1 on.
     int16_t pointCount = 0;
     int16_t pointEntries[entryCount - 1] = {};
-    int16_t copyCount = 0;
-    EntryCopy copies[entryCount - 1] = {};
+    int16_t entryPoints[entryCount] = {};  // entry 0 has none
     // Edges (from 1) whose points no earlier edge joins, in increasing order, then the
     // others with their originals. Every edge is in one of the two.
     int16_t edgeCount = 0;
@@ -56,9 +49,6 @@ constexpr EdgeListIndex<EdgeCapacity> uniformListIndex() {
     EdgeListIndex<EdgeCapacity> index;
     index.pointCount = 1;
     index.pointEntries[0] = 1;
-    for (int entry = 2; entry < index.entryCount; ++entry) {
-        index.copies[index.copyCount++] = {.entry = static_cast<int16_t>(entry), .source = 1};
-    }
     index.edgeCount = 1;
     index.edges[0] = 1;
     for (int edge = 2; edge <= EdgeCapacity; ++edge) {
@@ -78,8 +68,6 @@ template <int EdgeCapacity>
 void indexEdgeList(const ModelEdgeList<EdgeCapacity>& list, EdgeListIndex<EdgeCapacity>& index) {
     constexpr int entryCount = ModelEdgeList<EdgeCapacity>::entryCount;
     index = EdgeListIndex<EdgeCapacity>{};
-    // Each entry's point, numbered in order of first appearance.
-    int16_t pointOf[entryCount] = {};
     for (int entry = 1; entry < entryCount; ++entry) {
         int point = 0;
         while (point < index.pointCount &&
@@ -88,21 +76,18 @@ void indexEdgeList(const ModelEdgeList<EdgeCapacity>& list, EdgeListIndex<EdgeCa
         }
         if (point == index.pointCount) {
             index.pointEntries[index.pointCount++] = static_cast<int16_t>(entry);
-        } else {
-            index.copies[index.copyCount++] = {.entry = static_cast<int16_t>(entry),
-                                               .source = index.pointEntries[point]};
         }
-        pointOf[entry] = static_cast<int16_t>(point);
+        index.entryPoints[entry] = static_cast<int16_t>(point);
     }
     for (int edge = 1; edge <= EdgeCapacity; ++edge) {
-        const int16_t from = pointOf[2 * edge - 1];
-        const int16_t to = pointOf[2 * edge];
+        const int16_t from = index.entryPoints[2 * edge - 1];
+        const int16_t to = index.entryPoints[2 * edge];
         int found = 0;
         bool reversed = false;
         for (int n = 0; n < index.edgeCount && found == 0; ++n) {
             const int original = index.edges[n];
-            const int16_t originalFrom = pointOf[2 * original - 1];
-            const int16_t originalTo = pointOf[2 * original];
+            const int16_t originalFrom = index.entryPoints[2 * original - 1];
+            const int16_t originalTo = index.entryPoints[2 * original];
             if (from == originalFrom && to == originalTo) {
                 found = original;
             } else if (from == originalTo && to == originalFrom) {

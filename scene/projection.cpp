@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -45,26 +46,35 @@ Mask withinInt32(Lanes v) {
     return std::bit_cast<Lanes>(magnitudeBits) < beyondInt32;
 }
 
+// A screen point's six bytes in one word: the projected points are written and read whole,
+// so copying them to the entries never waits on the separate stores of their fields.
+using PointBytes = uint64_t;
+static_assert(sizeof(ScreenPoint) == 6);
+
+PointBytes bytesOf(const ScreenPoint& point) {
+    PointBytes bytes = 0;
+    std::memcpy(&bytes, &point, sizeof point);
+    return bytes;
+}
+
 ScreenPoint lane(Truncated x, Truncated y, Truncated z, int n) {
     return ScreenPoint{.x = static_cast<int16_t>(static_cast<uint16_t>(x[n])),
                        .y = static_cast<int16_t>(static_cast<uint16_t>(y[n])),
                        .depth = static_cast<int16_t>(static_cast<uint16_t>(z[n]))};
 }
 
-// Each distinct point once, then copied to the entries that repeat it, so every entry
-// holds the projection of its own point as if each were projected on its own.
+// Each distinct point once, then copied to the entries that hold it, so every entry holds
+// the projection of its own point as if each were projected on its own.
 template <typename EdgeList, typename Index, typename PointList>
 void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& index,
                  PointList& points) {
     static_assert(EdgeList::entryCount == PointList::entryCount);
     static_assert(Index::entryCount == PointList::entryCount);
-    points.entries[0] = projected(m, edges.entries[0]);
+    PointBytes projectedPoints[PointList::entryCount];  // written before read
     int k = 0;
     for (; k + 1 < index.pointCount; k += 2) {
-        const int first = index.pointEntries[k];
-        const int second = index.pointEntries[k + 1];
-        const model::ModelPoint& p = edges.entries[first];
-        const model::ModelPoint& q = edges.entries[second];
+        const model::ModelPoint& p = edges.entries[index.pointEntries[k]];
+        const model::ModelPoint& q = edges.entries[index.pointEntries[k + 1]];
         const Lanes x = {p.x, q.x};
         const Lanes y = {p.y, q.y};
         const Lanes z = {p.z, q.z};
@@ -76,19 +86,20 @@ void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& in
             const Truncated tx = __builtin_convertvector(turnedX, Truncated);
             const Truncated ty = __builtin_convertvector(turnedY, Truncated);
             const Truncated tz = __builtin_convertvector(turnedZ, Truncated);
-            points.entries[first] = lane(tx, ty, tz, 0);
-            points.entries[second] = lane(tx, ty, tz, 1);
+            projectedPoints[k] = bytesOf(lane(tx, ty, tz, 0));
+            projectedPoints[k + 1] = bytesOf(lane(tx, ty, tz, 1));
         } else {
-            points.entries[first] = projected(m, p);
-            points.entries[second] = projected(m, q);
+            projectedPoints[k] = bytesOf(projected(m, p));
+            projectedPoints[k + 1] = bytesOf(projected(m, q));
         }
     }
     if (k < index.pointCount) {
-        const int entry = index.pointEntries[k];
-        points.entries[entry] = projected(m, edges.entries[entry]);
+        projectedPoints[k] = bytesOf(projected(m, edges.entries[index.pointEntries[k]]));
     }
-    for (int c = 0; c < index.copyCount; ++c) {
-        points.entries[index.copies[c].entry] = points.entries[index.copies[c].source];
+    points.entries[0] = projected(m, edges.entries[0]);
+    for (int entry = 1; entry < PointList::entryCount; ++entry) {
+        std::memcpy(static_cast<void*>(&points.entries[entry]),
+                    &projectedPoints[index.entryPoints[entry]], sizeof(ScreenPoint));
     }
 }
 
