@@ -24,11 +24,18 @@ struct LineWork {
     uint8_t colour = 0;
 };
 
-// Each half-routine has two walks with the same decisions: one that tests every pixel,
-// for a line that leaves the drawable area, and one that writes bytes without tests, for a
-// line whose two ends are drawable (then its whole box is, and the walk never leaves the
-// box). The walks run on local values: the frame's bytes may alias anything the compiler
-// cannot see, so a walk through memory would reload it after every pixel.
+// One walk along either axis: the ends step toward each other along the major axis, and
+// also along the minor axis when the decision term reaches 0 (so a tie moves too). After
+// major / 2 steps they meet on one pixel (major even) or on two neighbours (major odd).
+struct Walk {
+    int major = 0;  // the larger difference (dy for 45 degrees)
+    int minor = 0;
+    // One step of the first end in x and y along each axis; the second end steps back.
+    int majorX = 0;
+    int majorY = 0;
+    int minorX = 0;
+    int minorY = 0;
+};
 
 uint8_t* pixelAt(FrameBuffer& frame, int x, int y) {
     return &frame.pixels[frameWidth * y + x - 1];
@@ -40,127 +47,96 @@ void plot(int x, int y, uint8_t colour, FrameBuffer& frame) {
     }
 }
 
-// Along y, x1 <= x2. After dy / 2 steps the ends share a row (dy even) or sit on adjacent
-// rows (dy odd). A tie in the decision moves x too.
-void steepTested(const LineWork& work, FrameBuffer& frame) {
+// Each walk runs on local values: the frame's bytes may alias anything the compiler
+// cannot see, so a walk through memory would reload it after every pixel. Both are built
+// into each half-routine, where the steps along the axes are constants.
+
+// Every pixel tested, for a line that leaves the drawable area.
+[[gnu::always_inline]] inline void walkTested(const LineWork& work, Walk walk, FrameBuffer& frame) {
     int x1 = work.x1, y1 = work.y1, x2 = work.x2, y2 = work.y2;
-    const int step = y1 < y2 ? 1 : -1;
-    const int twoDx = 2 * work.dx, twoDy = 2 * work.dy;
-    int error = -work.dy;
-    for (int n = work.dy / 2; n > 0; --n) {
-        plot(x1, y1, work.colour, frame);
-        plot(x2, y2, work.colour, frame);
-        error += twoDx;
+    const uint8_t colour = work.colour;
+    const int twoMajor = 2 * walk.major, twoMinor = 2 * walk.minor;
+    int error = -walk.major;
+    for (int n = walk.major / 2; n > 0; --n) {
+        plot(x1, y1, colour, frame);
+        plot(x2, y2, colour, frame);
+        error += twoMinor;
         if (error >= 0) {
-            error -= twoDy;
-            ++x1;
-            --x2;
+            error -= twoMajor;
+            x1 += walk.minorX;
+            y1 += walk.minorY;
+            x2 -= walk.minorX;
+            y2 -= walk.minorY;
         }
-        y1 += step;
-        y2 -= step;
+        x1 += walk.majorX;
+        y1 += walk.majorY;
+        x2 -= walk.majorX;
+        y2 -= walk.majorY;
     }
-    plot(x1, y1, work.colour, frame);
-    if ((work.dy & 1) != 0) {
-        plot(x2, y2, work.colour, frame);
+    plot(x1, y1, colour, frame);
+    if ((walk.major & 1) != 0) {
+        plot(x2, y2, colour, frame);
     }
 }
 
-void steepInside(const LineWork& work, FrameBuffer& frame) {
-    const int rowStep = work.y1 < work.y2 ? frameWidth : -frameWidth;
-    const int twoDx = 2 * work.dx, twoDy = 2 * work.dy;
+// No tests, for a line whose two ends are drawable: then its whole box is, and the walk
+// never leaves the box. The decision is taken without a branch (it goes either way about
+// as often), and the decision term waits for as little as it can.
+[[gnu::always_inline]] inline void walkInside(const LineWork& work, Walk walk, FrameBuffer& frame) {
+    const int diagonal = walk.majorX + walk.minorX + frameWidth * (walk.majorY + walk.minorY);
+    const int minorStep = walk.minorX + frameWidth * walk.minorY;
+    const int twoMinor = 2 * walk.minor;
+    const int twoMajor = 2 * walk.major;
+    const uint8_t colour = work.colour;
     uint8_t* first = pixelAt(frame, work.x1, work.y1);
     uint8_t* second = pixelAt(frame, work.x2, work.y2);
-    int error = -work.dy;
-    for (int n = work.dy / 2; n > 0; --n) {
-        *first = work.colour;
-        *second = work.colour;
-        error += twoDx;
-        const int behind = error >> 31;  // -1 while x stays, else 0
-        error -= twoDy & ~behind;
-        const int advance = rowStep + behind + 1;
+    int error = -walk.major;
+    for (int n = walk.major / 2; n > 0; --n) {
+        *first = colour;
+        *second = colour;
+        const int raised = error + twoMinor;
+        const int lowered = raised - twoMajor;
+        error = raised < 0 ? raised : lowered;
+        const int stays = raised >> 31;  // -1 while the minor coordinate stays, else 0
+        const int advance = diagonal - (minorStep & stays);
         first += advance;
         second -= advance;
     }
-    *first = work.colour;
-    if ((work.dy & 1) != 0) {
-        *second = work.colour;
+    *first = colour;
+    // Meeting on one pixel, the second end stands on it too.
+    *((walk.major & 1) != 0 ? second : first) = colour;
+}
+
+[[gnu::always_inline]] inline void walkLine(const LineWork& work, Walk walk, FrameBuffer& frame) {
+    if (isDrawable(work.x1, work.y1) && isDrawable(work.x2, work.y2)) {
+        walkInside(work, walk, frame);
+    } else {
+        walkTested(work, walk, frame);
     }
 }
 
-// Along x, y1 <= y2: the mirror image of the steep walk.
-void shallowTested(const LineWork& work, FrameBuffer& frame) {
-    int x1 = work.x1, y1 = work.y1, x2 = work.x2, y2 = work.y2;
-    const int step = x1 < x2 ? 1 : -1;
-    const int twoDx = 2 * work.dx, twoDy = 2 * work.dy;
-    int error = -work.dx;
-    for (int n = work.dx / 2; n > 0; --n) {
-        plot(x1, y1, work.colour, frame);
-        plot(x2, y2, work.colour, frame);
-        error += twoDy;
-        if (error >= 0) {
-            error -= twoDx;
-            ++y1;
-            --y2;
-        }
-        x1 += step;
-        x2 -= step;
-    }
-    plot(x1, y1, work.colour, frame);
-    if ((work.dx & 1) != 0) {
-        plot(x2, y2, work.colour, frame);
-    }
-}
-
-void shallowInside(const LineWork& work, FrameBuffer& frame) {
-    const int step = work.x1 < work.x2 ? 1 : -1;
-    const int twoDx = 2 * work.dx, twoDy = 2 * work.dy;
-    uint8_t* first = pixelAt(frame, work.x1, work.y1);
-    uint8_t* second = pixelAt(frame, work.x2, work.y2);
-    int error = -work.dx;
-    for (int n = work.dx / 2; n > 0; --n) {
-        *first = work.colour;
-        *second = work.colour;
-        error += twoDy;
-        const int behind = error >> 31;  // -1 while y stays, else 0
-        error -= twoDx & ~behind;
-        const int advance = step + (frameWidth & ~behind);
-        first += advance;
-        second -= advance;
-    }
-    *first = work.colour;
-    if ((work.dx & 1) != 0) {
-        *second = work.colour;
-    }
-}
-
-bool endsDrawable(const LineWork& work) {
-    return isDrawable(work.x1, work.y1) && isDrawable(work.x2, work.y2);
-}
-
-// For dx <= dy: the walk along y from the end with the smaller x.
+// For dx <= dy: along y from the end with the smaller x, so x only grows.
 void drawSteepLine(LineWork& work, FrameBuffer& frame) {
     if (work.x2 < work.x1) {
         std::swap(work.x1, work.x2);
         std::swap(work.y1, work.y2);
     }
-    if (endsDrawable(work)) {
-        steepInside(work, frame);
-    } else {
-        steepTested(work, frame);
-    }
+    walkLine(
+        work,
+        Walk{.major = work.dy, .minor = work.dx, .majorY = work.y1 < work.y2 ? 1 : -1, .minorX = 1},
+        frame);
 }
 
-// For dx > dy: the walk along x from the end with the smaller y.
+// For dx > dy: along x from the end with the smaller y, so y only grows.
 void drawShallowLine(LineWork& work, FrameBuffer& frame) {
     if (work.y2 < work.y1) {
         std::swap(work.x1, work.x2);
         std::swap(work.y1, work.y2);
     }
-    if (endsDrawable(work)) {
-        shallowInside(work, frame);
-    } else {
-        shallowTested(work, frame);
-    }
+    walkLine(
+        work,
+        Walk{.major = work.dx, .minor = work.dy, .majorX = work.x1 < work.x2 ? 1 : -1, .minorY = 1},
+        frame);
 }
 
 // A line whose box lies wholly off the drawable area sets nothing.
