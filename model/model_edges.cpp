@@ -7,7 +7,7 @@ namespace model {
 ShipEdgeList shipEdges;
 SpEdgeList spEdges;
 
-constinit ShipEdgeIndex shipEdgeIndex = uniformListIndex<shipEdgeCapacity>();
-constinit SpEdgeIndex spEdgeIndex = uniformListIndex<spEdgeCapacity>();
+ShipEdgeIndex shipEdgeIndex;
+SpEdgeIndex spEdgeIndex;
 
 }  // namespace model

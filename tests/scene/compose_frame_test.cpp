@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model/edge_index.h"
+#include "model/model_edges.h"
 #include "raster/frame_buffer.h"
 #include "raster/line.h"
 #include "scene/compose_frame.h"
@@ -19,9 +21,22 @@ using scene::ScreenPoint;
 constexpr uint8_t shipColour = 14;
 constexpr uint8_t spColour = 2;
 
+// The frame draws each distinct edge of the model lists once, from the point lists. Here the
+// point lists are written by hand, so every model entry gets a point of its own: then every
+// edge is distinct and each is drawn from what the test wrote.
+template <typename List, typename Index>
+void indexEveryEdgeAsItsOwn(List& list, Index& index) {
+    for (int i = 0; i < List::entryCount; ++i) {
+        list.entries[i] = {static_cast<double>(i), 0.0, 0.0};
+    }
+    model::indexEdgeList(list, index);
+}
+
 class ComposeFrame : public testing::Test {
   protected:
     void SetUp() override {
+        indexEveryEdgeAsItsOwn(model::shipEdges, model::shipEdgeIndex);
+        indexEveryEdgeAsItsOwn(model::spEdges, model::spEdgeIndex);
         scene::resetScene();
         scene::frameCounter = 1;
     }
