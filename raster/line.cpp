@@ -22,6 +22,7 @@ struct LineWork {
     int dx = 0;  // abs(x2 - x1)
     int dy = 0;  // abs(y2 - y1)
     uint8_t colour = 0;
+    bool inside = false;  // both ends drawable
 };
 
 // One walk along either axis: the ends step toward each other along the major axis, and
@@ -108,7 +109,7 @@ void plot(int x, int y, uint8_t colour, FrameBuffer& frame) {
 }
 
 [[gnu::always_inline]] inline void walkLine(const LineWork& work, Walk walk, FrameBuffer& frame) {
-    if (isDrawable(work.x1, work.y1) && isDrawable(work.x2, work.y2)) {
+    if (work.inside) {
         walkInside(work, walk, frame);
     } else {
         walkTested(work, walk, frame);
@@ -157,7 +158,8 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Fr
         drawHorizontalSpan(x1, y1, x2, colour, frame);
         return;
     }
-    if (missesFrame(x1, y1, x2, y2)) {
+    const bool inside = isDrawable(x1, y1) && isDrawable(x2, y2);
+    if (!inside && missesFrame(x1, y1, x2, y2)) {
         return;
     }
     LineWork work{.x1 = x1,
@@ -166,7 +168,8 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Fr
                   .y2 = y2,
                   .dx = std::abs(x2 - x1),
                   .dy = std::abs(y2 - y1),
-                  .colour = colour};
+                  .colour = colour,
+                  .inside = inside};
     if (work.dx > work.dy) {
         drawShallowLine(work, frame);
     } else {
