@@ -1,6 +1,8 @@
 #include "raster/line.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 
@@ -80,32 +82,44 @@ void plot(int x, int y, uint8_t colour, FrameBuffer& frame) {
     }
 }
 
-// No tests, for a line whose two ends are drawable: then its whole box is, and the walk
-// never leaves the box. The decision is taken without a branch (it goes either way about
-// as often), and the decision term waits for as little as it can.
-[[gnu::always_inline]] inline void walkInside(const LineWork& work, Walk walk, FrameBuffer& frame) {
-    const int diagonal = walk.majorX + walk.minorX + frameWidth * (walk.majorY + walk.minorY);
-    const int minorStep = walk.minorX + frameWidth * walk.minorY;
-    const int twoMinor = 2 * walk.minor;
-    const int twoMajor = 2 * walk.major;
-    const uint8_t colour = work.colour;
-    uint8_t* first = pixelAt(frame, work.x1, work.y1);
-    uint8_t* second = pixelAt(frame, work.x2, work.y2);
-    int error = -walk.major;
-    for (int n = walk.major / 2; n > 0; --n) {
-        *first = colour;
-        *second = colour;
-        const int raised = error + twoMinor;
-        const int lowered = raised - twoMajor;
-        error = raised < 0 ? raised : lowered;
-        const int stays = raised >> 31;  // -1 while the minor coordinate stays, else 0
-        const int advance = diagonal - (minorStep & stays);
-        first += advance;
-        second -= advance;
+// ceil(2^32 / major) for every major difference of a line inside the frame.
+constexpr auto reciprocals = [] {
+    std::array<uint64_t, frameWidth> table{};
+    for (uint64_t major = 1; major < frameWidth; ++major) {
+        table[major] = ((uint64_t{1} << 32) + major - 1) / major;
     }
-    *first = colour;
+    return table;
+}();
+
+// No tests, for a line whose two ends are drawable: then its whole box is, and the walk
+// never leaves the box. The decisions in closed form: after k steps an end has moved
+// floor((2k minor + major) / (2 major)) times along the minor axis, the number of times
+// the decision term has reached 0. Counted in 32.32 fixed point from 1/2 by minor / major
+// rounded up, that is exact here: the count never falls below the exact quotient and
+// exceeds it by less than k minor / 2^32 < 2^-16 (k < 160, minor < 320), while a quotient
+// that is not whole lies at least 1 / (2 major) > 2^-10 below the next integer. So each step
+// waits for one addition only, not for the decision before it.
+[[gnu::always_inline]] inline void walkInside(const LineWork& work, Walk walk, FrameBuffer& frame) {
+    const std::ptrdiff_t majorStep = walk.majorX + frameWidth * walk.majorY;
+    const std::ptrdiff_t minorStep = walk.minorX + frameWidth * walk.minorY;
+    const uint64_t slope = static_cast<uint64_t>(walk.minor) * reciprocals[walk.major];
+    const uint8_t colour = work.colour;
+    uint8_t* const first = pixelAt(frame, work.x1, work.y1);
+    uint8_t* const second = pixelAt(frame, work.x2, work.y2);
+    std::ptrdiff_t along = 0;
+    uint64_t moves = uint64_t{1} << 31;
+    const auto offset = [&] {
+        return along + static_cast<std::ptrdiff_t>(moves >> 32) * minorStep;
+    };
+    for (int n = walk.major / 2; n > 0; --n) {
+        first[offset()] = colour;
+        second[-offset()] = colour;
+        along += majorStep;
+        moves += slope;
+    }
+    first[offset()] = colour;
     // Meeting on one pixel, the second end stands on it too.
-    *((walk.major & 1) != 0 ? second : first) = colour;
+    ((walk.major & 1) != 0 ? second - offset() : first + offset())[0] = colour;
 }
 
 [[gnu::always_inline]] inline void walkLine(const LineWork& work, Walk walk, FrameBuffer& frame) {

@@ -356,6 +356,69 @@ TEST(Raster, LinesOffTheFrameKeepTheirVisiblePart) {
     EXPECT_TRUE(guardsIntact(guarded));
 }
 
+// The walk as the decision term runs it, from the first end to the meeting point and the
+// mirror image from the second end: the pixels a sloped line must set.
+std::vector<Point> walkedByDecisions(int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const bool alongY = dx <= dy;
+    if (alongY ? x2 < x1 : y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int major = alongY ? dy : dx, minor = alongY ? dx : dy;
+    const int step = alongY ? (y1 < y2 ? 1 : -1) : (x1 < x2 ? 1 : -1);
+    std::vector<Point> points;
+    int error = -major, moved = 0;
+    for (int k = 0; k <= major / 2; ++k) {
+        if (k > 0) {
+            error += 2 * minor;
+            if (error >= 0) {
+                error -= 2 * major;
+                ++moved;
+            }
+        }
+        const Point first =
+            alongY ? Point{x1 + moved, y1 + k * step} : Point{x1 + k * step, y1 + moved};
+        const Point second =
+            alongY ? Point{x2 - moved, y2 - k * step} : Point{x2 - k * step, y2 - moved};
+        points.push_back(first);
+        if (k < major / 2 || major % 2 != 0) {
+            points.push_back(second);
+        }
+    }
+    return points;
+}
+
+// Every slope of every length a line inside the frame can have, in all four directions:
+// exactly the pixels of the decision term's walk.
+TEST(Raster, EverySlopedLineInsideTheFrameSetsTheWalksPixels) {
+    GuardedFrame& guarded = clearedFrame();
+    FrameBuffer& frame = guarded.frame;
+    const auto check = [&](int x1, int y1, int x2, int y2) {
+        raster::drawLine(static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                         static_cast<int16_t>(x2), static_cast<int16_t>(y2), ink, frame);
+        for (const Point& p : walkedByDecisions(x1, y1, x2, y2)) {
+            uint8_t& pixel = frame.pixels[raster::frameWidth * p.second + p.first - 1];
+            if (pixel != ink) {
+                return false;
+            }
+            pixel = 0;
+        }
+        return true;
+    };
+    for (int width = 1; width <= 318; ++width) {
+        for (int height = 1; height <= 198; ++height) {
+            const int left = 1, right = 1 + width, top = 1, bottom = 1 + height;
+            ASSERT_TRUE(check(left, top, right, bottom) && check(left, bottom, right, top) &&
+                        check(right, top, left, bottom) && check(right, bottom, left, top))
+                << width << " x " << height;
+        }
+        // Anything set that the walk does not set is still there.
+        ASSERT_EQ(drawnPoints(frame), PointSet{}) << "width " << width;
+    }
+    EXPECT_TRUE(guardsIntact(guarded));
+}
+
 TEST(Raster, HeavyRandomDrawingLeavesRowZeroAndColumn319Alone) {
     GuardedFrame& guarded = clearedFrame();
     std::mt19937 random(7);
