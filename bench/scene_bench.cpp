@@ -3,6 +3,7 @@
 // the bundled models as they fly from the start pose.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "bench_models.h"
@@ -76,10 +77,9 @@ BENCHMARK(shipLines);
 
 // Clear, project, move the ship, count, compose: the loop's frame without the key poll and
 // the copy to video memory.
-void wholeFrame(benchmark::State& state) {
-    bench_support::loadBundledModels();
+struct ProgramFrame {
     int16_t verticalOffset = 60;
-    for (auto _ : state) {
+    void run() {
         std::memset(frame.pixels, 0, raster::frameBytes);
         scene::projectScene();
         if (scene::shipPoints.entries[0].y < 0) {
@@ -90,6 +90,14 @@ void wholeFrame(benchmark::State& state) {
         ++scene::frameCounter;
         scene::composeFrame(14, frame, verticalOffset);
         benchmark::ClobberMemory();
+    }
+};
+
+void wholeFrame(benchmark::State& state) {
+    bench_support::loadBundledModels();
+    ProgramFrame program;
+    for (auto _ : state) {
+        program.run();
     }
 }
 BENCHMARK(wholeFrame);
@@ -104,6 +112,39 @@ void straightforwardFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(straightforwardFrame);
+
+// Both frames in turn, a block of each per round, so that the machine's changing speed
+// reaches both alike: speedup is how many times as fast the program's frame is.
+void frameSpeedup(benchmark::State& state) {
+    constexpr int blockFrames = 16;
+    bench_support::loadBundledModels();
+    ProgramFrame program;
+    straightforward::Scene scene;
+    std::chrono::steady_clock::duration programTime{};
+    std::chrono::steady_clock::duration straightforwardTime{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < blockFrames; ++n) {
+            program.run();
+        }
+        const auto middle = std::chrono::steady_clock::now();
+        for (int n = 0; n < blockFrames; ++n) {
+            straightforward::runFrame(scene, model::shipEdges, model::spEdges, frame);
+            benchmark::ClobberMemory();
+        }
+        const auto end = std::chrono::steady_clock::now();
+        programTime += middle - start;
+        straightforwardTime += end - middle;
+    }
+    const auto frames = static_cast<double>(state.iterations()) * blockFrames;
+    const auto ns = [&](std::chrono::steady_clock::duration d) {
+        return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+    };
+    state.counters["programNs"] = ns(programTime) / frames;
+    state.counters["straightforwardNs"] = ns(straightforwardTime) / frames;
+    state.counters["speedup"] = ns(straightforwardTime) / ns(programTime);
+}
+BENCHMARK(frameSpeedup);
 
 // Its stages, for comparison with the program's.
 void straightforwardProjection(benchmark::State& state) {
@@ -140,5 +181,22 @@ void straightforwardShipLines(benchmark::State& state) {
     }
 }
 BENCHMARK(straightforwardShipLines);
+
+void straightforwardSpModelLines(benchmark::State& state) {
+    prepare();
+    for (auto _ : state) {
+        for (int e = 1; e <= model::spEdgeCapacity; ++e) {
+            const scene::ScreenPoint& p = scene::spPoints.entries[2 * e - 1];
+            const scene::ScreenPoint& q = scene::spPoints.entries[2 * e];
+            if (p.depth >= 0 || q.depth >= 0) {
+                straightforward::drawLine(
+                    static_cast<int16_t>(p.x + 160), static_cast<int16_t>(p.y + 300),
+                    static_cast<int16_t>(q.x + 160), static_cast<int16_t>(q.y + 300), 2, frame);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(straightforwardSpModelLines);
 
 }  // namespace
