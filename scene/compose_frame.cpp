@@ -12,9 +12,6 @@ namespace {
 
 constexpr int16_t fanCentre = 40;
 constexpr int fanFirstColour = 16;
-// Bounds of the fan's offsets: |dx| <= 30, |dy| <= 30 / 1.15.
-constexpr int fanReachX = 30;
-constexpr int fanReachY = 26;
 
 constexpr int16_t modelOriginX = 160;
 constexpr int16_t spOriginY = 300;
@@ -41,24 +38,22 @@ void drawShipEdge(const ScreenPoint& p, const ScreenPoint& q, uint8_t colour,
 
 }  // namespace
 
-// Neighbouring lines often share their end, and so all their pixels: a line drawn again
-// later in the fan is covered by that later line wherever it would show, so only the last
-// line to each end is drawn.
+// Neighbouring lines often share their end, and then all their pixels: a line whose end the
+// next line shares is covered by that line, or by the one that covers it in turn, so only
+// the last line to each end in a row of them is drawn.
 void drawFan(raster::FrameBuffer& frame) {
     FanEnd ends[fanLineCount];
     fanEnds(frameCounter, ends);
-    bool later[2 * fanReachX + 1][2 * fanReachY + 1] = {};
-    // The lines to draw, from the last one down; counted without a branch, as whether a
-    // line is drawn follows no pattern.
+    // The lines to draw, gathered without a branch, as the lengths of the rows follow no
+    // pattern.
     int16_t drawn[fanLineCount];
     int drawnCount = 0;
-    for (int i = fanLineCount - 1; i >= 0; --i) {
-        bool& seen = later[ends[i].dx + fanReachX][ends[i].dy + fanReachY];
+    for (int i = 0; i + 1 < fanLineCount; ++i) {
         drawn[drawnCount] = static_cast<int16_t>(i);
-        drawnCount += seen ? 0 : 1;
-        seen = true;
+        drawnCount += ends[i] == ends[i + 1] ? 0 : 1;
     }
-    for (int n = drawnCount - 1; n >= 0; --n) {
+    drawn[drawnCount++] = fanLineCount - 1;
+    for (int n = 0; n < drawnCount; ++n) {
         const int i = drawn[n];
         raster::drawLine(fanCentre, fanCentre, shifted(ends[i].dx, fanCentre),
                          shifted(ends[i].dy, fanCentre),
