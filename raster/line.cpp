@@ -107,15 +107,15 @@ constexpr auto reciprocals = [] {
     uint8_t* const first = pixelAt(frame, work.x1, work.y1);
     uint8_t* const second = pixelAt(frame, work.x2, work.y2);
     std::ptrdiff_t along = 0;
-    uint64_t moves = uint64_t{1} << 31;
+    uint64_t minorMoves = uint64_t{1} << 31;  // 1/2
     const auto offset = [&] {
-        return along + static_cast<std::ptrdiff_t>(moves >> 32) * minorStep;
+        return along + static_cast<std::ptrdiff_t>(minorMoves >> 32) * minorStep;
     };
     for (int n = walk.major / 2; n > 0; --n) {
         first[offset()] = colour;
         second[-offset()] = colour;
         along += majorStep;
-        moves += slope;
+        minorMoves += slope;
     }
     first[offset()] = colour;
     // Meeting on one pixel, the second end stands on it too.
