@@ -85,7 +85,7 @@ void plot(int x, int y, uint8_t colour, FrameBuffer& frame) {
 // ceil(2^32 / major) for every major difference of a line inside the frame.
 constexpr auto reciprocals = [] {
     std::array<uint64_t, frameWidth> table{};
-    for (uint64_t major = 1; major < frameWidth; ++major) {
+    for (std::size_t major = 1; major < table.size(); ++major) {
         table[major] = ((uint64_t{1} << 32) + major - 1) / major;
     }
     return table;
