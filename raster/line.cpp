@@ -154,12 +154,6 @@ void drawShallowLine(LineWork& work, FrameBuffer& frame) {
         frame);
 }
 
-// A line whose box lies wholly off the drawable area sets nothing.
-bool missesFrame(int x1, int y1, int x2, int y2) {
-    return std::max(x1, x2) < 1 || std::min(x1, x2) > frameWidth - 1 || std::max(y1, y2) < 1 ||
-           std::min(y1, y2) > frameHeight - 1;
-}
-
 }  // namespace
 
 void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, FrameBuffer& frame) {
@@ -173,7 +167,7 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Fr
         return;
     }
     const bool inside = isDrawable(x1, y1) && isDrawable(x2, y2);
-    if (!inside && missesFrame(x1, y1, x2, y2)) {
+    if (!inside && !lineCanShow(x1, y1, x2, y2)) {
         return;
     }
     LineWork work{.x1 = x1,

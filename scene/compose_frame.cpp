@@ -25,8 +25,12 @@ int16_t shifted(int16_t coordinate, int16_t offset) {
 // Edges whose two ends both lie behind (negative depth) are skipped.
 void drawSpEdge(const ScreenPoint& p, const ScreenPoint& q, raster::FrameBuffer& frame) {
     if (p.depth >= 0 || q.depth >= 0) {
-        raster::drawLine(shifted(p.x, modelOriginX), shifted(p.y, spOriginY),
-                         shifted(q.x, modelOriginX), shifted(q.y, spOriginY), spColour, frame);
+        const int16_t x1 = shifted(p.x, modelOriginX), y1 = shifted(p.y, spOriginY);
+        const int16_t x2 = shifted(q.x, modelOriginX), y2 = shifted(q.y, spOriginY);
+        // Most of the globe lies below the frame: those lines are not even started.
+        if (raster::lineCanShow(x1, y1, x2, y2)) {
+            raster::drawLine(x1, y1, x2, y2, spColour, frame);
+        }
     }
 }
 
