@@ -12,7 +12,8 @@
 
 namespace model {
 
-// Made for a list of entries that all hold one point, as the lists are at the start.
+// As it starts, the index of a list whose entries all hold one point, as the lists do at the
+// start.
 template <int EdgeCapacity>
 struct EdgeListIndex {
     static constexpr int entryCount = 2 * EdgeCapacity + 1;
