@@ -269,6 +269,10 @@ struct Ran {
     std::string err;
 };
 
+// Far beyond what any example takes (the recordings take seconds), so that only one that
+// never ends reaches it.
+constexpr int longestBlockSeconds = 600;
+
 // A scratch folder laid out as the examples expect it.
 class ExampleFolder {
   public:
@@ -297,11 +301,16 @@ class ExampleFolder {
         }
         const fs::path file = tools() / "script.sh";
         write(".doc-test/script.sh", script);
+        // An example that never ends (a run without its end) fails here rather than hold
+        // the suite: timeout ends the shell's whole process group, the runs in it too.
         const char* path = std::getenv("PATH");
         const auto shell = host_tests::runProcess(
-            {"/bin/sh", file.string()}, this->path(),
+            {"timeout", "--kill-after=10", std::to_string(longestBlockSeconds), "/bin/sh",
+             file.string()},
+            this->path(),
             {{"HOME", this->path().string()},
              {"PATH", tools().string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")}});
+        EXPECT_NE(shell.status, 124) << "not ended after " << longestBlockSeconds << " s";
         EXPECT_EQ(shell.status, 0) << shell.out << shell.err;
         std::vector<Ran> ran(commands.size());
         for (std::size_t i = 0; i < commands.size(); ++i) {
