@@ -616,12 +616,16 @@ TEST(DocExamples, EveryExampleOfTheDocumentsIsListedAndEveryListedOneIsThere) {
 TEST(DocExamples, ABlockIsReadAsTheShellReadsIt) {
     const Block block =
         commandsOf({"a --x   1   # a comment", "", "b \\", "   --y 2", "v=$(c) ; s=$?",
-                    "if [ \"$s\" = 'if' ]; then echo \"# not a comment\"", "else echo fi; fi", "d"},
+                    "if [ \"$s\" = 'if' ]; then echo \"# not a comment\"", "else echo fi; fi",
+                    "case $s in", "  0) ;;", "  *) echo \"esac\" ;;", "esac", "d"},
                    "X", 1);
-    const std::vector<std::string> keys = {"a --x 1", "b --y 2", "v=$(c) ; s=$?",
-                                           "if [ \"$s\" = 'if' ]; then echo \"# not a comment\"\n"
-                                           "else echo fi; fi",
-                                           "d"};
+    const std::vector<std::string> keys = {
+        "a --x 1",
+        "b --y 2",
+        "v=$(c) ; s=$?",
+        "if [ \"$s\" = 'if' ]; then echo \"# not a comment\"\nelse echo fi; fi",
+        "case $s in\n0) ;;\n*) echo \"esac\" ;;\nesac",
+        "d"};
     EXPECT_EQ(keysOf(block), keys);
     EXPECT_EQ(unescapedRoff("taedquen \\-\\-keys \\fBx\\fR \\e"), "taedquen --keys x \\");
 }
