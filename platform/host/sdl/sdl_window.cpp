@@ -14,6 +14,7 @@
 #include "platform/host/run_controls.h"
 #include "platform/host/sdl/display_loss.h"
 #include "platform/host/sdl/host_keys.h"
+#include "platform/host/sdl/sdl_gamepad.h"
 #include "platform/host/sdl/sdl_keys.h"
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/window_title.h"
@@ -67,6 +68,7 @@ struct SdlWindow::Impl {
     NumberedScreenshots screenshots;
     bool screenshotFailed = false;
     std::optional<WindowTitleState> shownTitle;
+    SdlGamepads gamepads;
 
     ~Impl() {
         if (texture)
@@ -109,9 +111,18 @@ struct SdlWindow::Impl {
                 if (auto word = pc::biosKeyWord(*key, modifiers)) {
                     machine.typeKey(pc::KeyStroke::word(*word));
                 }
+            } else if (gamepads.handle(event)) {
+                continue;
             } else if (event.type == SDL_WINDOWEVENT && needsRedraw(event.window.event)) {
                 redrawNeeded = true;
             }
+        }
+        const ControlSet hostControls = gamepads.service(machine);
+        if (hostControls[static_cast<std::size_t>(Control::pause)]) {
+            hostAction(machine, HostKey::pause);
+        }
+        if (hostControls[static_cast<std::size_t>(Control::fastForward)]) {
+            hostAction(machine, HostKey::fastForward);
         }
     }
 
@@ -145,6 +156,10 @@ struct SdlWindow::Impl {
                             hostAction(machine, hostKey);
                         }
                     } else if (pcKeyFromScancode(code) && event.key.repeat == 0) {
+                        return;
+                    }
+                } else if (gamepads.handle(event)) {
+                    if (SdlGamepads::isButtonPress(event)) {
                         return;
                     }
                 } else if (event.type == SDL_WINDOWEVENT && needsRedraw(event.window.event)) {

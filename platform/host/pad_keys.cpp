@@ -1,0 +1,259 @@
+#include "platform/host/pad_keys.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+using pc::InputWait;
+using pc::Key;
+
+constexpr std::array<Key, 2> none{};
+
+constexpr ControlInfo steering(Control control, std::string_view name, std::string_view effect,
+                               Key key) {
+    return {control, name, effect, {key, Key::count}, 1, {key, Key::count}, 1, true, Shown::always};
+}
+
+constexpr ControlInfo once(Control control, std::string_view name, std::string_view effect, Key key,
+                           Shown shown) {
+    return {control, name, effect, {key, Key::count}, 1, {key, Key::count}, 1, false, shown};
+}
+
+constexpr ControlInfo hostControl(Control control, std::string_view name, std::string_view effect) {
+    return {control, name, effect, none, 0, none, 0, false, Shown::never};
+}
+
+constexpr std::array<ControlInfo, controlCount> controls{{
+    steering(Control::up, "Up", "Up: pitch the plane", Key::up),
+    steering(Control::down, "Down", "Down: pitch the plane", Key::down),
+    steering(Control::left, "Left", "Left: roll the plane", Key::left),
+    steering(Control::right, "Right", "Right: roll the plane", Key::right),
+    steering(Control::z, "Z", "Z: turn the plane", Key::z),
+    steering(Control::x, "X", "X: turn the plane", Key::x),
+    steering(Control::keypadPlus, "KP+", "keypad +: the globe turns faster", Key::keypadPlus),
+    steering(Control::keypadMinus, "KP-", "keypad -: the globe turns slower", Key::keypadMinus),
+    once(Control::f10, "F10", "F10: end the demo", Key::f10, Shown::always),
+    once(Control::anyKey, "any key", "Space: pass a title screen", Key::space, Shown::keyWait),
+    once(Control::enter, "Enter", "Enter: end a reply, or the F8 hold", Key::enter,
+         Shown::lineWait),
+    once(Control::y, "y", "y: the reply yes", Key::y, Shown::yesNoWait),
+    once(Control::n, "n", "n: the reply no", Key::n, Shown::yesNoWait),
+    {Control::padYes,
+     "pad yes",
+     "Enter (a title screen, the F8 hold); y and Enter at a y/n prompt",
+     {Key::enter, Key::count},
+     1,
+     {Key::y, Key::enter},
+     2,
+     false,
+     Shown::never},
+    {Control::padNo,
+     "pad no",
+     "n and Enter at a y/n prompt",
+     none,
+     0,
+     {Key::n, Key::enter},
+     2,
+     false,
+     Shown::never},
+    hostControl(Control::pause, "pause",
+                "pause the whole machine (the emulator's, as Alt+Pause); again to go on"),
+    hostControl(Control::fastForward, "fast-forward",
+                "fast-forward (the emulator's, as Alt+F12); again to go back"),
+}};
+
+constexpr auto button(std::string_view name, PadButton b) {
+    return PadInput{name, false, static_cast<uint8_t>(b), 1};
+}
+constexpr auto stick(std::string_view name, PadAxis a, int8_t side) {
+    return PadInput{name, true, static_cast<uint8_t>(a), side};
+}
+
+bool pressedIn(const PadState& state, const PadInput& input) {
+    if (input.isAxis) {
+        return state.axes[input.index] * static_cast<float>(input.side) > padPressThreshold;
+    }
+    return state.buttons[input.index] >= padPressThreshold;
+}
+
+}  // namespace
+
+const std::array<ControlInfo, controlCount>& controlTable() {
+    static_assert([] {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            if (static_cast<std::size_t>(controls[i].control) != i) {
+                return false;
+            }
+        }
+        return true;
+    }());
+    return controls;
+}
+
+const ControlInfo& controlInfo(Control control) {
+    return controls[static_cast<std::size_t>(control)];
+}
+
+std::optional<Control> controlNamed(std::string_view name) {
+    for (const ControlInfo& info : controls) {
+        if (info.name == name) {
+            return info.control;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<uint16_t> controlKeyWords(Control control, InputWait wait) {
+    const ControlInfo& info = controlInfo(control);
+    const bool yesNo = wait == InputWait::yesNo;
+    const auto& keys = yesNo ? info.keysAtYesNo : info.keys;
+    const uint8_t count = yesNo ? info.keyCountAtYesNo : info.keyCount;
+    std::vector<uint16_t> words;
+    for (uint8_t i = 0; i < count; ++i) {
+        if (auto word = pc::biosKeyWord(keys[i], {})) {
+            words.push_back(*word);
+        }
+    }
+    return words;
+}
+
+bool shownWhile(Shown shown, InputWait wait) {
+    switch (shown) {
+        case Shown::always:
+            return true;
+        case Shown::keyWait:
+            return wait == InputWait::key;
+        case Shown::lineWait:
+            return wait == InputWait::line || wait == InputWait::yesNo || wait == InputWait::hold;
+        case Shown::yesNoWait:
+            return wait == InputWait::yesNo;
+        case Shown::never:
+            break;
+    }
+    return false;
+}
+
+const std::vector<PadBinding>& padBindings() {
+    static const std::vector<PadBinding> bindings{
+        {button("D-pad up", PadButton::dpadUp), Control::up},
+        {stick("left stick up", PadAxis::leftY, -1), Control::up},
+        {button("D-pad down", PadButton::dpadDown), Control::down},
+        {stick("left stick down", PadAxis::leftY, 1), Control::down},
+        {button("D-pad left", PadButton::dpadLeft), Control::left},
+        {stick("left stick left", PadAxis::leftX, -1), Control::left},
+        {button("D-pad right", PadButton::dpadRight), Control::right},
+        {stick("left stick right", PadAxis::leftX, 1), Control::right},
+        {button("LB", PadButton::leftShoulder), Control::z},
+        {stick("right stick left", PadAxis::rightX, -1), Control::z},
+        {button("RB", PadButton::rightShoulder), Control::x},
+        {stick("right stick right", PadAxis::rightX, 1), Control::x},
+        {button("Y", PadButton::y), Control::keypadPlus},
+        {button("X", PadButton::x), Control::keypadMinus},
+        {button("Back", PadButton::back), Control::f10},
+        {button("A", PadButton::a), Control::padYes},
+        {button("B", PadButton::b), Control::padNo},
+        {button("Start", PadButton::start), Control::pause},
+        {button("RT", PadButton::rightTrigger), Control::fastForward},
+    };
+    return bindings;
+}
+
+ControlSet padControls(const PadState& state) {
+    ControlSet held;
+    for (const PadBinding& binding : padBindings()) {
+        if (pressedIn(state, binding.input)) {
+            held.set(static_cast<std::size_t>(binding.control));
+        }
+    }
+    return held;
+}
+
+std::vector<std::pair<std::string, std::string>> padHelpRows() {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const ControlInfo& info : controls) {
+        std::string inputs;
+        for (const PadBinding& binding : padBindings()) {
+            if (binding.control == info.control) {
+                inputs += (inputs.empty() ? "" : ", ") + std::string(binding.input.name);
+            }
+        }
+        if (!inputs.empty()) {
+            rows.emplace_back(inputs, std::string(info.effect));
+        }
+    }
+    return rows;
+}
+
+ControlSet ControlKeys::held() const {
+    ControlSet all;
+    for (const auto& [source, set] : sources_) {
+        all |= set;
+    }
+    return all;
+}
+
+void ControlKeys::hold(int source, ControlSet held) {
+    const ControlSet before = this->held();
+    auto at = std::find_if(sources_.begin(), sources_.end(),
+                           [source](const auto& entry) { return entry.first == source; });
+    if (at == sources_.end()) {
+        sources_.emplace_back(source, held);
+    } else {
+        at->second = held;
+    }
+    pressed_ |= this->held() & ~before;
+}
+
+void ControlKeys::drop(int source) {
+    std::erase_if(sources_, [source](const auto& entry) { return entry.first == source; });
+}
+
+void ControlKeys::type(pc::Machine& machine, Control control) {
+    for (const uint16_t word : controlKeyWords(control, machine.inputWait())) {
+        machine.typeKey(pc::KeyStroke::word(word));
+        if (typed) {
+            typed(control, word);
+        }
+    }
+}
+
+ControlSet ControlKeys::service(pc::Machine& machine) {
+    const pc::TimeNs now = machine.now();
+    if (pressed_.none() && now < nextDueNs_) {
+        return {};
+    }
+    const ControlSet heldNow = held();
+    ControlSet hostPressed;
+    nextDueNs_ = pc::never;
+    for (std::size_t i = 0; i < controlCount; ++i) {
+        const ControlInfo& info = controls[i];
+        if (pressed_[i]) {
+            if (info.keyCount == 0 && info.keyCountAtYesNo == 0) {
+                hostPressed.set(i);
+                continue;
+            }
+            type(machine, info.control);
+            nextRepeatNs_[i] = now + typematicDelayNs;
+        } else if (heldNow[i] && info.repeats && now >= nextRepeatNs_[i]) {
+            type(machine, info.control);
+            nextRepeatNs_[i] += typematicPeriodNs;
+            // A late service (a stalled host) repeats once, not in a burst.
+            if (nextRepeatNs_[i] <= now) {
+                nextRepeatNs_[i] = now + typematicPeriodNs;
+            }
+        }
+        if (heldNow[i] && info.repeats) {
+            nextDueNs_ = std::min(nextDueNs_, nextRepeatNs_[i]);
+        }
+    }
+    pressed_.reset();
+    return hostPressed;
+}
+
+pc::TimeNs ControlKeys::nextEventTime() const {
+    return pressed_.any() ? 0 : nextDueNs_;
+}
+
+}  // namespace host

@@ -1,0 +1,167 @@
+// Input beyond the keyboard: the page's on-screen controls and gamepads (in the page and in
+// the window), all through one table of controls, each standing for keys of the demo, and
+// one table of a gamepad's buttons and sticks to those controls. Keys enter the machine
+// only through Machine::typeKey.
+//
+// A held control types its key as a PC keyboard types a held key: at once, again after the
+// typematic delay (500 ms), then at the typematic rate (10.9 a second), the keyboard's
+// defaults after a reset. The repeat runs in machine time, since the keyboard is part of
+// the emulated PC: a paused machine repeats nothing (no buffer filled behind a pause),
+// speed steps and fast-forward carry the repeat along with the rest of the machine, and a
+// virtual clock repeats exactly as the real one. Unlike a PC keyboard, which repeats only
+// the key pressed last, every held control repeats, so that a thumb on Up and one on Left
+// pitch and roll at once.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/pc/bios_keys.h"
+#include "platform/pc/machine.h"
+
+namespace host {
+
+// Named by the key each stands for; padYes and padNo are a gamepad's answers, pause and
+// fastForward the emulator's own controls, which type no key.
+enum class Control : uint8_t {
+    up,
+    down,
+    left,
+    right,
+    z,
+    x,
+    keypadPlus,
+    keypadMinus,
+    f10,
+    anyKey,
+    enter,
+    y,
+    n,
+    padYes,
+    padNo,
+    pause,
+    fastForward,
+    count
+};
+constexpr std::size_t controlCount = static_cast<std::size_t>(Control::count);
+using ControlSet = std::bitset<controlCount>;
+
+inline constexpr pc::TimeNs typematicDelayNs = 500 * pc::nsPerMs;
+inline constexpr pc::TimeNs typematicPeriodNs = pc::nsPerSecond * 10 / 109;  // 10.9 a second
+
+// When the page shows a control on the screen: always, only while the program waits for
+// what it answers, or never (a gamepad's own).
+enum class Shown : uint8_t { always, keyWait, lineWait, yesNoWait, never };
+
+struct ControlInfo {
+    Control control;
+    std::string_view name;  // the on-screen button's accessible name
+    std::string_view effect;
+    std::array<pc::Key, 2> keys;  // typed in turn; keyCount of them
+    uint8_t keyCount;
+    // At a y/n prompt, instead (a gamepad's answers).
+    std::array<pc::Key, 2> keysAtYesNo;
+    uint8_t keyCountAtYesNo;
+    bool repeats;
+    Shown shown;
+};
+const std::array<ControlInfo, controlCount>& controlTable();
+const ControlInfo& controlInfo(Control control);
+// The control by its name ("Up", "KP+", "any key"), or nothing.
+std::optional<Control> controlNamed(std::string_view name);
+// The key words a press types while the program waits for wait.
+std::vector<uint16_t> controlKeyWords(Control control, pc::InputWait wait);
+bool shownWhile(Shown shown, pc::InputWait wait);
+
+// A gamepad's buttons in the order of the browser's standard mapping; SDL's game
+// controller buttons name the same places (A is the bottom one of the four, B the right).
+enum class PadButton : uint8_t {
+    a,
+    b,
+    x,
+    y,
+    leftShoulder,
+    rightShoulder,
+    leftTrigger,
+    rightTrigger,
+    back,
+    start,
+    leftStick,
+    rightStick,
+    dpadUp,
+    dpadDown,
+    dpadLeft,
+    dpadRight,
+    guide,
+    count
+};
+enum class PadAxis : uint8_t { leftX, leftY, rightX, rightY, count };
+
+// A gamepad as a frontend reads it: each button 0 (up) to 1 (fully down; the triggers
+// go between), each stick axis -1 (left, up) to 1 (right, down).
+struct PadState {
+    std::array<float, static_cast<std::size_t>(PadButton::count)> buttons{};
+    std::array<float, static_cast<std::size_t>(PadAxis::count)> axes{};
+    float& button(PadButton b) { return buttons[static_cast<std::size_t>(b)]; }
+    float& axis(PadAxis a) { return axes[static_cast<std::size_t>(a)]; }
+};
+
+// A button counts as pressed from half-way down, a stick as pressed toward a side past
+// half its travel: the dead zone round the middle holds a resting or drifting stick.
+inline constexpr float padPressThreshold = 0.5F;
+
+// One input of a gamepad: a button, or a stick axis toward one side (-1 or 1).
+struct PadInput {
+    std::string_view name;
+    bool isAxis;
+    uint8_t index;  // PadButton or PadAxis
+    int8_t side;
+};
+struct PadBinding {
+    PadInput input;
+    Control control;
+};
+const std::vector<PadBinding>& padBindings();
+// The controls that state holds down.
+ControlSet padControls(const PadState& state);
+
+// The gamepad's table for people: each control's inputs ("D-pad up, left stick up") with
+// what they do, in the table's order.
+std::vector<std::pair<std::string, std::string>> padHelpRows();
+
+// The controls held by every source (the touch screen, each gamepad) into the machine's
+// keys, with the typematic repeat. hold() may come at any time (a browser's event); the
+// keys are typed at service().
+class ControlKeys {
+  public:
+    // What a source holds now. A control pressed and let go again before the next
+    // service() still types its keys once.
+    void hold(int source, ControlSet held);
+    // A source gone (a gamepad unplugged): what it held is let go.
+    void drop(int source);
+    // Types the keys of the controls pressed since the last call and the repeats due by the
+    // machine's time; gives the emulator's controls pressed since then.
+    ControlSet service(pc::Machine& machine);
+    // The machine time of the next repeat, or never.
+    pc::TimeNs nextEventTime() const;
+    ControlSet held() const;
+    // Told of every key a control types (the page lists them for its tests).
+    std::function<void(Control, uint16_t keyWord)> typed;
+
+  private:
+    void type(pc::Machine& machine, Control control);
+
+    std::vector<std::pair<int, ControlSet>> sources_;
+    ControlSet pressed_;  // since the last service()
+    std::array<pc::TimeNs, controlCount> nextRepeatNs_{};
+    pc::TimeNs nextDueNs_ = pc::never;
+};
+
+}  // namespace host

@@ -1,0 +1,218 @@
+// The controls beyond the keyboard: what each types (by the program's wait), the gamepad's
+// buttons and sticks with their dead zone, and the typematic repeat in machine time.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/host/pad_keys.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using host::Control;
+using host::ControlKeys;
+using host::ControlSet;
+using host::PadAxis;
+using host::PadButton;
+using host::PadState;
+using pc::InputWait;
+
+ControlSet only(std::initializer_list<Control> controls) {
+    ControlSet set;
+    for (Control c : controls) {
+        set.set(static_cast<std::size_t>(c));
+    }
+    return set;
+}
+
+struct Typed {
+    pc::TimeNs atNs;
+    uint16_t word;
+    bool operator==(const Typed&) const = default;
+};
+
+// Services keys every millisecond of machine time up to untilMs, recording what they type.
+struct Rig {
+    testing_support::TestMachine t;
+    ControlKeys keys;
+    std::vector<Typed> typed;
+    ControlSet hostPressed;
+
+    Rig() {
+        keys.typed = [this](Control, uint16_t word) { typed.push_back({t.machine.now(), word}); };
+    }
+    void runUntilMs(int64_t untilMs) {
+        while (t.machine.now() < untilMs * pc::nsPerMs) {
+            hostPressed |= keys.service(t.machine);
+            t.machine.keyboard().clear();
+            t.machine.clock().passUntil(t.machine.now() + pc::nsPerMs, pc::never);
+        }
+    }
+};
+
+TEST(ControlKeys, AHeldControlRepeatsAsAPcKeyboardDoesInMachineTime) {
+    Rig rig;
+    rig.keys.hold(0, only({Control::up}));
+    rig.runUntilMs(1000);
+    rig.keys.hold(0, {});
+    rig.runUntilMs(2000);
+    // At once, after 500 ms, then every 1/10.9 s (checked to the millisecond of servicing).
+    std::vector<Typed> expected;
+    for (pc::TimeNs at : {pc::TimeNs{0}, 500 * pc::nsPerMs}) {
+        expected.push_back({at, 0x4800});
+    }
+    for (int i = 1; i <= 5; ++i) {
+        const pc::TimeNs due = 500 * pc::nsPerMs + i * host::typematicPeriodNs;
+        expected.push_back({(due + pc::nsPerMs - 1) / pc::nsPerMs * pc::nsPerMs, 0x4800});
+    }
+    EXPECT_EQ(rig.typed, expected);
+    EXPECT_NEAR(1e9 / static_cast<double>(host::typematicPeriodNs), 10.9, 0.001);
+}
+
+TEST(ControlKeys, HeldControlsRepeatTogetherAndTwoSourcesOfOneCountOnce) {
+    Rig rig;
+    rig.keys.hold(0, only({Control::up}));
+    rig.keys.hold(7, only({Control::up, Control::left}));
+    rig.runUntilMs(1000);
+    EXPECT_EQ(rig.keys.held(), only({Control::up, Control::left}));
+    std::map<uint16_t, int> counts;
+    for (const Typed& t : rig.typed) {
+        ++counts[t.word];
+    }
+    EXPECT_EQ(counts, (std::map<uint16_t, int>{{0x4800, 7}, {0x4B00, 7}}));
+    // Unplugged: what it alone held is let go; the other source still holds Up.
+    rig.keys.drop(7);
+    EXPECT_EQ(rig.keys.held(), only({Control::up}));
+}
+
+TEST(ControlKeys, ATapBetweenTwoServicesTypesOnceAndRepeatsNothing) {
+    Rig rig;
+    rig.keys.hold(0, only({Control::z}));
+    rig.keys.hold(0, {});
+    EXPECT_EQ(rig.keys.nextEventTime(), 0);
+    rig.runUntilMs(2000);
+    EXPECT_EQ(rig.typed, (std::vector<Typed>{{0, 0x2C7A}}));
+    EXPECT_EQ(rig.keys.nextEventTime(), pc::never);
+}
+
+TEST(ControlKeys, WhatAPressTypesDependsOnWhatTheProgramWaitsFor) {
+    struct Case {
+        Control control;
+        pc::LineKind line;  // text for no line read
+        bool inLine;
+        std::vector<uint16_t> words;
+    };
+    const Case cases[] = {
+        {Control::padYes, pc::LineKind::text, false, {0x1C0D}},
+        {Control::padYes, pc::LineKind::yesNo, true, {0x1579, 0x1C0D}},
+        {Control::padYes, pc::LineKind::hold, true, {0x1C0D}},
+        {Control::padNo, pc::LineKind::text, false, {}},
+        {Control::padNo, pc::LineKind::yesNo, true, {0x316E, 0x1C0D}},
+        {Control::y, pc::LineKind::yesNo, true, {0x1579}},
+        {Control::anyKey, pc::LineKind::text, false, {0x3920}},
+        {Control::f10, pc::LineKind::text, false, {0x4400}},
+        {Control::keypadPlus, pc::LineKind::text, false, {0x4E2B}},
+        {Control::pause, pc::LineKind::text, false, {}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        std::optional<pc::Scheduler::LineReadScope> line;
+        if (c.inLine) {
+            line.emplace(rig.t.machine.scheduler(), c.line);
+        }
+        rig.keys.hold(0, only({c.control}));
+        rig.keys.service(rig.t.machine);
+        std::vector<uint16_t> words;
+        while (auto word = rig.t.machine.keyboard().take()) {
+            words.push_back(*word);
+        }
+        EXPECT_EQ(words, c.words) << host::controlInfo(c.control).name;
+    }
+    // The emulator's controls type nothing and come back to the frontend, once a press.
+    Rig rig;
+    rig.keys.hold(3, only({Control::pause, Control::up}));
+    EXPECT_EQ(rig.keys.service(rig.t.machine), only({Control::pause}));
+    rig.runUntilMs(1000);
+    EXPECT_TRUE(rig.hostPressed.none());
+}
+
+TEST(PadControls, ButtonsFromHalfWayDownAndSticksPastTheirDeadZone) {
+    struct Case {
+        const char* what;
+        std::function<void(PadState&)> set;
+        ControlSet held;
+    };
+    const Case cases[] = {
+        {"at rest", [](PadState&) {}, {}},
+        {"left stick a little up", [](PadState& s) { s.axis(PadAxis::leftY) = -0.45F; }, {}},
+        {"left stick up", [](PadState& s) { s.axis(PadAxis::leftY) = -0.6F; }, only({Control::up})},
+        {"left stick down and right",
+         [](PadState& s) {
+             s.axis(PadAxis::leftY) = 0.9F;
+             s.axis(PadAxis::leftX) = 0.7F;
+         },
+         only({Control::down, Control::right})},
+        {"right stick left", [](PadState& s) { s.axis(PadAxis::rightX) = -1.0F; },
+         only({Control::z})},
+        {"right stick up turns nothing", [](PadState& s) { s.axis(PadAxis::rightY) = -1.0F; }, {}},
+        {"d-pad up with the stick up",
+         [](PadState& s) {
+             s.button(PadButton::dpadUp) = 1;
+             s.axis(PadAxis::leftY) = -1.0F;
+         },
+         only({Control::up})},
+        {"right trigger lightly",
+         [](PadState& s) { s.button(PadButton::rightTrigger) = 0.3F; },
+         {}},
+        {"right trigger down", [](PadState& s) { s.button(PadButton::rightTrigger) = 0.8F; },
+         only({Control::fastForward})},
+        {"A and B", [](PadState& s) { s.button(PadButton::a) = s.button(PadButton::b) = 1; },
+         only({Control::padYes, Control::padNo})},
+        {"back, start, LB, RB, X, Y",
+         [](PadState& s) {
+             for (PadButton b : {PadButton::back, PadButton::start, PadButton::leftShoulder,
+                                 PadButton::rightShoulder, PadButton::x, PadButton::y}) {
+                 s.button(b) = 1;
+             }
+         },
+         only({Control::f10, Control::pause, Control::z, Control::x, Control::keypadMinus,
+               Control::keypadPlus})},
+    };
+    for (const Case& c : cases) {
+        PadState state;
+        c.set(state);
+        EXPECT_EQ(host::padControls(state), c.held) << c.what;
+    }
+}
+
+TEST(ControlTable, NamesAreUniqueAndTheAnswersShowOnlyWhileTheProgramWaitsForThem) {
+    std::set<std::string_view> names;
+    for (const host::ControlInfo& info : host::controlTable()) {
+        EXPECT_TRUE(names.insert(info.name).second) << info.name;
+        EXPECT_EQ(host::controlNamed(info.name), info.control);
+    }
+    const auto shown = [](InputWait wait) {
+        std::set<std::string_view> on;
+        for (const host::ControlInfo& info : host::controlTable()) {
+            if (host::shownWhile(info.shown, wait) && info.repeats == false &&
+                info.control != Control::f10) {
+                on.insert(info.name);
+            }
+        }
+        return on;
+    };
+    using Names = std::set<std::string_view>;
+    EXPECT_EQ(shown(InputWait::none), Names{});
+    EXPECT_EQ(shown(InputWait::key), Names{"any key"});
+    EXPECT_EQ(shown(InputWait::hold), Names{"Enter"});
+    EXPECT_EQ(shown(InputWait::yesNo), (Names{"Enter", "y", "n"}));
+    // Every control a gamepad reaches is in its help, once.
+    std::set<std::string> inputs;
+    for (const auto& [padInputs, effect] : host::padHelpRows()) {
+        EXPECT_FALSE(effect.empty());
+        EXPECT_TRUE(inputs.insert(padInputs).second) << padInputs;
+    }
+    EXPECT_EQ(inputs.size(), 13u);
+}
+
+}  // namespace

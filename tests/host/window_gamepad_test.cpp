@@ -1,0 +1,347 @@
+// Gamepads in the window: the demo runs in this process in the SDL window on an X server of
+// the test's own, and SDL's virtual joystick, plugged in at the first title screen, is
+// driven by a script of presses on the program's thread: a button passes both title
+// screens, the d-pad steers, the stick steers only past its dead zone, and every input of
+// the gamepad table gives the keys (or the emulator's control) that the table names.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "platform/host/pad_keys.h"
+#include "platform/host/sdl/sdl_window.h"
+#include "platform/pc/sound_devices.h"
+#include "scene/flight_state.h"
+#include "tests/host/host_tools.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using host::Control;
+using host::PadAxis;
+using host::PadButton;
+using HostClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The game controller buttons and axes the virtual pad has, in SDL's order: SDL maps the
+// joystick's button i and axis i to the controller's.
+constexpr int padButtons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+constexpr int padAxes = SDL_CONTROLLER_AXIS_MAX;
+
+SDL_GameControllerButton sdlButton(PadButton b) {
+    switch (b) {
+        case PadButton::a:
+            return SDL_CONTROLLER_BUTTON_A;
+        case PadButton::b:
+            return SDL_CONTROLLER_BUTTON_B;
+        case PadButton::x:
+            return SDL_CONTROLLER_BUTTON_X;
+        case PadButton::y:
+            return SDL_CONTROLLER_BUTTON_Y;
+        case PadButton::leftShoulder:
+            return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+        case PadButton::rightShoulder:
+            return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+        case PadButton::back:
+            return SDL_CONTROLLER_BUTTON_BACK;
+        case PadButton::start:
+            return SDL_CONTROLLER_BUTTON_START;
+        case PadButton::leftStick:
+            return SDL_CONTROLLER_BUTTON_LEFTSTICK;
+        case PadButton::rightStick:
+            return SDL_CONTROLLER_BUTTON_RIGHTSTICK;
+        case PadButton::dpadUp:
+            return SDL_CONTROLLER_BUTTON_DPAD_UP;
+        case PadButton::dpadDown:
+            return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+        case PadButton::dpadLeft:
+            return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+        case PadButton::dpadRight:
+            return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        case PadButton::guide:
+            return SDL_CONTROLLER_BUTTON_GUIDE;
+        default:
+            return SDL_CONTROLLER_BUTTON_INVALID;  // the triggers are axes in SDL
+    }
+}
+
+SDL_GameControllerAxis sdlAxis(PadAxis a) {
+    switch (a) {
+        case PadAxis::leftX:
+            return SDL_CONTROLLER_AXIS_LEFTX;
+        case PadAxis::leftY:
+            return SDL_CONTROLLER_AXIS_LEFTY;
+        case PadAxis::rightX:
+            return SDL_CONTROLLER_AXIS_RIGHTX;
+        default:
+            return SDL_CONTROLLER_AXIS_RIGHTY;
+    }
+}
+
+// SDL's virtual joystick as a game controller.
+class VirtualPad {
+  public:
+    void plugIn() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = padAxes;
+        desc.nbuttons = padButtons;
+        desc.button_mask = (1U << padButtons) - 1;
+        desc.axis_mask = (1U << padAxes) - 1;
+        desc.name = "taedquen test pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        joystick_ = SDL_JoystickOpen(index);
+        ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+        index_ = index;
+        for (int trigger : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT}) {
+            SDL_JoystickSetVirtualAxis(joystick_, trigger, SDL_JOYSTICK_AXIS_MIN);
+        }
+    }
+    ~VirtualPad() {
+        if (joystick_ != nullptr) {
+            SDL_JoystickClose(joystick_);
+            SDL_JoystickDetachVirtual(index_);
+        }
+    }
+    void set(const host::PadInput& input, bool down) {
+        if (input.isAxis) {
+            const auto axis = static_cast<PadAxis>(input.index);
+            stick(axis, down ? static_cast<float>(input.side) : 0.0F);
+        } else if (input.index == static_cast<uint8_t>(PadButton::rightTrigger) ||
+                   input.index == static_cast<uint8_t>(PadButton::leftTrigger)) {
+            const int trigger = input.index == static_cast<uint8_t>(PadButton::rightTrigger)
+                                    ? SDL_CONTROLLER_AXIS_TRIGGERRIGHT
+                                    : SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+            SDL_JoystickSetVirtualAxis(joystick_, trigger,
+                                       down ? SDL_JOYSTICK_AXIS_MAX : SDL_JOYSTICK_AXIS_MIN);
+        } else {
+            press(static_cast<PadButton>(input.index), down);
+        }
+    }
+    void press(PadButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joystick_, sdlButton(b), down ? 1 : 0);
+    }
+    void stick(PadAxis a, float fraction) {
+        SDL_JoystickSetVirtualAxis(joystick_, sdlAxis(a), static_cast<int16_t>(fraction * 32767));
+    }
+
+  private:
+    SDL_Joystick* joystick_ = nullptr;
+    int index_ = -1;
+};
+
+class KeysTaken : public pc::KeyTakeListener {
+  public:
+    void keyTaken(uint16_t keyWord) override { taken.push_back(keyWord); }
+    std::vector<uint16_t> wordsSince(std::size_t from) const {
+        return {taken.begin() + static_cast<std::ptrdiff_t>(from), taken.end()};
+    }
+    std::vector<uint16_t> taken;
+};
+
+// Steps in turn at the machine's service points: each waits until ready() holds, then acts.
+// Host time, since the emulator's pause stops the machine's.
+class PadScript : public pc::Frontend {
+  public:
+    struct Step {
+        std::string what;
+        std::function<bool(pc::Machine&)> ready;
+        std::function<void(pc::Machine&)> act;
+    };
+    void then(std::string what, std::function<bool(pc::Machine&)> ready,
+              std::function<void(pc::Machine&)> act) {
+        steps_.push_back({std::move(what), std::move(ready), std::move(act)});
+    }
+    // A step that acts after ms of host time.
+    void after(int ms, std::string what, std::function<void(pc::Machine&)> act) {
+        then(
+            std::move(what),
+            [this, ms](pc::Machine&) { return HostClock::now() - stepStart_ >= milliseconds(ms); },
+            std::move(act));
+    }
+    void service(pc::Machine& machine) override {
+        if (next_ >= steps_.size()) {
+            return;
+        }
+        if (next_ == 0 && stepStart_ == HostClock::time_point{}) {
+            stepStart_ = HostClock::now();
+        }
+        Step& step = steps_[next_];
+        // The window pumps SDL's events every few milliseconds: a release and the next
+        // press in one pump would be no change at all.
+        if (HostClock::now() - stepStart_ >= milliseconds(30) && step.ready(machine)) {
+            step.act(machine);
+            ++next_;
+            stepStart_ = HostClock::now();
+        } else if (HostClock::now() - stepStart_ > std::chrono::seconds(40)) {
+            stuckAt = step.what + " (waiting for " +
+                      std::to_string(static_cast<int>(machine.inputWait())) + ", mode " +
+                      std::to_string(machine.vga().mode()) + ", " +
+                      std::to_string(machine.framesCopied()) + " frames)";
+            next_ = steps_.size();
+            machine.requestBreak();
+        }
+    }
+    bool finished() const { return next_ >= steps_.size(); }
+    std::string stuckAt;
+
+  private:
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    HostClock::time_point stepStart_{};
+};
+
+TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTheTable) {
+    if (!host_tests::findTool("Xvfb")) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    host_tests::VirtualDisplay display;
+    ASSERT_TRUE(display.running());
+    for (const auto& [name, value] : host_tests::windowEnvironment(display)) {
+        if (name != "LSAN_OPTIONS") {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    // SDL passes a pad's input only to a window with the keyboard focus, which a bare X
+    // server gives nobody.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    testing_support::ScratchFolder drive;
+    testing_support::copyBundledDriveC(drive, {{25, "65535"}});
+
+    pc::MachineConfig config;
+    config.clock = pc::Clock::Kind::real;
+    pc::Machine machine(config);
+    machine.files().mapDrive('C', drive.path());
+    machine.files().mapDrive('D', testing_support::bundledData() / "d");
+    std::string error;
+    pc::SoundDevices sound(machine, *pc::parseSoundCard("none", error));
+    testing_support::TranscriptConsole console;
+    machine.setConsole(&console);
+    KeysTaken keys;
+    machine.keyboard().setTakeListener(&keys);
+    PadScript script;
+    machine.addFrontend(&script);
+    std::string whyNot;
+    auto window = host::SdlWindow::open(whyNot, {.size = host::PixelSize{640, 480}});
+    ASSERT_TRUE(window) << whyNot;
+    machine.addFrontend(window.get());
+
+    VirtualPad pad;
+    const auto waitingForKey = [](pc::Machine& m) { return m.inputWait() == pc::InputWait::key; };
+    script.then("the credits' key wait", waitingForKey, [&](pc::Machine&) { pad.plugIn(); });
+    // Plugged in while the demo runs: the window opens it at its next pump.
+    script.after(300, "the pad opened", [&](pc::Machine&) { pad.press(PadButton::a, true); });
+    script.after(100, "A held", [&](pc::Machine&) { pad.press(PadButton::a, false); });
+    script.then(
+        "the motto's key wait",
+        [&](pc::Machine& m) { return keys.taken.size() == 1 && waitingForKey(m); },
+        [&](pc::Machine&) { pad.press(PadButton::a, true); });
+    script.after(100, "A held again", [&](pc::Machine&) { pad.press(PadButton::a, false); });
+    script.then(
+        "the scene, the plane at its height",
+        [](pc::Machine& m) { return m.vga().mode() == 0x13 && m.framesCopied() > 100; },
+        [&](pc::Machine&) {
+            ASSERT_EQ(keys.taken.size(), 2u);
+            EXPECT_EQ(keys.wordsSince(0), (std::vector<uint16_t>{0x1C0D, 0x1C0D}));  // Enter
+        });
+
+    // The d-pad held: Up at once and repeated, each a step of the pitch.
+    double angleX = 0;
+    std::size_t from = 0;
+    script.after(0, "d-pad up", [&](pc::Machine&) {
+        angleX = scene::flightState.angleX;
+        from = keys.taken.size();
+        pad.press(PadButton::dpadUp, true);
+    });
+    script.after(1200, "d-pad up held", [&](pc::Machine&) { pad.press(PadButton::dpadUp, false); });
+    script.after(300, "d-pad let go", [&](pc::Machine&) {
+        const auto words = keys.wordsSince(from);
+        EXPECT_GE(words.size(), 5u) << "a held d-pad repeats";
+        EXPECT_EQ(words, std::vector<uint16_t>(words.size(), 0x4800));
+        EXPECT_DOUBLE_EQ(scene::flightState.angleX,
+                         angleX + 2.0 * static_cast<double>(words.size()));
+    });
+
+    // The stick: inside its dead zone nothing, past it Left as from the d-pad.
+    double angleZ = 0;
+    script.after(0, "stick a little left", [&](pc::Machine&) {
+        angleZ = scene::flightState.angleZ;
+        from = keys.taken.size();
+        pad.stick(PadAxis::leftX, -0.4F);
+    });
+    script.after(800, "stick a little left held", [&](pc::Machine&) {
+        EXPECT_EQ(keys.taken.size(), from) << "the dead zone let a key through";
+        EXPECT_EQ(scene::flightState.angleZ, angleZ);
+        pad.stick(PadAxis::leftX, -0.9F);
+    });
+    script.after(800, "stick far left held", [&](pc::Machine&) { pad.stick(PadAxis::leftX, 0); });
+    script.after(300, "stick let go", [&](pc::Machine&) {
+        const auto words = keys.wordsSince(from);
+        EXPECT_GE(words.size(), 2u);
+        EXPECT_EQ(words, std::vector<uint16_t>(words.size(), 0x4B00));
+        EXPECT_DOUBLE_EQ(scene::flightState.angleZ,
+                         angleZ + 3.0 * static_cast<double>(words.size()));
+    });
+
+    // Every input of the table, briefly (shorter than the typematic delay), F10 last.
+    const host::PadBinding* end = nullptr;
+    for (const host::PadBinding& binding : host::padBindings()) {
+        if (binding.control == Control::f10) {
+            end = &binding;
+            continue;
+        }
+        const std::string name(binding.input.name);
+        const bool hostControl =
+            binding.control == Control::pause || binding.control == Control::fastForward;
+        const pc::RunMode mode =
+            binding.control == Control::pause ? pc::RunMode::paused : pc::RunMode::fastForward;
+        for (int time = 0; time < (hostControl ? 2 : 1); ++time) {
+            script.after(150, name, [&, binding](pc::Machine&) {
+                from = keys.taken.size();
+                pad.set(binding.input, true);
+            });
+            script.after(150, name + " held",
+                         [&, binding](pc::Machine&) { pad.set(binding.input, false); });
+            script.after(
+                250, name + " let go", [&, binding, hostControl, mode, time](pc::Machine& m) {
+                    if (hostControl) {
+                        EXPECT_EQ(m.runMode(), time == 0 ? mode : pc::RunMode::normal) << name;
+                        EXPECT_EQ(keys.taken.size(), from) << name;
+                    } else {
+                        EXPECT_EQ(keys.wordsSince(from),
+                                  host::controlKeyWords(binding.control, pc::InputWait::none))
+                            << name;
+                    }
+                });
+        }
+    }
+    ASSERT_NE(end, nullptr);
+    script.after(0, std::string(end->input.name), [&](pc::Machine&) { pad.set(end->input, true); });
+
+    int status = -1;
+    {
+        pc::MachineScope scope(machine);
+        try {
+            driver::runProgram();
+        } catch (const pc::ProgramTermination& termination) {
+            status = termination.status;
+        }
+    }
+    machine.keyboard().setTakeListener(nullptr);
+    EXPECT_EQ(script.stuckAt, "");
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(keys.taken.empty());
+    EXPECT_EQ(keys.taken.back(), 0x4400) << "the demo ended on F10";
+}
+
+}  // namespace
