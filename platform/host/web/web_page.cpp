@@ -150,11 +150,16 @@ void WebPage::takeInput(pc::Machine& machine) {
 
 void WebPage::service(pc::Machine& machine) {
     takeInput(machine);
+    controls_.service(machine);
     presentIfDue(machine);
     if (emscripten_get_now() - lastYieldMs >= maxBusyMs) {
         yieldToBrowser(0);
         takeInput(machine);
     }
+}
+
+pc::TimeNs WebPage::nextEventTime(const pc::Machine& machine) const {
+    return controls_.nextEventTime(machine);
 }
 
 void WebPage::frameCopied(pc::Machine& machine, uint64_t) {

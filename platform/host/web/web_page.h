@@ -1,8 +1,9 @@
 // The page's frontend: the display's picture (the retrace latch's) on the page's canvas (which the
 // page's script shows at 4:3, sharp and centred), keys from the canvas into the BIOS buffer as scan
-// codes by key position, the emulator's controls (the page's buttons and keys) applied to the
-// machine, the run's state told to the page's status bar, and the browser given control back often
-// enough to paint, take input and play sound while the program runs or waits.
+// codes by key position, the keys of the page's own controls (web_controls.h), the emulator's
+// controls (the page's buttons and keys) applied to the machine, the run's state told to the
+// page's status bar, and the browser given control back often enough to paint, take input and
+// play sound while the program runs or waits.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/run_controls.h"
+#include "platform/host/web/web_controls.h"
 #include "platform/host/window_frontend.h"
 #include "platform/pc/machine.h"
 
@@ -23,6 +25,8 @@ class WebPage : public WindowFrontend {
     WebPage& operator=(const WebPage&) = delete;
 
     void service(pc::Machine& machine) override;
+    // The next repeat of a held on-screen control or gamepad input.
+    pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;
     void hostNote(pc::Machine& machine, std::string_view note) override;
@@ -48,6 +52,7 @@ class WebPage : public WindowFrontend {
     void presentIfDue(pc::Machine& machine);
     void takeInput(pc::Machine& machine);
 
+    WebControls controls_;  // the on-screen controls and gamepads
     std::vector<uint8_t> rgba_;
     uint64_t shownPicture_ = ~uint64_t{0};  // the display's picture number on the canvas
     double lastPresentMs_ = -1e9;

@@ -1,0 +1,206 @@
+// On-screen controls for a page without a keyboard (a touch screen, or a narrow page; the
+// bar's Controls button shows or hides them anywhere): a real button for each of the
+// demo's keys, built from the module's own table of controls (taedquen_controls), named
+// for the key it stands for. A button is held by touch (several at once: pitch and roll
+// together), by the mouse, or from the keyboard while it has the focus; the module types
+// its key with the PC's typematic repeat while it is held. The answers (any key, Enter,
+// y, n) show only while the demo waits for them; a tap on the picture is any key too.
+// Also the page's help on touch screens and gamepads, from the same table.
+"use strict";
+
+(() => {
+  const stage = document.getElementById("stage");
+  const canvas = document.getElementById("screen");
+  const state = window.taedquen;
+  state.controlKeys = [];  // what the controls typed: [control, key word], the latest 200
+
+  // Where each control sits: the d-pad, the turn and globe keys, F10, the answers.
+  const groupOf = {
+    Up: "dpad", Down: "dpad", Left: "dpad", Right: "dpad",
+    Z: "keys", X: "keys", "KP+": "keys", "KP-": "keys",
+    F10: "end",
+  };
+  const faceOf = { Up: "▲", Down: "▼", Left: "◀", Right: "▶", "KP-": "KP−" };
+  const shownWhile = {
+    always: () => true,
+    key: (wait) => wait === "key",
+    line: (wait) => wait === "line" || wait === "yesNo" || wait === "hold",
+    yesNo: (wait) => wait === "yesNo",
+    never: () => false,
+  };
+
+  const panel = document.createElement("div");
+  panel.id = "controls";
+  panel.setAttribute("role", "group");
+  panel.setAttribute("aria-label", "The demo's keys");
+  panel.hidden = true;
+  stage.append(panel);
+
+  const toggle = document.createElement("button");
+  toggle.id = "controls-toggle";
+  toggle.textContent = "Controls";
+  toggle.title = "Show or hide the on-screen keys";
+  const status = document.getElementById("status");
+  status.parentNode.insertBefore(toggle, status);
+
+  const touchScreen = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
+  let wanted = null;  // the Controls button's choice; null: by the device and the page's width
+  toggle.addEventListener("click", () => {
+    wanted = !controlsOn();
+    toggle.setAttribute("aria-pressed", String(wanted));
+    canvas.focus();
+  });
+  const controlsOn = () => wanted ?? (touchScreen || innerWidth <= 640);
+
+  let table = null;
+  const controls = [];  // { index, info, button, pointers, keyHeld, down }
+
+  const running = () => state.phase === "running";
+
+  function send(control, down) {
+    if (control.down === down) return;
+    control.down = down;
+    control.button.classList.toggle("held", down);
+    if (running()) Module._taedquen_control(control.index, down ? 1 : 0);
+  }
+
+  function makeButton(info, index) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = `control control-${info.name.replace(/[^A-Za-z0-9]+/g, (s) =>
+      s === "+" ? "plus" : s === "-" ? "minus" : "-").toLowerCase()}`;
+    button.setAttribute("aria-label", info.name);
+    button.title = info.effect;
+    button.textContent = faceOf[info.name] ?? info.name;
+    const control = { index, info, button, pointers: new Set(), keyHeld: false, down: false };
+    const letGo = () => send(control, control.pointers.size > 0 || control.keyHeld);
+
+    button.addEventListener("pointerdown", (event) => {
+      // Kept from the browser: no focus taken from the picture, no text selection.
+      event.preventDefault();
+      button.setPointerCapture(event.pointerId);
+      control.pointers.add(event.pointerId);
+      send(control, true);
+    });
+    for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
+      button.addEventListener(type, (event) => {
+        control.pointers.delete(event.pointerId);
+        letGo();
+      });
+    }
+    button.addEventListener("keydown", (event) => {
+      if (event.key !== " " && event.key !== "Enter") return;
+      event.preventDefault();
+      if (!event.repeat) {
+        control.keyHeld = true;
+        send(control, true);
+      }
+    });
+    button.addEventListener("keyup", (event) => {
+      if (event.key !== " " && event.key !== "Enter") return;
+      event.preventDefault();
+      control.keyHeld = false;
+      letGo();
+    });
+    button.addEventListener("blur", () => {
+      control.keyHeld = false;
+      letGo();
+    });
+    // A click from assistive technology comes without a press: a tap.
+    button.addEventListener("click", (event) => {
+      if (event.detail === 0 && !control.down) {
+        send(control, true);
+        send(control, false);
+      }
+    });
+    button.addEventListener("contextmenu", (event) => event.preventDefault());
+    controls.push(control);
+    return button;
+  }
+
+  function build() {
+    table = JSON.parse(Module.ccall("taedquen_controls", "string", [], []));
+    state.controlTable = table;  // for the tests
+    const groups = {};
+    for (const name of ["dpad", "keys", "end", "answers"]) {
+      groups[name] = document.createElement("div");
+      groups[name].className = `group ${name}`;
+      panel.append(groups[name]);
+    }
+    table.controls.forEach((info, index) => {
+      if (info.shown !== "never") {
+        groups[groupOf[info.name] ?? "answers"].append(makeButton(info, index));
+      }
+    });
+    addHelp();
+  }
+
+  // The help on the start overlay: the on-screen controls and the gamepad's table.
+  function addHelp() {
+    const help = document.createElement("details");
+    help.id = "pad-help";
+    const summary = document.createElement("summary");
+    summary.textContent = "Touch screens and gamepads";
+    const touchText = document.createElement("p");
+    touchText.className = "note";
+    touchText.textContent =
+      "On a touch screen (or a narrow page; the Controls button shows or hides them) " +
+      "buttons around the picture stand for the demo's keys: the arrows pitch and roll, " +
+      "Z and X turn, KP+ and KP− set the globe's speed, F10 ends the demo; any key, " +
+      "Enter, y and n appear while the demo waits for them, and a tap on the picture " +
+      "is any key. Held, a button repeats as a held key does. A gamepad (the browser's " +
+      "standard mapping, plugged in at any time):";
+    const rows = document.createElement("table");
+    for (const [inputs, effect] of table.padHelp) {
+      const row = rows.insertRow();
+      row.insertCell().textContent = inputs;
+      row.insertCell().textContent = effect;
+    }
+    // Its keys open and close it; they do not start the demo as other keys on the overlay do.
+    help.addEventListener("keydown", (event) => event.stopPropagation());
+    help.append(summary, touchText, rows);
+    document.getElementById("card").append(help);
+  }
+
+  Module.page.controlTyped = (control, keyWord) => {
+    state.controlKeys.push([control, keyWord]);
+    if (state.controlKeys.length > 200) state.controlKeys.shift();
+  };
+
+  // A tap on the picture passes a title screen.
+  canvas.addEventListener("pointerdown", (event) => {
+    if (!panel.hidden && state.wait === "key") {
+      const anyKey = controls.find((c) => c.info.shown === "key");
+      if (anyKey) {
+        event.preventDefault();
+        send(anyKey, true);
+        send(anyKey, false);
+      }
+    }
+  });
+
+  let shownWait = null;
+  function frame() {
+    if (!table && state.phase !== "loading" && state.phase !== "refused") build();
+    const on = table !== null && running() && controlsOn();
+    if (panel.hidden === on) {
+      panel.hidden = !on;
+      stage.classList.toggle("steering", on);
+      if (!on) {
+        for (const control of controls) send(control, false);
+      }
+    }
+    const pressed = String(controlsOn());
+    if (toggle.getAttribute("aria-pressed") !== pressed) toggle.setAttribute("aria-pressed", pressed);
+    if (state.wait !== shownWait) {
+      shownWait = state.wait;
+      for (const control of controls) {
+        const shown = shownWhile[control.info.shown]?.(shownWait) ?? false;
+        control.button.hidden = !shown;
+        if (!shown) send(control, false);
+      }
+    }
+    requestAnimationFrame(frame);
+  }
+  requestAnimationFrame(frame);
+})();

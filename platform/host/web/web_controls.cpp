@@ -1,0 +1,163 @@
+#include "platform/host/web/web_controls.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/host/pad_keys.h"
+#include "platform/host/run_controls.h"
+
+namespace host {
+
+namespace {
+
+// The on-screen buttons' source; gamepads are sources by their number in the browser.
+constexpr int touchSource = -1;
+constexpr int maxGamepads = 16;
+
+ControlKeys keys;
+ControlSet touchHeld;
+
+EM_JS(void, page_control_typed, (const char* control, int keyWord), {
+    if (Module.page.controlTyped) {
+        Module.page.controlTyped(UTF8ToString(control), keyWord);
+    }
+});
+
+const char* shownName(Shown shown) {
+    switch (shown) {
+        case Shown::always:
+            return "always";
+        case Shown::keyWait:
+            return "key";
+        case Shown::lineWait:
+            return "line";
+        case Shown::yesNoWait:
+            return "yesNo";
+        case Shown::never:
+            break;
+    }
+    return "never";
+}
+
+std::string jsonText(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string words(Control control, pc::InputWait wait) {
+    std::string out = "[";
+    for (uint16_t word : controlKeyWords(control, wait)) {
+        out += (out.size() > 1 ? "," : "") + std::to_string(word);
+    }
+    return out + "]";
+}
+
+std::string tableJson() {
+    std::string json = "{\"controls\":[";
+    bool first = true;
+    for (const ControlInfo& info : controlTable()) {
+        json += first ? "" : ",";
+        first = false;
+        json += "{\"name\":" + jsonText(info.name) + ",\"effect\":" + jsonText(info.effect) +
+                ",\"shown\":\"" + shownName(info.shown) +
+                "\",\"repeats\":" + (info.repeats ? "true" : "false") +
+                ",\"keys\":" + words(info.control, pc::InputWait::none) +
+                ",\"keysAtYesNo\":" + words(info.control, pc::InputWait::yesNo) + "}";
+    }
+    json += "],\"pad\":[";
+    first = true;
+    for (const PadBinding& binding : padBindings()) {
+        json += first ? "" : ",";
+        first = false;
+        json += "{\"input\":" + jsonText(binding.input.name) +
+                ",\"axis\":" + (binding.input.isAxis ? "true" : "false") +
+                ",\"index\":" + std::to_string(binding.input.index) +
+                ",\"side\":" + std::to_string(binding.input.side) +
+                ",\"control\":" + jsonText(controlInfo(binding.control).name) + "}";
+    }
+    json += "],\"padHelp\":[";
+    first = true;
+    for (const auto& [inputs, effect] : padHelpRows()) {
+        json += (first ? "[" : ",[") + jsonText(inputs) + "," + jsonText(effect) + "]";
+        first = false;
+    }
+    return json + "]}";
+}
+
+}  // namespace
+
+WebControls::WebControls() {
+    // A run started again begins with nothing held.
+    keys = ControlKeys{};
+    touchHeld.reset();
+    keys.typed = [](Control control, uint16_t word) {
+        page_control_typed(std::string(controlInfo(control).name).c_str(), word);
+    };
+}
+
+WebControls::~WebControls() {
+    keys.typed = nullptr;
+}
+
+void WebControls::service(pc::Machine& machine) {
+    const ControlSet host = keys.service(machine);
+    if (host[static_cast<std::size_t>(Control::pause)]) {
+        applyRunControl(machine, RunControl::pause);
+    }
+    if (host[static_cast<std::size_t>(Control::fastForward)]) {
+        applyRunControl(machine, RunControl::fastForward);
+    }
+}
+
+pc::TimeNs WebControls::nextEventTime(const pc::Machine&) const {
+    return keys.nextEventTime();
+}
+
+}  // namespace host
+
+extern "C" {
+
+// The table as JSON: the controls (name, effect, when shown, the key words they type) and
+// the gamepad's inputs with the control each holds.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_controls() {
+    static const std::string json = host::tableJson();
+    return json.c_str();
+}
+
+// An on-screen control, by its place in the table, pressed (down != 0) or let go.
+EMSCRIPTEN_KEEPALIVE void taedquen_control(int control, int down) {
+    if (control < 0 || control >= static_cast<int>(host::controlCount)) {
+        return;
+    }
+    host::touchHeld.set(static_cast<std::size_t>(control), down != 0);
+    host::keys.hold(host::touchSource, host::touchHeld);
+}
+
+// A gamepad of the browser's standard mapping as it stands: its 17 button values (0 to 1)
+// then its 4 stick axes (-1 to 1).
+EMSCRIPTEN_KEEPALIVE void taedquen_gamepad(int pad, const float* values) {
+    if (pad < 0 || pad >= host::maxGamepads || values == nullptr) {
+        return;
+    }
+    host::PadState state;
+    for (std::size_t i = 0; i < state.buttons.size(); ++i) {
+        state.buttons[i] = values[i];
+    }
+    for (std::size_t i = 0; i < state.axes.size(); ++i) {
+        state.axes[i] = values[state.buttons.size() + i];
+    }
+    host::keys.hold(pad, host::padControls(state));
+}
+
+EMSCRIPTEN_KEEPALIVE void taedquen_gamepad_gone(int pad) {
+    host::keys.drop(pad);
+}
+
+}  // extern "C"

@@ -1,0 +1,54 @@
+// What the browser tests of the page share: the page's folder, Debian's chromium, the quick
+// setup file and the canvas's census by the demo's colours.
+import { accessSync, constants, readFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+export const pageFolder = process.env.TAEDQUEN_PAGE_DIR ?? path.join(top, "build-web");
+
+export function chromiumOnPath() {
+  for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const file = path.join(folder, name);
+      try {
+        accessSync(file, constants.X_OK);
+        return file;
+      } catch {}
+    }
+  }
+  throw new Error("no chromium on PATH (scripts/setup installs Debian's)");
+}
+
+// The bundled setup file with the largest delay divisor: every pause of the title
+// sequence returns at once, its animations still follow the retrace, the music plays.
+export function quickSetupFile() {
+  const lines = readFileSync(path.join(top, "data/c/SetupC.ini"), "latin1").split("\r\n");
+  lines[24] = "65535";
+  return Buffer.from(lines.join("\r\n"), "latin1");
+}
+
+// Runs in the page: the canvas's pixels by the colours the demo draws with, and a hash of
+// where the plane's cyan pixels are (its pose).
+export function canvasCensus() {
+  const canvas = document.getElementById("screen");
+  const { width, height } = canvas;
+  const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
+  const counts = { width, height, lit: 0, green: 0, red: 0, blue: 0, grey: 0, cyan: 0 };
+  let cyanHash = 0;
+  for (let i = 0; i < data.length; i += 4) {
+    const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+    if (r + g + b === 0) continue;
+    counts.lit++;
+    if (r === 0 && b === 0) counts.green++;
+    else if (g === 0 && b === 0) counts.red++;
+    else if (r === 0 && g === 0) counts.blue++;
+    else if (r === g && g === b) counts.grey++;
+    else if (r === 0 && g === 255 && b === 255) {
+      counts.cyan++;
+      cyanHash = (Math.imul(cyanHash, 31) + i) | 0;
+    }
+  }
+  counts.cyanHash = cyanHash;
+  return counts;
+}
