@@ -3,6 +3,9 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <sstream>
+
+#include "platform/host/pad_keys.h"
 
 namespace app {
 
@@ -443,6 +446,37 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return out;
 }
 
+// The gamepad's table, each input's line as the window's keys have theirs.
+std::string gamepadHelp() {
+    std::string text =
+        "Gamepads in the window, plugged in at any time, through SDL's game controller\n"
+        "mappings (SDL's own database; SDL_GAMECONTROLLERCONFIG, or the file that\n"
+        "SDL_GAMECONTROLLERCONFIG_FILE names, adds a pad it does not know); held, the\n"
+        "steering inputs repeat as a held key does:\n";
+    constexpr std::size_t column = 27;
+    constexpr std::size_t width = 84;
+    for (const auto& [inputs, effect] : host::padHelpRows()) {
+        std::string line = "  " + inputs;
+        line += line.size() + 2 <= column ? std::string(column - line.size(), ' ')
+                                          : "\n" + std::string(column, ' ');
+        // The effect's words, wrapped as the other lines are.
+        std::size_t lineStart = line.rfind('\n') + 1;
+        std::istringstream words(effect);
+        bool first = true;
+        for (std::string word; words >> word; first = false) {
+            if (!first && line.size() - lineStart + 1 + word.size() > width) {
+                line += "\n" + std::string(column, ' ');
+                lineStart = line.size() - column;
+            } else if (!first) {
+                line += ' ';
+            }
+            line += word;
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::span<const OptionSpec> optionTable() {
@@ -454,7 +488,11 @@ std::string usageText() {
     for (const OptionSpec& spec : table) {
         text += spec.help;
     }
-    text += usageTail;
+    // The gamepad's paragraph, from its table, before the exit status.
+    const std::size_t exitAt = usageTail.find("\nExit status:");
+    text += usageTail.substr(0, exitAt + 1);
+    text += gamepadHelp();
+    text += usageTail.substr(exitAt);
     return text;
 }
 

@@ -59,9 +59,9 @@ constexpr std::array<ControlInfo, controlCount> controls{{
      false,
      Shown::never},
     hostControl(Control::pause, "pause",
-                "pause the whole machine (the emulator's, as Alt+Pause); again to go on"),
+                "the emulator's pause of the whole machine, as Alt+Pause; again to go on"),
     hostControl(Control::fastForward, "fast-forward",
-                "fast-forward (the emulator's, as Alt+F12); again to go back"),
+                "the emulator's fast-forward, as Alt+F12; again to go back"),
 }};
 
 constexpr auto button(std::string_view name, PadButton b) {

@@ -1,5 +1,5 @@
-// --help, the README and the manual page tell of the same options and the same keys of the
-// window, each on a line of its own.
+// --help, the README and the manual page tell of the same options, the same keys of the
+// window and the same inputs of a gamepad, each on a line of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/host/pad_keys.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -28,30 +29,33 @@ std::string sourceFile(const char* name) {
 struct Listing {
     std::set<std::string> options;
     std::set<std::string> windowKeys;
+    std::set<std::string> padInputs;
 };
 
-// An option leads its own line of the list ("  --name ..."); the keys of the window are
-// the lines of their paragraph ("  Alt+Enter   what it does").
+// An option leads its own line of the list ("  --name ..."); the keys of the window and the
+// inputs of a gamepad are the lines of their paragraphs ("  Alt+Enter   what it does").
 Listing fromHelp(const std::string& help) {
     Listing listing;
-    bool inWindowKeys = false;
+    std::set<std::string>* paragraph = nullptr;
     for (const std::string& line : linesOf(help)) {
         if (line.starts_with("  --")) {
             listing.options.insert(line.substr(4, line.find(' ', 4) - 4));
         }
         if (line.starts_with("Keys of the window")) {
-            inWindowKeys = true;
+            paragraph = &listing.windowKeys;
+        } else if (line.starts_with("Gamepads in the window")) {
+            paragraph = &listing.padInputs;
         } else if (line.empty()) {
-            inWindowKeys = false;
-        } else if (inWindowKeys && line.starts_with("  ") && line[2] != ' ') {
-            listing.windowKeys.insert(line.substr(2, line.find("  ", 2) - 2));
+            paragraph = nullptr;
+        } else if (paragraph != nullptr && line.starts_with("  ") && line[2] != ' ') {
+            paragraph->insert(line.substr(2, line.find("  ", 2) - 2));
         }
     }
     return listing;
 }
 
 // The options table's first column names options in backquotes; the window keys' table is
-// headed "| window key |".
+// headed "| window key |", the gamepad's "| gamepad |".
 Listing fromReadme(const std::string& readme) {
     Listing listing;
     std::string table;
@@ -71,21 +75,26 @@ Listing fromReadme(const std::string& readme) {
             }
         } else if (table == " window key " && !first.starts_with("---")) {
             listing.windowKeys.insert(first.substr(1, first.size() - 2));
+        } else if (table == " gamepad " && !first.starts_with("---")) {
+            listing.padInputs.insert(first.substr(1, first.size() - 2));
         }
     }
     return listing;
 }
 
 // In the page each option is the tag of a paragraph (.TP, then \fB\-\-name\fR ...); the
-// window's keys are the tags (.TP, then .B key) under .SS "Keys of the window".
+// window's keys are the tags (.TP, then .B key) under .SS "Keys of the window", the inputs
+// of a gamepad under .SS "Gamepads in the window".
 Listing fromManualPage(const std::string& page) {
     Listing listing;
     const auto lines = linesOf(page);
     const std::string tag = "\\fB\\-\\-";
-    bool inWindowKeys = false;
+    std::set<std::string>* section = nullptr;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].starts_with(".SH") || lines[i].starts_with(".SS")) {
-            inWindowKeys = lines[i] == ".SS \"Keys of the window\"";
+            section = lines[i] == ".SS \"Keys of the window\""       ? &listing.windowKeys
+                      : lines[i] == ".SS \"Gamepads in the window\"" ? &listing.padInputs
+                                                                     : nullptr;
         }
         if (lines[i - 1] != ".TP") {
             continue;
@@ -94,8 +103,8 @@ Listing fromManualPage(const std::string& page) {
             std::string name = lines[i].substr(tag.size(), lines[i].find("\\fR") - tag.size());
             std::erase(name, '\\');
             listing.options.insert(name);
-        } else if (inWindowKeys && lines[i].starts_with(".B ")) {
-            listing.windowKeys.insert(lines[i].substr(3));
+        } else if (section != nullptr && lines[i].starts_with(".B ")) {
+            section->insert(lines[i].substr(3));
         }
     }
     return listing;
@@ -114,6 +123,13 @@ TEST(Help, EveryOptionHasALineInHelpAndInTheManualPage) {
     for (const char* key : {"Alt+Enter", "F12", "Alt+Pause", "Alt+F12", "Ctrl+F11", "Ctrl+F12"}) {
         EXPECT_TRUE(listed.windowKeys.count(key)) << key;
     }
+    // The gamepad's inputs, each from the one table, and where its mappings come from.
+    std::set<std::string> padInputs;
+    for (const auto& [inputs, effect] : host::padHelpRows()) {
+        padInputs.insert(inputs);
+    }
+    EXPECT_EQ(listed.padInputs, padInputs);
+    EXPECT_NE(help.out.find("SDL_GAMECONTROLLERCONFIG"), std::string::npos);
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
 }
 
@@ -125,6 +141,8 @@ TEST(Help, TheReadmeAndTheManualPageListWhatHelpLists) {
     EXPECT_EQ(page.options, help.options);
     EXPECT_EQ(readme.windowKeys, help.windowKeys);
     EXPECT_EQ(page.windowKeys, help.windowKeys);
+    EXPECT_EQ(readme.padInputs, help.padInputs);
+    EXPECT_EQ(page.padInputs, help.padInputs);
 }
 
 // The lines from the first that starts with `from` up to the first after it that starts with
