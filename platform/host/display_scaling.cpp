@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace host {
 
@@ -21,6 +22,21 @@ DisplayRect largestFourByThree(int outputWidth, int outputHeight) {
         width = height * 4 / 3;
     }
     return centred(width, height, outputWidth, outputHeight);
+}
+
+// The source column under output column x: under its centre, or when narrowing under its
+// left edge, so that of every run of source columns the last one drops (for the text
+// screen's 9-dot cells at 8 columns each, the gap between glyphs, never a stroke).
+std::size_t sourceColumn(int x, int width, int imageWidth) {
+    const int64_t source = width < imageWidth
+                               ? int64_t{x} * imageWidth / width
+                               : (2 * int64_t{x} + 1) * imageWidth / (2 * int64_t{width});
+    return static_cast<std::size_t>(source);
+}
+
+// The source row under the centre of output row y.
+std::size_t sourceRow(int y, int height, int imageHeight) {
+    return static_cast<std::size_t>((2 * int64_t{y} + 1) * imageHeight / (2 * int64_t{height}));
 }
 
 std::optional<int> parseSide(std::string_view text) {
@@ -79,22 +95,14 @@ void scaleNearest(const pc::DisplayImage& image, int width, int height, std::vec
         std::fill(out.begin(), out.end(), uint8_t{0});
         return;
     }
-    // Byte offset of the source pixel under each output column's centre. Narrowing takes
-    // the pixel at each output column's left edge instead, so that of every run of source
-    // columns the last one drops: for the text screen's 9-dot cells at 8 columns each,
-    // the gap between glyphs, never a stroke.
     std::vector<std::size_t> column(static_cast<std::size_t>(width));
-    const bool narrower = width < image.width;
     for (int x = 0; x < width; ++x) {
-        const int64_t source = narrower ? int64_t{x} * image.width / width
-                                        : (2 * int64_t{x} + 1) * image.width / (2 * int64_t{width});
-        column[static_cast<std::size_t>(x)] = 3 * static_cast<std::size_t>(source);
+        column[static_cast<std::size_t>(x)] = 3 * sourceColumn(x, width, image.width);
     }
     const auto sourceRowBytes = static_cast<std::size_t>(image.width) * 3;
     std::size_t previousY = SIZE_MAX;
     for (int y = 0; y < height; ++y) {
-        const auto sourceY =
-            static_cast<std::size_t>((2 * int64_t{y} + 1) * image.height / (2 * int64_t{height}));
+        const std::size_t sourceY = sourceRow(y, height, image.height);
         uint8_t* target = out.data() + static_cast<std::size_t>(y) * rowBytes;
         if (sourceY == previousY) {
             // A row shown again: copy the one just made.
@@ -107,6 +115,105 @@ void scaleNearest(const pc::DisplayImage& image, int width, int height, std::vec
             *target++ = source[offset];
             *target++ = source[offset + 1];
             *target++ = source[offset + 2];
+        }
+    }
+}
+
+void changedBands(const pc::DisplayImage& shown, const pc::DisplayImage& picture,
+                  std::vector<PictureBand>& bands) {
+    bands.clear();
+    const auto rowBytes = static_cast<std::size_t>(picture.width) * 3;
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* was = shown.rgb.data() + static_cast<std::size_t>(y) * rowBytes;
+        const uint8_t* is = picture.rgb.data() + static_cast<std::size_t>(y) * rowBytes;
+        if (std::memcmp(was, is, rowBytes) == 0) {
+            continue;
+        }
+        int left = 0;
+        while (std::memcmp(was + 3 * left, is + 3 * left, 3) == 0) {
+            ++left;
+        }
+        int right = picture.width;
+        while (std::memcmp(was + 3 * (right - 1), is + 3 * (right - 1), 3) == 0) {
+            --right;
+        }
+        if (!bands.empty() && bands.back().bottom == y) {
+            PictureBand& band = bands.back();
+            band.bottom = y + 1;
+            band.left = std::min(band.left, left);
+            band.right = std::max(band.right, right);
+        } else {
+            bands.push_back({y, y + 1, left, right});
+        }
+    }
+}
+
+void scaleNearestXrgb(const pc::DisplayImage& image, int width, int height, uint8_t* target,
+                      std::size_t pitchBytes, std::span<const PictureBand> bands,
+                      std::vector<DisplayRect>& filled) {
+    filled.clear();
+    const auto rowBytes = static_cast<std::size_t>(width) * 4;
+    if (image.width <= 0 || image.height <= 0) {
+        for (int y = 0; y < height; ++y) {
+            std::fill_n(target + static_cast<std::size_t>(y) * pitchBytes, rowBytes, uint8_t{0});
+        }
+        filled.push_back({0, 0, width, height});
+        return;
+    }
+    // Source columns are non-decreasing across: each band's output columns are one run.
+    std::vector<int> column(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        column[static_cast<std::size_t>(x)] = static_cast<int>(sourceColumn(x, width, image.width));
+    }
+    // Each source row is made into 32-bit pixels once, then spread across.
+    std::vector<uint32_t> sourcePixels(static_cast<std::size_t>(image.width));
+    const auto sourceRowBytes = static_cast<std::size_t>(image.width) * 3;
+    auto band = bands.begin();
+    bool inBand = false;
+    int x0 = 0;
+    int x1 = 0;
+    std::size_t previousY = SIZE_MAX;
+    const uint8_t* previousRow = nullptr;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t sourceY = sourceRow(y, height, image.height);
+        // Past a band (or past one that no output row shows, in a picture made lower).
+        while (band != bands.end() && sourceY >= static_cast<std::size_t>(band->bottom)) {
+            ++band;
+            inBand = false;
+        }
+        if (band == bands.end()) {
+            break;
+        }
+        if (sourceY < static_cast<std::size_t>(band->top)) {
+            continue;
+        }
+        if (!inBand) {
+            inBand = true;
+            x0 = static_cast<int>(std::lower_bound(column.begin(), column.end(), band->left) -
+                                  column.begin());
+            x1 = static_cast<int>(std::lower_bound(column.begin(), column.end(), band->right) -
+                                  column.begin());
+            filled.push_back({x0, y, x1 - x0, 0});
+        }
+        ++filled.back().height;
+        uint8_t* row = target + static_cast<std::size_t>(y) * pitchBytes;
+        if (sourceY == previousY) {
+            std::memcpy(row + 4 * x0, previousRow + 4 * x0, 4 * static_cast<std::size_t>(x1 - x0));
+        } else {
+            previousY = sourceY;
+            previousRow = row;
+            const uint8_t* source = image.rgb.data() + sourceY * sourceRowBytes;
+            for (int x = std::max(band->left, 0); x < std::min(band->right, image.width); ++x) {
+                const uint8_t* p = source + 3 * static_cast<std::size_t>(x);
+                sourcePixels[static_cast<std::size_t>(x)] =
+                    uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+            }
+            // memcpy per pixel: the framebuffer's rows need not be 4-byte aligned.
+            uint8_t* out = row + 4 * x0;
+            for (int x = x0; x < x1; ++x) {
+                std::memcpy(out, &sourcePixels[static_cast<std::size_t>(column[x])], 4);
+                out += 4;
+            }
         }
     }
 }

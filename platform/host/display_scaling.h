@@ -3,8 +3,10 @@
 // pixels (nearest neighbour, never blended).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -46,5 +48,28 @@ std::optional<PixelSize> parsePixelSize(std::string_view text);
 // pixel takes the source pixel under its centre; when narrowing, under its left edge, so
 // 720 text dots become 640 by dropping each cell's 9th), into out.
 void scaleNearest(const pc::DisplayImage& image, int width, int height, std::vector<uint8_t>& out);
+
+// Rows [top, bottom) and columns [left, right) of a picture.
+struct PictureBand {
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    friend bool operator==(const PictureBand&, const PictureBand&) = default;
+};
+
+// Where picture differs from shown, a picture of the same size, into bands (top to bottom):
+// each run of changed rows is one band, over the columns that changed in any of them.
+void changedBands(const pc::DisplayImage& shown, const pc::DisplayImage& picture,
+                  std::vector<PictureBand>& bands);
+
+// The same pixels as scaleNearest, each as 32 bits 0x00RRGGBB (SDL's XRGB8888), into rows
+// pitchBytes apart from target: how a window's own framebuffer takes the picture. Only
+// the output pixels whose source pixels lie in bands (top to bottom, apart) are written;
+// filled gets the output rectangle of each band that shows. A picture with no pixels
+// gives black, all of it.
+void scaleNearestXrgb(const pc::DisplayImage& image, int width, int height, uint8_t* target,
+                      std::size_t pitchBytes, std::span<const PictureBand> bands,
+                      std::vector<DisplayRect>& filled);
 
 }  // namespace host

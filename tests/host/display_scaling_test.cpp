@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 namespace {
 
 using host::DisplayRect;
@@ -102,6 +106,129 @@ TEST(ScaleNearest, TheTextScreenNarrowsByDroppingEachCellsNinthDot) {
     host::scaleNearest(image, 16, 1, out);
     for (int x = 0; x < 16; ++x) {
         EXPECT_EQ(out[static_cast<std::size_t>(x) * 3], x % 8) << x;
+    }
+}
+
+}  // namespace
+
+// The window's framebuffer: the same pixels as scaleNearest, as 32-bit XRGB, and only
+// what changed written again.
+namespace {
+
+pc::DisplayImage numberedImage(int width, int height, int seed) {
+    pc::DisplayImage image;
+    image.width = width;
+    image.height = height;
+    for (int i = 0; i < width * height; ++i) {
+        image.rgb.insert(image.rgb.end(), {static_cast<uint8_t>(i + seed),
+                                           static_cast<uint8_t>(i / 256), static_cast<uint8_t>(7)});
+    }
+    return image;
+}
+
+struct Framebuffer {
+    int width = 0;
+    int height = 0;
+    std::size_t pitch = 0;
+    std::vector<uint8_t> bytes;
+    Framebuffer(int w, int h) : width(w), height(h), pitch(static_cast<std::size_t>(w) * 4 + 12) {
+        bytes.assign(pitch * static_cast<std::size_t>(h), 0xEE);  // the rows' padding shows
+    }
+    std::vector<host::DisplayRect> draw(const pc::DisplayImage& image,
+                                        std::vector<host::PictureBand> bands) {
+        std::vector<host::DisplayRect> filled;
+        host::scaleNearestXrgb(image, width, height, bytes.data(), pitch, bands, filled);
+        return filled;
+    }
+    std::vector<host::DisplayRect> drawWhole(const pc::DisplayImage& image) {
+        return draw(image, {{0, image.height, 0, image.width}});
+    }
+    const uint8_t* at(int x, int y) const {
+        return bytes.data() + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x) * 4;
+    }
+};
+
+struct ScaleCase {
+    int imageWidth, imageHeight, width, height;
+};
+// Wider and taller (320x200 into a window), at one multiple, narrower (the text screen's
+// 720 into 640), and lower.
+constexpr ScaleCase scaleCases[] = {
+    {4, 5, 8, 12}, {4, 5, 4, 5}, {7, 3, 10, 9}, {18, 2, 16, 3}, {9, 6, 5, 4},
+};
+
+TEST(ScaleNearestXrgb, TheSamePixelsAsScaleNearestAndNothingPastEachRow) {
+    for (const ScaleCase& c : scaleCases) {
+        SCOPED_TRACE(std::to_string(c.imageWidth) + "x" + std::to_string(c.imageHeight) + " to " +
+                     std::to_string(c.width) + "x" + std::to_string(c.height));
+        const pc::DisplayImage image = numberedImage(c.imageWidth, c.imageHeight, 0);
+        std::vector<uint8_t> rgb;
+        host::scaleNearest(image, c.width, c.height, rgb);
+        Framebuffer framebuffer(c.width, c.height);
+        const auto filled = framebuffer.drawWhole(image);
+        EXPECT_EQ(filled, (std::vector<host::DisplayRect>{{0, 0, c.width, c.height}}));
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const uint8_t* expected =
+                    rgb.data() + (static_cast<std::size_t>(y) * c.width + x) * 3;
+                const uint8_t* got = framebuffer.at(x, y);  // little-endian 0x00RRGGBB
+                wrong += got[0] == expected[2] && got[1] == expected[1] && got[2] == expected[0] &&
+                                 got[3] == 0
+                             ? 0
+                             : 1;
+            }
+            for (int pad = 0; pad < 12; ++pad) {
+                wrong += framebuffer.at(c.width, y)[pad] == 0xEE ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    Framebuffer black(3, 2);
+    black.drawWhole(pc::DisplayImage{});
+    EXPECT_EQ(black.at(2, 1)[0] | black.at(2, 1)[1] | black.at(0, 0)[3], 0);
+}
+
+TEST(ScaleNearestXrgb, OnlyTheChangedBandsAreWrittenAndTheyMakeTheNewPicture) {
+    const pc::DisplayImage before = numberedImage(9, 6, 0);
+    // Changes at the corners, two touching rows, and one row alone.
+    pc::DisplayImage after = before;
+    const auto change = [&](int x, int y) {
+        after.rgb[(static_cast<std::size_t>(y) * 9 + x) * 3 + 2] = 99;
+    };
+    change(0, 0);
+    change(4, 2);
+    change(1, 3);
+    change(8, 5);
+    std::vector<host::PictureBand> bands;
+    host::changedBands(before, after, bands);
+    EXPECT_EQ(bands, (std::vector<host::PictureBand>{{0, 1, 0, 1}, {2, 4, 1, 5}, {5, 6, 8, 9}}));
+    host::changedBands(before, before, bands);
+    EXPECT_TRUE(bands.empty());
+    host::changedBands(before, after, bands);
+
+    for (const ScaleCase& c : {ScaleCase{9, 6, 9, 6}, ScaleCase{9, 6, 20, 15},
+                               ScaleCase{9, 6, 8, 6}, ScaleCase{9, 6, 5, 4}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Framebuffer updated(c.width, c.height);
+        updated.drawWhole(before);
+        const Framebuffer old = updated;
+        const auto filled = updated.draw(after, bands);
+        Framebuffer whole(c.width, c.height);
+        whole.drawWhole(after);
+        EXPECT_EQ(updated.bytes, whole.bytes) << "the bands did not make the new picture";
+        // Whatever differs from the old picture lies in a filled rectangle, which is all
+        // the window sends on.
+        int outside = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const bool inFilled = std::any_of(filled.begin(), filled.end(), [&](auto r) {
+                    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                });
+                outside += !inFilled && std::memcmp(old.at(x, y), whole.at(x, y), 4) != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0);
     }
 }
 

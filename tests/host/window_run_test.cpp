@@ -127,13 +127,14 @@ Shown waitUntilShown(WindowRun& run, const pc::DisplayImage& reference, DisplayR
 
 // A run of the window until its first title screen waits for a key (from 1.5 s of
 // machine time on, on the real clock), with a screenshot of it at 2.5 s: the reference.
-std::optional<pc::DisplayImage> startWithReference(WindowRun& run, std::vector<std::string> args,
-                                                   const std::string& exitAfter) {
+std::optional<pc::DisplayImage> startWithReference(
+    WindowRun& run, std::vector<std::string> args, const std::string& exitAfter,
+    const host_tests::Environment& environment = {}) {
     const auto reference = run.folder() / "reference.png";
     std::vector<std::string> argv = {"--exit-after", exitAfter, "--screenshot",
                                      "t2500=" + reference.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    if (!run.start(argv)) {
+    if (!run.start(argv, environment)) {
         return std::nullopt;
     }
     return run.waitForPng(reference, 10s);
@@ -181,6 +182,36 @@ TEST(Window, ThePictureIsFourByThreeSharpAndCentred) {
         EXPECT_EQ(status.status, 0) << status.err;
         EXPECT_EQ(status.err.find("running headless"), std::string::npos) << status.err;
     }
+}
+
+// Without a GPU the window writes the scaled picture into its framebuffer itself; SDL's
+// setting for window framebuffers chooses either way. Both show the same pixels.
+TEST(Window, TheFramebufferAndTheRendererShowTheSamePixels) {
+    if (toolsMissing()) {
+        GTEST_SKIP() << "needs Xvfb and ImageMagick's import";
+    }
+    std::optional<pc::DisplayImage> shown[2];
+    const char* ways[2] = {"0", "1"};
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(std::string("SDL_FRAMEBUFFER_ACCELERATION=") + ways[way]);
+        WindowRun run;
+        const auto reference = startWithReference(run, {"--window-size", "1280x960"}, "t12000",
+                                                  {{"SDL_FRAMEBUFFER_ACCELERATION", ways[way]}});
+        ASSERT_TRUE(reference) << "no screenshot from the window run";
+        const DisplayRect window{0, 32, 1280, 960};
+        Shown seen;
+        shown[way] = run.waitForScreen(
+            [&](const pc::DisplayImage& screen) {
+                seen = compareShown(screen, *reference, window, window);
+                return seen.right();
+            },
+            6s);
+        expectShown(seen);
+        const auto status = run.process().wait();
+        EXPECT_EQ(status.status, 0) << status.err;
+    }
+    ASSERT_TRUE(shown[0] && shown[1]);
+    EXPECT_TRUE(shown[0]->rgb == shown[1]->rgb) << "the two ways show different pixels";
 }
 
 TEST(Window, AltEnterAndF12StayWithTheWindowOtherKeysReachTheProgram) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,52 @@ bool isInvisibleVideoDriver(std::string_view name) {
     return name == "offscreen" || name == "dummy";
 }
 
+// Whether a renderer draws with the CPU: SDL's software renderer, or OpenGL on a rasterizer
+// in software (Mesa's llvmpipe and softpipe, where there is no GPU: virtual machines,
+// remote desktops). There the GPU's way of presenting (a texture stretched by a shader)
+// costs more than writing the scaled picture into the window's own framebuffer.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0 ||
+        std::string_view(info.name) == "software") {
+        return true;
+    }
+    // SDL's OpenGL renderers leave their context current.
+    if (SDL_GL_GetCurrentContext() == nullptr) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int glRenderer = 0x1F01;
+    const unsigned char* name = getString != nullptr ? getString(glRenderer) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    for (const std::string_view software :
+         {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "GDI Generic"}) {
+        if (text.find(software) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How the window presents. SDL's own setting for its window framebuffers decides when it
+// is set (0 or false: the framebuffer; anything else: the renderer); otherwise the
+// renderer unless it draws in software.
+enum class PresentWay : uint8_t { chosenByRenderer, framebuffer, renderer };
+
+PresentWay presentWayAsked() {
+    const char* asked = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    if (asked == nullptr || *asked == '\0') {
+        return PresentWay::chosenByRenderer;
+    }
+    const std::string_view text(asked);
+    return text == "0" || SDL_strcasecmp(asked, "false") == 0 ? PresentWay::framebuffer
+                                                              : PresentWay::renderer;
+}
+
 }  // namespace
 
 struct SdlWindow::Impl {
@@ -54,7 +101,22 @@ struct SdlWindow::Impl {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
-    std::vector<uint8_t> narrowedRgb;      // reused from present to present
+    std::vector<uint8_t> narrowedRgb;  // reused from present to present
+    // Without a renderer: the scaled picture goes into the window's framebuffer (in
+    // its own pixel format, through scaledXrgb when that is not XRGB8888).
+    std::vector<uint8_t> scaledXrgb;
+    bool framebufferFailed = false;
+    // What the framebuffer holds: the picture last written, where and into which surface.
+    struct {
+        const SDL_Surface* surface = nullptr;
+        int surfaceWidth = 0;
+        int surfaceHeight = 0;
+        DisplayRect rect;
+        pc::DisplayImage picture;
+    } held;
+    std::vector<PictureBand> bands;  // these three reused from present to present
+    std::vector<DisplayRect> filled;
+    std::vector<SDL_Rect> updates;
     uint64_t shownPicture = ~uint64_t{0};  // the display's picture number on the screen
     bool redrawNeeded = true;              // exposed, resized, fullscreen toggled
     HostClock::time_point lastEvents{};
@@ -262,6 +324,19 @@ struct SdlWindow::Impl {
             return;
         }
         const pc::DisplayImage& image = *display.picture();
+        if (renderer != nullptr) {
+            presentThroughRenderer(image);
+        } else {
+            presentInFramebuffer(image);
+        }
+        shownPicture = display.pictureNumber();
+        redrawNeeded = false;
+        // With vsync the present returned at a blank: the rhythm of the next ones.
+        lastPresent = HostClock::now();
+    }
+
+    // The picture as a texture that the renderer scales (on a GPU, a shader does).
+    void presentThroughRenderer(const pc::DisplayImage& image) {
         int w = 0;
         int h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -290,10 +365,131 @@ struct SdlWindow::Impl {
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);
         SDL_RenderPresent(renderer);
-        shownPicture = display.pictureNumber();
-        redrawNeeded = false;
-        // With vsync the present returned at a blank: the rhythm of the next ones.
-        lastPresent = HostClock::now();
+    }
+
+    // The picture scaled here, straight into the window's framebuffer (memory the display
+    // server reads), black around it. Only what changed since the last present is written
+    // and sent: in the scene a few dozen of the 200 rows, narrow spans of them.
+    void presentInFramebuffer(const pc::DisplayImage& image) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);  // anew after a resize
+        if (surface == nullptr) {
+            if (!framebufferFailed) {
+                std::fprintf(stderr, "taedquen: window: %s\n", SDL_GetError());
+                framebufferFailed = true;
+            }
+            return;
+        }
+        const DisplayRect rect = displayRect(image.width, surface->w, surface->h, scaling);
+        const bool direct = surface->format->format == SDL_PIXELFORMAT_XRGB8888;
+        const bool whole = redrawNeeded || !direct || surface != held.surface ||
+                           surface->w != held.surfaceWidth || surface->h != held.surfaceHeight ||
+                           rect != held.rect || image.width != held.picture.width ||
+                           image.height != held.picture.height;
+        if (whole) {
+            fillAround(surface, rect);
+            bands.assign({PictureBand{0, image.height, 0, image.width}});
+        } else {
+            changedBands(held.picture, image, bands);
+            if (bands.empty()) {
+                return;
+            }
+        }
+        filled.clear();
+        if (rect.width > 0 && rect.height > 0 && SDL_LockSurface(surface) == 0) {
+            auto* pixels = static_cast<uint8_t*>(surface->pixels);
+            uint8_t* at = pixels + static_cast<std::ptrdiff_t>(rect.y) * surface->pitch +
+                          static_cast<std::ptrdiff_t>(rect.x) * surface->format->BytesPerPixel;
+            if (direct) {
+                scaleNearestXrgb(image, rect.width, rect.height, at,
+                                 static_cast<std::size_t>(surface->pitch), bands, filled);
+            } else {
+                const auto rowBytes = static_cast<std::size_t>(rect.width) * 4;
+                scaledXrgb.resize(rowBytes * static_cast<std::size_t>(rect.height));
+                scaleNearestXrgb(image, rect.width, rect.height, scaledXrgb.data(), rowBytes, bands,
+                                 filled);
+                SDL_ConvertPixels(rect.width, rect.height, SDL_PIXELFORMAT_XRGB8888,
+                                  scaledXrgb.data(), static_cast<int>(rowBytes),
+                                  surface->format->format, at, surface->pitch);
+            }
+            SDL_UnlockSurface(surface);
+        }
+        if (whole) {
+            SDL_UpdateWindowSurface(window);
+        } else {
+            updates.clear();
+            for (const DisplayRect& r : filled) {
+                if (r.width > 0 && r.height > 0) {
+                    updates.push_back({rect.x + r.x, rect.y + r.y, r.width, r.height});
+                }
+            }
+            SDL_UpdateWindowSurfaceRects(window, updates.data(), static_cast<int>(updates.size()));
+        }
+        held.surface = surface;
+        held.surfaceWidth = surface->w;
+        held.surfaceHeight = surface->h;
+        held.rect = rect;
+        held.picture.width = image.width;
+        held.picture.height = image.height;
+        held.picture.rgb = image.rgb;
+    }
+
+    static void fillAround(SDL_Surface* surface, const DisplayRect& rect) {
+        const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+        const SDL_Rect around[] = {
+            {0, 0, surface->w, rect.y},
+            {0, rect.y + rect.height, surface->w, surface->h - rect.y - rect.height},
+            {0, rect.y, rect.x, rect.height},
+            {rect.x + rect.width, rect.y, surface->w - rect.x - rect.width, rect.height},
+        };
+        for (const SDL_Rect& band : around) {
+            if (band.w > 0 && band.h > 0) {
+                SDL_FillRect(surface, &band, black);
+            }
+        }
+    }
+
+    bool createRenderer(std::string& whyNot) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (renderer == nullptr) {
+            renderer = SDL_CreateRenderer(window, -1, 0);
+        }
+        if (renderer == nullptr) {
+            whyNot = SDL_GetError();
+            return false;
+        }
+        SDL_RendererInfo info;
+        vsync = SDL_GetRendererInfo(renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        return true;
+    }
+
+    // The renderer where it draws on a GPU; else the window's framebuffer, which SDL's
+    // video drivers for X11 and others keep in memory the display server reads (no vsync
+    // there, nor under a software rasterizer: presents stay at most one per refresh).
+    bool chooseWayToPresent(std::string& whyNot) {
+        const PresentWay asked = presentWayAsked();
+        // The window surface SDL's own (never one drawn through an OpenGL texture).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Should OpenGL come up on Mesa's llvmpipe: no rasterizer threads, which would only
+        // idle once the framebuffer is chosen, and which make its presents dearer anyway
+        // (waking 15 threads for a picture of a million pixels). A GPU's driver ignores it.
+        setenv("LP_NUM_THREADS", "0", 0);
+        if (asked != PresentWay::framebuffer) {
+            if (!createRenderer(whyNot)) {
+                return false;
+            }
+            if (asked == PresentWay::renderer || !drawsInSoftware(renderer)) {
+                return true;
+            }
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+        vsync = false;
+        if (SDL_GetWindowSurface(window) != nullptr) {
+            return true;
+        }
+        // No framebuffer of the window's own (some video drivers have none).
+        return createRenderer(whyNot);
     }
 };
 
@@ -330,17 +526,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOpti
     if (options.fullscreen) {
         SDL_ShowCursor(SDL_DISABLE);
     }
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (impl->renderer == nullptr) {
-        impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
-    }
-    if (impl->renderer == nullptr) {
-        whyNot = SDL_GetError();
+    if (!impl->chooseWayToPresent(whyNot)) {
         return nullptr;
     }
-    SDL_RendererInfo info;
-    impl->vsync = SDL_GetRendererInfo(impl->renderer, &info) == 0 &&
-                  (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(impl->window), &mode) == 0 &&
         mode.refresh_rate > 0) {

@@ -1,10 +1,12 @@
 // The SDL2 window: shows the VGA's current mode through the DAC at 4:3 with sharp pixels
 // (integer or aspect scaling), resizable, Alt+Enter for fullscreen (no mouse cursor
 // there), F12 for a numbered screenshot in the current folder; presents at most once per
-// display refresh. Other keys go into the BIOS buffer as scan codes (by key position);
-// closing the window asks the program to end through its own exit; the display's loss
-// ends the run at once with every output finished (display_loss.h). When the program has
-// ended with text on the text screen, the window keeps showing it until a key.
+// display refresh, through SDL's renderer on a GPU, else by writing what changed of the
+// scaled picture into the window's own framebuffer. Other keys go into the BIOS buffer as
+// scan codes (by key position); closing the window asks the program to end through its own
+// exit; the display's loss ends the run at once with every output finished
+// (display_loss.h). When the program has ended with text on the text screen, the window
+// keeps showing it until a key.
 #pragma once
 
 #include <functional>
