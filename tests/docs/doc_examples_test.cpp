@@ -511,6 +511,11 @@ const std::vector<Example>& listedExamples() {
          {{"scripts/bench",
            "a Release build in build-bench/ and minutes of timing; figures, not a test"}}},
 
+        {"WindowCpu",
+         {{"bench/window_cpu.sh",
+           "a Release build in build-bench/ and two minutes of windows on an X server of its "
+           "own, timed; figures, not a test"}}},
+
         {"ManualRecording",
          {{"taedquen --headless --keys t1000:Space,t1000:Space --exit-after f2100 --record "
            "taedquen-demo.mp4"}},
