@@ -205,8 +205,13 @@ struct SdlWindow::Impl {
     // the window's close.
     void waitForKeyOrClose(pc::Machine& machine, const std::function<bool()>& interrupted) {
         while (!interrupted()) {
+            // Polled, not waited for: SDL's wait has the X server wake it through a second
+            // connection, a message to the window that can arrive once the window is gone
+            // (an X error, which ends the process with status 1).
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, 20) != 0) {
+            if (SDL_PollEvent(&event) == 0) {
+                SDL_Delay(10);
+            } else {
                 if (event.type == SDL_QUIT) {
                     return;
                 }
@@ -473,7 +478,7 @@ struct SdlWindow::Impl {
         // Should OpenGL come up on Mesa's llvmpipe: no rasterizer threads, which would only
         // idle once the framebuffer is chosen, and which make its presents dearer anyway
         // (waking 15 threads for a picture of a million pixels). A GPU's driver ignores it.
-        setenv("LP_NUM_THREADS", "0", 0);
+        SDL_setenv("LP_NUM_THREADS", "0", 0);
         if (asked != PresentWay::framebuffer) {
             if (!createRenderer(whyNot)) {
                 return false;
