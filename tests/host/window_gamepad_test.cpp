@@ -22,6 +22,14 @@
 #include "tests/host/host_tools.h"
 #include "tests/support/test_machine.h"
 
+#ifdef TAEDQUEN_LEAK_SUPPRESSIONS
+// The window runs in this process: LeakSanitizer takes the window runs' suppressions here, as
+// the launcher's runs take them from their environment.
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" TAEDQUEN_LEAK_SUPPRESSIONS ":print_suppressions=0";
+}
+#endif
+
 namespace {
 
 using host::Control;
