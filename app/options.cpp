@@ -368,10 +368,16 @@ Keys of the window, never seen by the demo:
 The window's title shows the machine's speed and says when the demo waits for a key
 ("press a key") or an answer ("answer y or n").
 
-Exit status: 0 on every end of the demo's own (F10, a declined prompt, a fatal
-message, a closed window); N after "Runtime error N at ..."; 1 when a recording or
-another output failed during the run, or the display went away (every output
-finished first); 2 for a bad command line or an output that cannot be made.
+Exit status:
+  0  every end of the demo's own: F10, a declined prompt, a fatal message, Ctrl+C
+     or another end signal, a closed window
+  N  after the demo's "Runtime error N at ...": a file or memory operation failed
+  1  a recording or another output failed during the run, or the display went
+     away (every output finished first)
+  2  the launcher refused to start: a bad option, or an output that cannot be made
+  3  the launcher ended the run: the demo waited for input that nothing would bring
+     (headless, no key due and no terminal to type)
+  4  a --screenshot was never taken: the run ended before its moment
 )";
 // clang-format on
 

@@ -34,9 +34,14 @@ class StdoutConsole : public pc::Console {
 // Why the machine itself ends the program, on stderr when it does.
 class EndReasonsOnStderr : public pc::Frontend {
   public:
+    explicit EndReasonsOnStderr(bool& requested) : requested_(requested) {}
     void endRequested(pc::Machine&, std::string_view why) override {
         std::fprintf(stderr, "taedquen: %.*s\n", static_cast<int>(why.size()), why.data());
+        requested_ = true;
     }
+
+  private:
+    bool& requested_;
 };
 
 // A path as short as it can be said from the current folder: relative below it, else whole.
@@ -142,7 +147,7 @@ std::string Run::prepare() {
     if (host_.terminal != nullptr) {
         machine.addFrontend(host_.terminal);
     }
-    endReasons_ = std::make_unique<EndReasonsOnStderr>();
+    endReasons_ = std::make_unique<EndReasonsOnStderr>(machineEnded_);
     machine.addFrontend(endReasons_.get());
     input_ = std::make_unique<host::ScriptedInput>(options_.keys, options_.exitAfter);
     machine.addFrontend(input_.get());
@@ -192,7 +197,7 @@ int Run::run() {
     // The outputs are made only now, once nothing can refuse the run any more.
     if (std::string why = outputs_.create(); !why.empty()) {
         std::fprintf(stderr, "taedquen: %s\n", why.c_str());
-        return 2;
+        return refused;
     }
     // A run that cannot end through the program's exit (an error nothing caught, the
     // display's loss) still finishes its outputs and says its --stats.
@@ -217,7 +222,14 @@ int Run::run() {
     bool written = outputs_.finish(endedBy != nullptr ? endedBy : "");
     written = (!window_ || window_->screenshotsWritten()) && written;
     host::setAbruptEnd(nullptr);
-    const int exitStatus = status == 0 && !written ? 1 : status;
+    int exitStatus = status;
+    if (status == 0 && !written) {
+        exitStatus = outputFailed;
+    } else if (status == 0 && machineEnded_) {
+        exitStatus = noInputToCome;
+    } else if (status == 0 && outputs_.screenshotsMissed()) {
+        exitStatus = screenshotMissed;
+    }
     if (window_) {
         // An end signal still ends it.
         window_->showEnd(machine, exitStatus, [&] {

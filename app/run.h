@@ -66,9 +66,15 @@ class Run {
     // status 2), or an empty string.
     std::string prepare();
     // After prepare: runs the program to its end, finishes every output, shows the end in
-    // the window; gives the exit status: the program's, or 1 when it ended with 0 but an
-    // output failed (each failure said why on stderr).
+    // the window; gives the exit status: the program's, or when it ended with 0, the first
+    // of the launcher's own ends below (each said why on stderr).
     int run();
+
+    // The launcher's own ends, as exit statuses (--help, the manual page, the README).
+    static constexpr int outputFailed = 1;      // an output failed during the run
+    static constexpr int refused = 2;           // the run did not start
+    static constexpr int noInputToCome = 3;     // ended waiting for input nothing would bring
+    static constexpr int screenshotMissed = 4;  // a --screenshot never taken
 
     const Options& options() const { return options_; }
     pc::Machine& machine() { return *machine_; }
@@ -89,6 +95,7 @@ class Run {
     std::unique_ptr<host::AudioDeviceFrontend> speakers_;
     std::unique_ptr<pc::Console> stdoutConsole_;
     std::unique_ptr<pc::Frontend> endReasons_;
+    bool machineEnded_ = false;  // the machine itself asked the program to end
     std::unique_ptr<host::ScriptedInput> input_;
     host::StatsReport stats_;
 };

@@ -121,7 +121,8 @@ std::string RunOutputs::create() {
     }
     if (!options_.recordKeys.empty() && files_->keysOf != nullptr) {
         const bool fresh = isNew(options_.recordKeys);
-        files_->keyRecorder = host::KeyRecorder::create(options_.recordKeys, *files_->keysOf, whyNot);
+        files_->keyRecorder =
+            host::KeyRecorder::create(options_.recordKeys, *files_->keysOf, whyNot);
         if (!files_->keyRecorder) {
             return unmake("--record-keys: " + whyNot);
         }
@@ -148,6 +149,10 @@ void RunOutputs::attachRecorder(pc::Machine& machine, pc::SoundDevices& sound) {
         *options_.record, files_->ffmpeg, sound.card() != nullptr ? &sound.output() : nullptr);
     files_->recorder->showProgress(knownEnd(options_));
     machine.addFrontend(files_->recorder.get());
+}
+
+bool RunOutputs::screenshotsMissed() const {
+    return files_->screenshots && files_->screenshots->missed();
 }
 
 bool RunOutputs::finish(std::string_view endedBy, bool abrupt) {

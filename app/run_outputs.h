@@ -45,6 +45,8 @@ class RunOutputs {
     // "closing the window"), for the key record; an end signal is found out here. abrupt:
     // the program did not end (an error nothing caught); the key record ends there too.
     bool finish(std::string_view endedBy = {}, bool abrupt = false);
+    // Whether a --screenshot's moment never came (each said so on stderr).
+    bool screenshotsMissed() const;
 
     struct Files;
 

@@ -29,6 +29,10 @@ void RunOutputs::attachScreenshots(pc::Machine&) {}
 
 void RunOutputs::attachRecorder(pc::Machine&, pc::SoundDevices&) {}
 
+bool RunOutputs::screenshotsMissed() const {
+    return false;
+}
+
 bool RunOutputs::finish(std::string_view, bool) {
     return true;
 }

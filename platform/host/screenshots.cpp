@@ -48,6 +48,7 @@ pc::TimeNs Screenshots::nextEventTime(const pc::Machine&) const {
 }
 
 void Screenshots::atExit(pc::Machine&, int) {
+    missed_ = missed_ || !pending_.empty();
     for (const ScreenshotRequest& r : pending_) {
         std::fprintf(stderr, "taedquen: the run ended before screenshot %s was due\n",
                      r.file.c_str());

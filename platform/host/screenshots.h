@@ -25,12 +25,15 @@ class Screenshots : public pc::Frontend {
     void atExit(pc::Machine& machine, int status) override;
     // False once a screenshot could not be written (it was reported).
     bool allWritten() const { return !failed_; }
+    // Whether the run ended before a screenshot's moment (it was reported).
+    bool missed() const { return missed_; }
 
   private:
     void take(pc::Machine& machine, ScreenshotRequest& request);
 
     std::vector<ScreenshotRequest> pending_;
     bool failed_ = false;
+    bool missed_ = false;
 };
 
 }  // namespace host

@@ -229,3 +229,38 @@ TEST(Launcher, F8DuringThePauseHoldsUntilALineIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The launcher's own ends, each with its status and its line on stderr: a run it ended
+// because the demo waited for input that nothing would bring (no key due, stdin at its
+// end: the credits wait for a key), a screenshot whose moment never came; the first of
+// them wins, and F10 stays the demo's own end.
+TEST(Launcher, ItsOwnEndsHaveTheirStatuses) {
+    ScratchFolder scratch;
+    const std::string shot = (scratch.path() / "late.png").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // a line stderr holds
+    };
+    const Case cases[] = {
+        {{}, 3, "taedquen: the program waits for input that nothing will give; ending it\n"},
+        {{"--keys", std::string(passTitleKeys) + ",f101:F10", "--screenshot", "f200=" + shot},
+         4,
+         "taedquen: the run ended before screenshot " + shot + " was due\n"},
+        {{"--screenshot", "f200=" + shot}, 3, "was due\n"},
+        {{"--keys", std::string(passTitleKeys) + ",f101:F10"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = runBinary(args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(shot));
+    }
+}
+
+}  // namespace

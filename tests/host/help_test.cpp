@@ -182,4 +182,59 @@ TEST(Help, TheKeysTellWhatF10DoesDuringTheTitlesAndHowToLeaveAtAnyMoment) {
     }
 }
 
+// The exit statuses: the lines of --help's "Exit status:" paragraph ("  3  ..."), the
+// README's table under "| status | when |" and the manual page's tags under EXIT STATUS.
+std::set<std::string> statusesFromHelp(const std::string& help) {
+    std::set<std::string> statuses;
+    bool inStatuses = false;
+    for (const std::string& line : linesOf(help)) {
+        if (line == "Exit status:") {
+            inStatuses = true;
+        } else if (line.empty()) {
+            inStatuses = false;
+        } else if (inStatuses && line.starts_with("  ") && line[2] != ' ') {
+            statuses.insert(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    return statuses;
+}
+
+std::set<std::string> statusesFromReadme(const std::string& readme) {
+    std::set<std::string> statuses;
+    bool inTable = false;
+    for (const std::string& line : linesOf(readme)) {
+        if (line == "| status | when |") {
+            inTable = true;
+        } else if (!line.starts_with("|")) {
+            inTable = false;
+        } else if (inTable && !line.starts_with("|---")) {
+            statuses.insert(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    return statuses;
+}
+
+std::set<std::string> statusesFromManualPage(const std::string& page) {
+    std::set<std::string> statuses;
+    const auto lines = linesOf(page);
+    bool inStatuses = false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].starts_with(".SH")) {
+            inStatuses = lines[i] == ".SH EXIT STATUS";
+        } else if (inStatuses && lines[i - 1] == ".TP" &&
+                   (lines[i].starts_with(".B ") || lines[i].starts_with(".I "))) {
+            statuses.insert(lines[i].substr(3));
+        }
+    }
+    return statuses;
+}
+
+TEST(Help, HelpTheReadmeAndTheManualPageTellTheSameExitStatuses) {
+    const auto help = statusesFromHelp(testing_support::runBinary({"--help"}).out);
+    const std::set<std::string> all = {"0", "N", "1", "2", "3", "4"};
+    EXPECT_EQ(help, all);
+    EXPECT_EQ(statusesFromReadme(sourceFile("README.md")), all);
+    EXPECT_EQ(statusesFromManualPage(sourceFile("docs/taedquen.6")), all);
+}
+
 }  // namespace
