@@ -39,4 +39,8 @@ void StartNotes::awaitInput(pc::TimeNs hostTimeoutNs) {
     console_.awaitInput(hostTimeoutNs);
 }
 
+bool StartNotes::lineUnderWay() const {
+    return console_.lineUnderWay();
+}
+
 }  // namespace app

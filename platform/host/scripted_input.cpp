@@ -93,6 +93,10 @@ pc::TimeNs ScriptedInput::nextEventTime(const pc::Machine&) const {
     return next;
 }
 
+bool ScriptedInput::takesKeys() const {
+    return nextTimeKey_ < timeKeys_.size();
+}
+
 bool ScriptedInput::exhausted() const {
     return nextTimeKey_ == timeKeys_.size() && nextFrameKey_ == frameKeys_.size();
 }

@@ -20,6 +20,8 @@ class ScriptedInput : public pc::Frontend {
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;
     pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
+    // While keys at machine times are still to come: a line read waits for them.
+    bool takesKeys() const override;
     bool exhausted() const;
     // What of it ended the run ("--exit-after", "the key script's end entry"), or nothing.
     const char* endedRun() const { return endedBy_; }

@@ -65,6 +65,9 @@ class Console {
     virtual Input takeLine(std::string& line) = 0;
     // Waits up to hostTimeoutNs of host time for the terminal to bring input.
     virtual void awaitInput(TimeNs /*hostTimeoutNs*/) {}
+    // Whether a line is being typed at the terminal now: part of one has come without its
+    // end (a pipe; a terminal's own line editing gives a line only with its Enter).
+    virtual bool lineUnderWay() const { return false; }
 };
 
 class Frontend {
@@ -88,7 +91,8 @@ class Frontend {
     // The machine itself asks the program to end (it waits for input that nothing will
     // give): why, for the user, when it asks.
     virtual void endRequested(Machine&, std::string_view /*why*/) {}
-    // Whether a person can type keys into it now (an open window).
+    // Whether keys may still come from it: a person can type into it now (an open
+    // window), or a key script has keys due at later machine times.
     virtual bool takesKeys() const { return false; }
 };
 

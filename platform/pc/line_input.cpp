@@ -1,5 +1,7 @@
 #include "platform/pc/line_input.h"
 
+#include <algorithm>
+
 #include "platform/pc/bios_keys.h"
 #include "platform/pc/machine.h"
 
@@ -67,19 +69,34 @@ void LineInput::typeTerminalKeys(Machine& machine) {
     }
 }
 
-void LineInput::wait(Machine& machine, bool terminalLive) {
-    if (terminalLive && machine.clock().isVirtual() &&
-        machine.scheduler().nextEventTime() == never) {
-        // Only the terminal can bring a key: wait for it in host time, and keep the
-        // virtual clock where it is.
-        machine.console()->awaitInput(terminalWaitNs);
+TimeNs LineInput::hostNs(const Machine& machine) {
+    return static_cast<TimeNs>(machine.clock().hostSeconds() * static_cast<double>(nsPerSecond));
+}
+
+void LineInput::wait(Machine& machine, bool terminalLive, bool typing) {
+    if (!terminalLive || !machine.clock().isVirtual()) {
+        machine.scheduler().idleUntilEvent();
         return;
     }
-    machine.scheduler().idleUntilEvent();
+    // A person can type at the terminal: the machine's time keeps to theirs, and stands
+    // while their line may be under way.
+    const TimeNs now = machine.now();
+    const TimeNs allowed =
+        typing ? now : std::max(now, readStartNs_ + (hostNs(machine) - readStartHostNs_));
+    const TimeNs next = machine.scheduler().nextEventTime();
+    if (next <= allowed) {
+        machine.scheduler().idleUntilEvent(allowed);
+        return;
+    }
+    // Nothing is due before the person's time catches up: wait for the terminal meanwhile.
+    const TimeNs ahead = next == never || typing ? terminalWaitNs : next - allowed;
+    machine.console()->awaitInput(std::clamp<TimeNs>(ahead, nsPerMs, terminalWaitNs));
 }
 
 std::string LineInput::read(Machine& machine) {
     std::string line;
+    readStartNs_ = machine.now();
+    readStartHostNs_ = hostNs(machine);
     for (;;) {
         machine.scheduler().service();
         if (auto word = machine.keyboard().take()) {
@@ -93,6 +110,7 @@ std::string LineInput::read(Machine& machine) {
             continue;
         }
         bool terminalLive = false;
+        bool typing = false;
         if (Console* console = machine.console()) {
             std::string typed;
             const Console::Input input = console->takeLine(typed);
@@ -106,12 +124,13 @@ std::string LineInput::read(Machine& machine) {
                 continue;
             }
             terminalLive = input == Console::Input::none;
+            typing = terminalLive && console->lineUnderWay();
         }
         if (!terminalLive && !machine.takesKeys()) {
-            // Nothing can type the rest of the line.
+            // Nothing can type the rest of the line: no terminal, no window, no key due.
             return line;
         }
-        wait(machine, terminalLive);
+        wait(machine, terminalLive, typing);
     }
 }
 

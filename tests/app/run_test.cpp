@@ -48,10 +48,14 @@ TEST(Launcher, MissingSetupFileAsksAndGoesOnOnlyAfterY) {
     EXPECT_EQ(yes.status, 0);
     EXPECT_TRUE(yes.out.starts_with("C:\\SetupC.ini not found!\nContinue y/n ?\n")) << yes.out;
     EXPECT_NE(yes.err.find("stats: frames 2,"), std::string::npos) << yes.err;
+    // With stdin at its end at once, the key script's keys still due (the title keys at
+    // 1 s, two spaces) are the reply.
     for (const char* no : {"n\n", "yes\n", "Y \n", ""}) {
         const auto run = runBinary(args, no);
         EXPECT_EQ(run.status, 0) << no;
-        EXPECT_EQ(run.out, "C:\\SetupC.ini not found!\nContinue y/n ?") << no;
+        EXPECT_EQ(run.out, std::string("C:\\SetupC.ini not found!\nContinue y/n ?") +
+                               (*no == '\0' ? "  " : ""))
+            << no;
         EXPECT_NE(run.err.find("stats: frames 0,"), std::string::npos) << run.err;
     }
 }

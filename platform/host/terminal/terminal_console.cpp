@@ -86,6 +86,10 @@ pc::Console::Input TerminalConsole::takeLine(std::string& line) {
     return endOfInput_ ? Input::ended : Input::none;
 }
 
+bool TerminalConsole::lineUnderWay() const {
+    return !endOfInput_ && !pending_.empty();
+}
+
 void TerminalConsole::awaitInput(pc::TimeNs hostTimeoutNs) {
     readInput(static_cast<int>(hostTimeoutNs / pc::nsPerMs));
 }

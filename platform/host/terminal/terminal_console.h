@@ -23,6 +23,9 @@ class TerminalConsole : public pc::Console, public pc::Frontend {
     void write(std::string_view text) override;
     Input takeLine(std::string& line) override;
     void awaitInput(pc::TimeNs hostTimeoutNs) override;
+    // Part of a line has come without its end (a pipe). A terminal's line editing gives a
+    // line only with its Enter: there the typing counts from the Enter.
+    bool lineUnderWay() const override;
 
     // Frontend: turns an end signal into a break request.
     void service(pc::Machine& machine) override;
