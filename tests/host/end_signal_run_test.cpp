@@ -136,3 +136,32 @@ TEST(EndSignals, StdoutIntoAClosedPipeEndsTheRunThroughItsExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// SIGKILL ends the process before any code of its own runs: nothing is finished, but the
+// capture's header says what the file held a second before, so it plays to there.
+TEST(EndSignals, AfterSigkillTheCapturePlaysToItsLastSecond) {
+    ScratchFolder scratch;
+    PromptRun run(heldAtThePrompt, scratch.path());
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(waitForOutput(run.output, prompt));
+    // The music plays on at the prompt, in the host's time while stdin can still type.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ::kill(run.pid, SIGKILL);
+    EXPECT_EQ(run.wait(), 128 + SIGKILL);
+    const std::string bytes = testing_support::readFile(scratch.path() / "capture.wav");
+    ASSERT_GE(bytes.size(), 44u);
+    auto le32 = [&](std::size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+    };
+    const uint32_t data = le32(40);
+    EXPECT_GE(data, 8000u) << "a second of sound at least";
+    EXPECT_LE(44 + data, bytes.size());
+    EXPECT_EQ(le32(4), 36 + data + (data & 1));
+}
+
+}  // namespace

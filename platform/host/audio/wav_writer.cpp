@@ -2,6 +2,9 @@
 
 #include "platform/host/output_files.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -99,6 +102,24 @@ void WavWriter::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
     noteRate(periodNs);
     write(data.data(), data.size());
     sampleCount_ += data.size();
+    keepHeaderUp();
+}
+
+void WavWriter::keepHeaderUp() {
+    if (sampleCount_ < headerDueAt_ || rateHz_ == 0 || !error_.empty()) {
+        return;
+    }
+    headerDueAt_ = sampleCount_ + rateHz_;
+    if (std::fflush(file_) != 0) {
+        noteFailure();
+        return;
+    }
+    // Beside the samples, without moving the file's position; a file that cannot be
+    // written at a place (a device) keeps its first header until the end.
+    const auto dataBytes =
+        static_cast<uint32_t>(std::min<uint64_t>(sampleCount_, 0xFFFFFFFFu - 36));
+    const auto h = header(rateHz_, dataBytes);
+    [[maybe_unused]] const ssize_t written = ::pwrite(::fileno(file_), h.data(), h.size(), 0);
 }
 
 void WavWriter::pause(uint64_t count, pc::TimeNs periodNs) {
@@ -117,6 +138,7 @@ void WavWriter::pause(uint64_t count, pc::TimeNs periodNs) {
         left -= n;
     }
     sampleCount_ += count;
+    keepHeaderUp();
 }
 
 bool WavWriter::finish() {

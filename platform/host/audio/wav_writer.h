@@ -1,6 +1,7 @@
 // The sound card's output as an 8-bit mono WAV file at the card's rate, in machine time:
 // the samples exactly as they came out of the card (silence while its speaker is off),
-// and silence where the card paused. The rate is that of the first block; a program that
+// and silence where the card paused. The header says what the file holds at the end, and
+// every second of sound before it. The rate is that of the first block; a program that
 // changes the rate later gets its samples written on at the first rate.
 #pragma once
 
@@ -38,11 +39,15 @@ class WavWriter : public pc::SoundListener {
     void noteRate(pc::TimeNs periodNs);
     void write(const uint8_t* data, std::size_t count);
     void noteFailure();  // keeps the first reason
+    // Brings the header up to what the file holds, once a second of sound: a process
+    // killed outright (SIGKILL) leaves a file that plays to its last second.
+    void keepHeaderUp();
 
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
     uint32_t rateHz_ = 0;
     uint64_t sampleCount_ = 0;
+    uint64_t headerDueAt_ = 0;  // the sample count of the next header update
     std::string error_;
 };
 
