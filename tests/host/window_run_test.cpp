@@ -195,8 +195,17 @@ TEST(Window, TheFramebufferAndTheRendererShowTheSamePixels) {
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(std::string("SDL_FRAMEBUFFER_ACCELERATION=") + ways[way]);
         WindowRun run;
-        const auto reference = startWithReference(run, {"--window-size", "1280x960"}, "t12000",
-                                                  {{"SDL_FRAMEBUFFER_ACCELERATION", ways[way]}});
+        host_tests::Environment environment = {{"SDL_FRAMEBUFFER_ACCELERATION", ways[way]}};
+#ifdef TAEDQUEN_LEAK_SUPPRESSIONS
+        // The renderer's way loads Mesa's OpenGL, which SDL unloads again at its end with
+        // blocks still held that nothing names then (windowEnvironment keeps the other window
+        // runs off it): this run's leaks are not looked for.
+        if (way == 1) {
+            environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+        }
+#endif
+        const auto reference =
+            startWithReference(run, {"--window-size", "1280x960"}, "t12000", environment);
         ASSERT_TRUE(reference) << "no screenshot from the window run";
         const DisplayRect window{0, 32, 1280, 960};
         Shown seen;
