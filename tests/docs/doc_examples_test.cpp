@@ -263,8 +263,7 @@ std::vector<Block> documentedExamples() {
 // ---- Running them -----------------------------------------------------------------------
 
 struct Ran {
-    bool run = false;
-    int status = -1;
+    int status = -1;  // -1: not run
     std::string out;
     std::string err;
 };
@@ -318,7 +317,6 @@ class ExampleFolder {
                 continue;
             }
             const fs::path to = tools() / std::to_string(i);
-            ran[i].run = true;
             const std::string status = readFile(to.string() + ".status");
             ran[i].status = status.empty() ? -1 : std::stoi(status);
             ran[i].out = readFile(to.string() + ".out");
@@ -331,7 +329,7 @@ class ExampleFolder {
     ScratchFolder scratch_;
 };
 
-// What the launcher says on stderr for itself: its lines, "taedquen: ...".
+// Whether the launcher said nothing of its own on stderr (its lines start "taedquen:").
 bool launcherSaidNothing(const Ran& ran) {
     return ran.err.find("taedquen:") == std::string::npos;
 }
