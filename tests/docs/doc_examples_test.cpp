@@ -392,11 +392,16 @@ struct Example {
 };
 
 constexpr std::string_view exitStatusTest =
-    "if [ $status -eq 2 ]; then echo \"the launcher refused\"\n"
-    "elif [ $status -ne 0 ]; then echo \"runtime error $status\"\n"
-    "elif printf '%s' \"$out\" | grep -q 'CRITCAL ERROR\\|Error\\|not found'; then echo \"the "
+    "case $status in\n"
+    "0) if printf '%s' \"$out\" | grep -q 'CRITCAL ERROR\\|Error\\|not found'; then echo \"the "
     "demo gave up\"\n"
-    "else echo \"ended by F10\"; fi";
+    "else echo \"ended by F10\"; fi ;;\n"
+    "1) echo \"an output failed\" ;;\n"
+    "2) echo \"the launcher refused\" ;;\n"
+    "3) echo \"the launcher ended it: the demo waited for input that nothing would bring\" ;;\n"
+    "4) echo \"a screenshot was never taken\" ;;\n"
+    "*) echo \"runtime error $status\" ;;\n"
+    "esac";
 
 const std::vector<Example>& listedExamples() {
     static const std::vector<Example> examples = {
@@ -442,14 +447,22 @@ const std::vector<Example>& listedExamples() {
          {},
          [](ExampleFolder& folder, const Block& block, const std::vector<Ran>& ran) {
              EXPECT_EQ(ran[1].out, "ended by F10\n") << ran[0].err;
-             // The script's other ends, each by the run that gives it.
+             // The script's other ends, each by a run that gives it (all but a runtime
+             // error, which no file of a drive gives).
              driveWithoutShip(folder, "no-ship");
              struct End {
                  const char* options;
                  const char* says;
              };
              for (const End& end : {
+                      End{"--keys t1000:Space,t1000:Space,f100:F10 --audio-out /dev/full",
+                          "an output failed\n"},
                       End{"--speed 1e-10", "the launcher refused\n"},
+                      End{"--keys f100:F10",
+                          "the launcher ended it: the demo waited for input that nothing would "
+                          "bring\n"},
+                      End{"--keys t1000:Space,t1000:Space,f100:F10 --screenshot f200=late.png",
+                          "a screenshot was never taken\n"},
                       End{"--drive C=no-ship --keys t1000:Space,t1000:Space,f100:F10",
                           "the demo gave up\n"},
                   }) {
