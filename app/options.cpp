@@ -382,16 +382,16 @@ Exit status:
 // clang-format on
 
 const OptionSpec* findOption(std::string_view name) {
-    for (const OptionSpec& spec : table) {
-        if (spec.name == name) {
-            return &spec;
+    for (const OptionSpec& entry : table) {
+        if (entry.name == name) {
+            return &entry;
         }
     }
     return nullptr;
 }
 
-std::string needsValue(const OptionSpec& spec, std::string_view spelled) {
-    return std::string(spelled) + " needs " + std::string(spec.needs);
+std::string needsValue(const OptionSpec& entry, std::string_view spelled) {
+    return std::string(spelled) + " needs " + std::string(entry.needs);
 }
 
 // What only the whole set of options can tell.
@@ -408,9 +408,9 @@ std::string checkTogether(const Options& o) {
 // The options the page takes, for its refusals: "speed, keys, exit-after and sound-card".
 std::string pageOptionList() {
     std::vector<std::string_view> names;
-    for (const OptionSpec& spec : table) {
-        if (spec.notInPage.empty()) {
-            names.push_back(spec.name);
+    for (const OptionSpec& entry : table) {
+        if (entry.notInPage.empty()) {
+            names.push_back(entry.name);
         }
     }
     std::string list;
@@ -491,8 +491,8 @@ std::span<const OptionSpec> optionTable() {
 
 std::string usageText() {
     std::string text(usageHead);
-    for (const OptionSpec& spec : table) {
-        text += spec.help;
+    for (const OptionSpec& entry : table) {
+        text += entry.help;
     }
     // The gamepad's paragraph, from its table, before the exit status.
     const std::size_t exitAt = usageTail.find("\nExit status:");
@@ -516,23 +516,23 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (arg == "-h") {
             arg = "--help";
         }
-        const OptionSpec* spec = arg.rfind("--", 0) == 0 ? findOption(arg.substr(2)) : nullptr;
-        if (spec == nullptr) {
+        const OptionSpec* entry = arg.rfind("--", 0) == 0 ? findOption(arg.substr(2)) : nullptr;
+        if (entry == nullptr) {
             result.error = "unknown option \"" + args[i] + "\"";
             return result;
         }
         given.spelled = arg;
-        if (!spec->needs.empty()) {
+        if (!entry->needs.empty()) {
             if (!hasValue && i + 1 < args.size()) {
                 given.value = args[++i];
                 hasValue = true;
             }
-            if (!hasValue || (spec->emptyIsNone && given.value.empty())) {
-                result.error = needsValue(*spec, arg);
+            if (!hasValue || (entry->emptyIsNone && given.value.empty())) {
+                result.error = needsValue(*entry, arg);
                 return result;
             }
         }
-        if (std::string why = spec->take(result.options, given); !why.empty()) {
+        if (std::string why = entry->take(result.options, given); !why.empty()) {
             result.error = std::move(why);
             return result;
         }
@@ -561,23 +561,23 @@ ParseResult parsePageQuery(std::string_view query) {
             result.error = "bad percent escape in " + std::string(pair);
             return result;
         }
-        const OptionSpec* spec = findOption(name);
-        if (spec == nullptr) {
+        const OptionSpec* entry = findOption(name);
+        if (entry == nullptr) {
             result.error = "unknown option " + std::string(name) + " (the page takes " +
                            pageOptionList() + ")";
             return result;
         }
-        if (!spec->notInPage.empty()) {
-            result.error =
-                "the page does not take " + std::string(name) + ": " + std::string(spec->notInPage);
+        if (!entry->notInPage.empty()) {
+            result.error = "the page does not take " + std::string(name) + ": " +
+                           std::string(entry->notInPage);
             return result;
         }
-        if (!spec->needs.empty() && (!hasValue || (spec->emptyIsNone && value->empty()))) {
-            result.error = needsValue(*spec, name);
+        if (!entry->needs.empty() && (!hasValue || (entry->emptyIsNone && value->empty()))) {
+            result.error = needsValue(*entry, name);
             return result;
         }
         const GivenOption given{name, std::move(*value), Spelling::pageQuery};
-        if (std::string why = spec->take(result.options, given); !why.empty()) {
+        if (std::string why = entry->take(result.options, given); !why.empty()) {
             result.error = std::move(why);
             return result;
         }

@@ -186,14 +186,14 @@ TEST(PageQuery, RefusesWithTheCommandLinesReasons) {
 // Every option the page does not take is refused there, saying why; a key file too.
 TEST(PageQuery, OptionsThatMakeNoSenseInAPageAreRefusedWithWhy) {
     int refused = 0;
-    for (const app::OptionSpec& spec : app::optionTable()) {
-        if (spec.notInPage.empty()) {
+    for (const app::OptionSpec& entry : app::optionTable()) {
+        if (entry.notInPage.empty()) {
             continue;
         }
         ++refused;
-        const std::string name(spec.name);
+        const std::string name(entry.name);
         const std::string error = app::parsePageQuery(name + "=x").error;
-        EXPECT_EQ(error, "the page does not take " + name + ": " + std::string(spec.notInPage));
+        EXPECT_EQ(error, "the page does not take " + name + ": " + std::string(entry.notInPage));
     }
     EXPECT_GE(refused, 10);
     for (const char* query : {"audio-out=a.wav", "headless", "drive=C=/tmp", "record=x.mp4"}) {
@@ -224,9 +224,9 @@ TEST(PageQuery, TheReadmeListsWhatThePageTakes) {
         }
     }
     std::set<std::string> taken;
-    for (const app::OptionSpec& spec : app::optionTable()) {
-        if (spec.notInPage.empty()) {
-            taken.insert(std::string(spec.name));
+    for (const app::OptionSpec& entry : app::optionTable()) {
+        if (entry.notInPage.empty()) {
+            taken.insert(std::string(entry.name));
         }
     }
     EXPECT_EQ(listed, taken);
