@@ -487,12 +487,37 @@ test("a setup file with LF line ends shows the launcher's hint on the page", asy
                              "latin1");
   const noted = await startPage("", lfOnly);
   try {
-    await noted.waitForFunction(() => window.taedquen.notes.length > 0, null, { timeout: 30000 });
+    await noted.waitForFunction(
+      () => window.taedquen.notes.some((note) => note.includes("LF alone")), null,
+      { timeout: 30000 });
     const notes = await noted.textContent("#notes");
     assert.match(notes, /lines that end in LF alone/);
     assert.match(notes, /unix2dos/);
     assert.ok(await noted.isVisible("#notes"));
   } finally {
     await noted.close();
+  }
+});
+
+test("a broken ship model is named on the page's notes at the start, not after the titles", async () => {
+  const ship = readFileSync(path.join(top, "data/c/TaEdQuen/ship.asc"), "latin1")
+    .replace("Vertex 4:  X:", "Vertex 4:  Q:");
+  const opened = await browser.newPage();
+  try {
+    await opened.goto(`http://127.0.0.1:${server.address().port}/`);
+    await opened.waitForFunction(() => window.taedquen.phase === "ready");
+    await opened.setInputFiles("#picker", { name: "ship.asc", mimeType: "text/plain",
+                                            buffer: Buffer.from(ship, "latin1") });
+    await opened.click("#start");
+    await opened.waitForFunction(
+      () => window.taedquen.notes.some((note) => note.includes("ship.asc")), null,
+      { timeout: 30000 });
+    const notes = await opened.textContent("#notes");
+    assert.match(notes, /C:\\TaEdQuen\\ship\.asc .*will end the demo after its title sequence/);
+    assert.match(notes, /no "X:" in the line of vertex 4/);
+    // Said at the start: the scene (320 wide) is a minute of titles away.
+    assert.notEqual(await opened.evaluate(() => document.getElementById("screen").width), 320);
+  } finally {
+    await opened.close();
   }
 });

@@ -5,8 +5,10 @@
 // and again for "Start again".
 #include <emscripten.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "app/run.h"
 #include "platform/host/console_font.h"
@@ -80,6 +82,13 @@ EMSCRIPTEN_KEEPALIVE int taedquen_run(const char* query) {
     host.readFont = &host::readPlainConsoleFont;
     host.textAlsoOn = "the browser's console";
     host.hostNotesOnStderr = false;
+    // The launcher's notes (its early look at the files the demo will read among them) on
+    // the page's notes bar too, without the command line's "taedquen: ".
+    host.note = [](const std::string& note) {
+        std::fprintf(stderr, "%s\n", note.c_str());
+        constexpr std::string_view prefix = "taedquen: ";
+        host::WebPage::showNote(note.rfind(prefix, 0) == 0 ? note.substr(prefix.size()) : note);
+    };
     app::Run run(std::move(parsed.options), std::move(host));
     if (const std::string why = run.prepare(); !why.empty()) {
         page_refuse(why.c_str());

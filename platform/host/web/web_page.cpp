@@ -182,6 +182,10 @@ void WebPage::showEnd(pc::Machine& machine, int status, const std::function<bool
 }
 
 void WebPage::hostNote(pc::Machine&, std::string_view note) {
+    showNote(note);
+}
+
+void WebPage::showNote(std::string_view note) {
     page_note(std::string(note).c_str());
 }
 

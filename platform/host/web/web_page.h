@@ -45,6 +45,9 @@ class WebPage : public WindowFrontend {
     void reportState(pc::Machine& machine);
     // The real clock's sleep: hands control to the browser for about ns.
     static void sleepInBrowser(pc::TimeNs ns);
+    // A note on the page's notes bar (the launcher's own, such as its early look at the
+    // demo's files, as the machine's host notes show).
+    static void showNote(std::string_view note);
     // A control from the page's buttons, applied at the next service point.
     static void queueControl(RunControl control);
 
