@@ -39,6 +39,10 @@ platform::ShortString startUpFilePath(StartUpFile file) {
     return {};
 }
 
+uint16_t startUpMusicRateHz() {
+    return config::settings.sampleRate;
+}
+
 void readStartUpFile(StartUpFile file) {
     switch (file) {
         case StartUpFile::setup:

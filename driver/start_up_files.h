@@ -22,6 +22,8 @@ void useDefaultSettings();
 bool startUpReads(StartUpFile file, bool soundCard);
 // The file's DOS path by the settings read so far.
 platform::ShortString startUpFilePath(StartUpFile file);
+// The rate the music plays at by the settings read so far, samples per second.
+uint16_t startUpMusicRateHz();
 // Reads it as start-up does; the music and the graphics files are only opened. A failure
 // that start-up answers with a prompt or a message ends the program here (the prompt
 // declined), after writing what start-up would write first.

@@ -122,25 +122,24 @@ TEST(DomKeys, TheEmulatorsControlsAreTheWindowsKeys) {
     }
 }
 
-TEST(UserFiles, TheSetupFileModelsAndMusicReplaceTheBundledOnes) {
-    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
-        {"SetupC.ini", "C:\\SetupC.ini", "SetupC.ini"},
-        {"SETUPC.INI", "C:\\SetupC.ini", "SetupC.ini"},
-        {"ship.asc", "C:\\TaEdQuen\\ship.asc", "TaEdQuen/ship.asc"},
-        {"SP.ASC", "C:\\TaEdQuen\\sp.asc", "TaEdQuen/sp.asc"},
-        {"blood.wav", "C:\\TaEdQuen\\blood.wav", "TaEdQuen/blood.wav"},
-        {"My Song.WAV", "C:\\TaEdQuen\\blood.wav", "TaEdQuen/blood.wav"},
+TEST(UserFiles, TheDemosNamesAndSoundFilesAreKnownAndOtherNamesAsked) {
+    using host::UserFileKind;
+    const std::vector<std::pair<std::string, UserFileKind>> cases = {
+        {"SetupC.ini", UserFileKind::setup},   {"SETUPC.INI", UserFileKind::setup},
+        {"ship.asc", UserFileKind::shipModel}, {"SP.ASC", UserFileKind::spModel},
+        {"blood.wav", UserFileKind::music},    {"My Song.WAV", UserFileKind::music},
+        {"tune.ogg", UserFileKind::music},     {"a.flac", UserFileKind::music},
+        {"b.mp3", UserFileKind::music},
     };
-    for (const auto& [name, dosPath, drivePath] : cases) {
-        const auto target = host::userFileTarget(name);
-        ASSERT_TRUE(target) << name;
-        EXPECT_EQ(target->dosPath, dosPath);
-        EXPECT_EQ(target->drivePath, drivePath);
+    for (const auto& [name, kind] : cases) {
+        EXPECT_EQ(host::userFileKindOf(name), kind) << name;
+        EXPECT_EQ(host::userFileKindNamed(host::userFileKindName(kind)), kind);
     }
-    for (const char* name : {"", "readme.txt", "plane.asc", ".wav", "SetupC.ini.bak",
-                             "../blood.wav", "a\\b.wav", "EGAVGA.GDV"}) {
-        EXPECT_FALSE(host::userFileTarget(name)) << name;
+    for (const char* name : {"", "readme.txt", "plane.asc", "ship (1).asc", ".wav",
+                             "SetupC.ini.bak", "EGAVGA.GDV", "flight.keys"}) {
+        EXPECT_FALSE(host::userFileKindOf(name)) << name;
     }
+    EXPECT_FALSE(host::userFileKindNamed("globe"));
 }
 
 }  // namespace

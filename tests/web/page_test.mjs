@@ -482,24 +482,49 @@ test("the Pause key halts the demo in the page and the next key typed there resu
   }
 });
 
-test("a setup file with LF line ends shows the launcher's hint on the page", async () => {
-  const lfOnly = Buffer.from(quickSetupFile().toString("latin1").replaceAll("\r\n", "\n"),
-                             "latin1");
-  const noted = await startPage("", lfOnly);
+test("the visitor's files: refused by the demo's readers before the start, and placed by choice", async () => {
+  const setup = readFileSync(path.join(top, "data/c/SetupC.ini"), "latin1");
+  const ship = readFileSync(path.join(top, "data/c/TaEdQuen/ship.asc"), "latin1");
+  const globe = readFileSync(path.join(top, "data/c/TaEdQuen/sp.asc"), "latin1");
+  const files = await browser.newPage();
   try {
-    await noted.waitForFunction(
-      () => window.taedquen.notes.some((note) => note.includes("LF alone")), null,
-      { timeout: 30000 });
-    const notes = await noted.textContent("#notes");
-    assert.match(notes, /lines that end in LF alone/);
-    assert.match(notes, /unix2dos/);
-    assert.ok(await noted.isVisible("#notes"));
+    await files.goto(`http://127.0.0.1:${server.address().port}/`);
+    await files.waitForFunction(() => window.taedquen.phase === "ready");
+    await files.setInputFiles("#picker", [
+      { name: "SetupC.ini", mimeType: "text/plain",
+        buffer: Buffer.from(setup.replaceAll("\r\n", "\n"), "latin1") },
+      { name: "sp.asc", mimeType: "text/plain", buffer: Buffer.from(globe.slice(0, 2000), "latin1") },
+      { name: "ship (1).asc", mimeType: "text/plain", buffer: Buffer.from(ship, "latin1") },
+    ]);
+    await files.selectOption('select[aria-label="What ship (1).asc is"]', "ship");
+    await files.waitForFunction(() => window.taedquen.userFiles?.[2]?.place);
+    const [lfSetup, brokenGlobe, chosenShip] = await files.evaluate(() => window.taedquen.userFiles);
+    // The launcher's hint and the reader's message, on the overlay before any start.
+    assert.match(lfSetup.refused, /SetupC\.ini Error!/);
+    assert.match(lfSetup.refused, /lines that end in LF alone/);
+    assert.match(lfSetup.refused, /unix2dos/);
+    assert.match(brokenGlobe.refused, /Error in model file C:\\TaEdQuen\\sp\.asc: /);
+    assert.match(brokenGlobe.refused, /it must hold 114 vertex lines and 224 face lines/);
+    assert.equal(chosenShip.place, "C:\\TaEdQuen\\ship.asc");
+    assert.equal(chosenShip.refused, "");
+    assert.match(await files.textContent("#files"), /refused/);
+    if (shots) await files.screenshot({ path: path.join(shots, "files-page.png") });
+    // The chosen ship runs: the scene comes with it.
+    await files.click("#start");
+    await files.click("#fast");
+    for (let i = 0; i < 2; i++) {
+      await files.waitForFunction(() => window.taedquen.wait === "key", null, { polling: 20, timeout: 30000 });
+      await files.keyboard.press("Space");
+      await files.waitForFunction(() => window.taedquen.wait !== "key", null, { polling: 20 });
+    }
+    await files.waitForFunction(() => (window.taedquen.frame ?? 0) > 10, null, { timeout: 30000 });
+    assert.ok((await pictureOf(files)).cyan > 100);
   } finally {
-    await noted.close();
+    await files.close();
   }
 });
 
-test("a broken ship model is named on the page's notes at the start, not after the titles", async () => {
+test("a broken ship model is named on the page before the start, not after the titles", async () => {
   const ship = readFileSync(path.join(top, "data/c/TaEdQuen/ship.asc"), "latin1")
     .replace("Vertex 4:  X:", "Vertex 4:  Q:");
   const opened = await browser.newPage();
@@ -508,15 +533,13 @@ test("a broken ship model is named on the page's notes at the start, not after t
     await opened.waitForFunction(() => window.taedquen.phase === "ready");
     await opened.setInputFiles("#picker", { name: "ship.asc", mimeType: "text/plain",
                                             buffer: Buffer.from(ship, "latin1") });
-    await opened.click("#start");
-    await opened.waitForFunction(
-      () => window.taedquen.notes.some((note) => note.includes("ship.asc")), null,
-      { timeout: 30000 });
-    const notes = await opened.textContent("#notes");
-    assert.match(notes, /C:\\TaEdQuen\\ship\.asc .*will end the demo after its title sequence/);
-    assert.match(notes, /no "X:" in the line of vertex 4/);
-    // Said at the start: the scene (320 wide) is a minute of titles away.
-    assert.notEqual(await opened.evaluate(() => document.getElementById("screen").width), 320);
+    // Refused on the overlay, in the launcher's words, before any click; the bundled ship
+    // stays in its place.
+    await opened.waitForFunction(() => window.taedquen.userFiles?.[0]?.refused);
+    const files = await opened.textContent("#files");
+    assert.match(files, /C:\\TaEdQuen\\ship\.asc .*will end the demo after its title sequence/);
+    assert.match(files, /no "X:" in the line of vertex 4/);
+    assert.equal(await opened.evaluate(() => window.taedquen.runs), 0);
   } finally {
     await opened.close();
   }

@@ -18,6 +18,7 @@ const types = {
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".png": "image/png",
+  ".keys": "text/plain; charset=utf-8",
   ".svg": "image/svg+xml",
 };
 

@@ -1,20 +1,22 @@
-// Where a file that the user picks or drops on the page goes in the page's C: drive: the
-// setup file, the two models and the music replace the bundled ones.
+// What a file that the user picks or drops on the page is to the demo: its setup file, one
+// of its two models, or its music. The page knows the demo's own names (in any case) and
+// the usual endings of sound files; for any other file it asks the user.
 #pragma once
 
+#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace host {
 
-struct UserFileTarget {
-    std::string dosPath;    // as the demo names it: "C:\TaEdQuen\ship.asc"
-    std::string drivePath;  // inside the C: drive's folder: "TaEdQuen/ship.asc"
-};
+enum class UserFileKind : uint8_t { setup, shipModel, spModel, music };
 
-// By the file's name, in any case: SetupC.ini, ship.asc, sp.asc, or any .wav file as the
-// music. Nothing for a file the demo does not read.
-std::optional<UserFileTarget> userFileTarget(std::string_view fileName);
+// By the file's name: SetupC.ini, ship.asc, sp.asc, or a sound file (.wav, .mp3, .ogg,
+// .oga, .opus, .flac, .m4a, .aac, .webm) as the music. Nothing for any other name.
+std::optional<UserFileKind> userFileKindOf(std::string_view fileName);
+
+// The kinds by the names the page's script uses for them: "setup", "ship", "sp", "music".
+std::optional<UserFileKind> userFileKindNamed(std::string_view name);
+std::string_view userFileKindName(UserFileKind kind);
 
 }  // namespace host

@@ -8,6 +8,7 @@ namespace {
 
 // Batches of a few milliseconds: small against the graph's prebuffer, few messages.
 constexpr double sendIntervalMs = 8.0;
+constexpr int servicesPerClockRead = 8;
 
 EM_JS(void, page_audio_samples, (const uint8_t* data, int count, double rateHz),
       { Module.page.audio.samples(HEAPU8.subarray(data, data + count), rateHz); });
@@ -46,6 +47,11 @@ void WebAudio::send() {
 }
 
 void WebAudio::service(pc::Machine& machine) {
+    // The host's clock only every few service points: reading it costs more than the rest.
+    if (++servicesSinceClockRead_ < servicesPerClockRead) {
+        return;
+    }
+    servicesSinceClockRead_ = 0;
     const double now = emscripten_get_now();
     if (now - lastSendMs_ < sendIntervalMs) {
         return;

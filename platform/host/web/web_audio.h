@@ -39,6 +39,7 @@ class WebAudio : public pc::SoundListener, public AudioDeviceFrontend {
     int active_ = -1;  // as last told to the graph
     AudioDeviceStats stats_;
     bool muted_ = false;
+    int servicesSinceClockRead_ = 0;
 };
 
 }  // namespace host

@@ -5,13 +5,19 @@
 // and again for "Start again".
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/page_files.h"
 #include "app/run.h"
 #include "platform/host/console_font.h"
+#include "platform/host/key_recorder.h"
+#include "platform/host/key_script.h"
 #include "platform/host/web/user_files.h"
 #include "platform/host/web/web_page.h"
 
@@ -23,6 +29,13 @@ constexpr const char* packedData = "/data";
 constexpr const char* consoleFontFile = "/fonts/default8x16.psf";
 
 EM_JS(void, page_refuse, (const char* message), { Module.page.refuse(UTF8ToString(message)); });
+
+// The user's files on the page's drives.
+app::PageFiles& pageFiles() {
+    static app::PageFiles files(
+        {{'C', std::string(packedData) + "/c"}, {'D', std::string(packedData) + "/d"}});
+    return files;
+}
 
 }  // namespace
 
@@ -42,24 +55,73 @@ EMSCRIPTEN_KEEPALIVE void taedquen_run_control(int control) {
     }
 }
 
-// The DOS path that a file of this name replaces, or "" when the demo does not read it.
-EMSCRIPTEN_KEEPALIVE const char* taedquen_user_file_target(const char* name) {
-    static std::string path;
-    const auto target = host::userFileTarget(name);
-    path = target ? target->dosPath : "";
-    return path.c_str();
+// What the demo takes a file of this name for ("setup", "ship", "sp", "music"), or "" when
+// the page has to ask the user.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_user_file_kind(const char* name) {
+    static std::string kind;
+    const auto found = host::userFileKindOf(name);
+    kind = found ? std::string(host::userFileKindName(*found)) : "";
+    return kind.c_str();
 }
 
-// Writes the user's file over the bundled one it replaces; 0 on success.
-EMSCRIPTEN_KEEPALIVE int taedquen_place_user_file(const char* name, const char* data, int size) {
-    const auto target = host::userFileTarget(name);
-    if (!target || size < 0) {
-        return -1;
+// The DOS path where the demo reads a file of the kind, by the setup file placed so far.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_user_file_place(const char* kind) {
+    static std::string place;
+    const auto found = host::userFileKindNamed(kind);
+    place = found ? pageFiles().placeOf(*found) : "";
+    return place.c_str();
+}
+
+// The rate the music plays at by the setup file placed so far, samples per second.
+EMSCRIPTEN_KEEPALIVE int taedquen_music_rate() {
+    return pageFiles().musicRateHz();
+}
+
+// Writes the user's file where the demo reads a file of the kind; gives the DOS path, or
+// "!" and why not.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_place_user_file(const char* kind, const uint8_t* data,
+                                                          int size) {
+    static std::string placed;
+    const auto found = host::userFileKindNamed(kind);
+    std::string whyNot = "not a kind of file the demo reads";
+    std::optional<std::string> dosPath;
+    if (found && size >= 0) {
+        dosPath = pageFiles().place(*found, {data, static_cast<std::size_t>(size)}, whyNot);
     }
-    std::ofstream out(std::string(packedData) + "/c/" + target->drivePath,
-                      std::ios::binary | std::ios::trunc);
-    out.write(data, size);
-    return out.good() ? 0 : -1;
+    placed = dosPath ? *dosPath : "!" + whyNot;
+    return placed.c_str();
+}
+
+// Puts back the bundled file at a DOS path a user's file was placed at, or every one ("").
+EMSCRIPTEN_KEEPALIVE void taedquen_take_back_user_file(const char* dosPath) {
+    if (*dosPath == '\0') {
+        pageFiles().takeBackAll();
+    } else {
+        pageFiles().takeBack(dosPath);
+    }
+}
+
+// What the demo will stumble on with the files placed so far, in the launcher's words, one
+// a line; "" when nothing.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_file_troubles() {
+    static std::string lines;
+    lines.clear();
+    for (const std::string& line : pageFiles().troubles(true)) {
+        lines += line + "\n";
+    }
+    return lines.c_str();
+}
+
+// The host's notes the demo's reader gives on the placed file of the kind, one a line.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_reader_notes(const char* kind) {
+    static std::string lines;
+    lines.clear();
+    if (const auto found = host::userFileKindNamed(kind)) {
+        for (const std::string& note : pageFiles().readerNotes(*found)) {
+            lines += note + "\n";
+        }
+    }
+    return lines.c_str();
 }
 
 // Runs the demo once, from its start to its end (the page has been told the end), and gives
@@ -89,12 +151,43 @@ EMSCRIPTEN_KEEPALIVE int taedquen_run(const char* query) {
         constexpr std::string_view prefix = "taedquen: ";
         host::WebPage::showNote(note.rfind(prefix, 0) == 0 ? note.substr(prefix.size()) : note);
     };
+    // A key script's end holds the page's machine on the flight's last picture instead.
+    std::optional<host::When> flightEnd;
+    std::erase_if(parsed.options.keys, [&](const host::ScriptedKey& key) {
+        if (key.end && !flightEnd) {
+            flightEnd = key.when;
+        }
+        return key.end;
+    });
+    host::WebPage::holdAtFlightEnd(flightEnd);
     app::Run run(std::move(parsed.options), std::move(host));
     if (const std::string why = run.prepare(); !why.empty()) {
         page_refuse(why.c_str());
         return 2;
     }
-    return run.run();
+    // The page's flight: every key the program takes, as --record-keys writes them.
+    std::string whyNot;
+    auto flight = host::KeyRecorder::create(host::WebPage::flightFile, run.machine(), whyNot);
+    if (!flight) {
+        run.machine().addHostNote("the flight cannot be recorded: " + whyNot);
+    }
+    const int status = run.run();
+    if (flight) {
+        flight->finish();
+    }
+    return status;
+}
+
+// The flight so far (the run going on) or the last run's whole flight, as a key file.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_flight() {
+    static std::string text;
+    if (host::WebPage* page = host::WebPage::current()) {
+        text = page->flightSoFar();
+    } else {
+        std::ifstream in(host::WebPage::flightFile, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text.c_str();
 }
 
 }  // extern "C"

@@ -3,7 +3,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/host/web/dom_keys.h"
@@ -18,8 +21,13 @@ constexpr const char* canvasTarget = "#screen";
 constexpr double presentIntervalMs = 1000.0 / 60.0 - 2.0;
 // However busy the machine is, the page answers input and paints within this time.
 constexpr double maxBusyMs = 12.0;
+// The host's clock is read at every this many service points only (and at each new
+// picture): reading it is the dearest thing a service point does here.
+constexpr int servicesPerClockRead = 8;
 
 double lastYieldMs = 0;
+std::optional<When> nextFlightEnd;
+WebPage* runningPage = nullptr;
 // Keys typed into the canvas, and the emulator's controls used, since the machine last took
 // them.
 std::vector<pc::KeyStroke> typedKeys;
@@ -29,10 +37,11 @@ std::vector<RunControl> usedControls;
 // round trip (which, unlike a zero timer, the browser does not stretch) for a bare yield.
 EM_ASYNC_JS(void, page_pause, (double delayMs), { await Module.page.pause(delayMs); });
 
+// The picture's bytes stay in the module's memory: the page's image data is a view of them.
 EM_JS(void, page_present,
-      (const uint8_t* rgba, int width, int height, double frame, double machineMs), {
-          Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
-                              frame, machineMs);
+      (const uint32_t* rgba, int width, int height, double frame, double machineMs), {
+          Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
+                              height, frame, machineMs);
       });
 
 EM_JS(void, page_program_ended, (int status), { Module.page.programEnded(status); });
@@ -125,6 +134,9 @@ WebPage::WebPage() {
 
 WebPage::~WebPage() {
     emscripten_set_keydown_callback(canvasTarget, nullptr, EM_TRUE, nullptr);
+    if (runningPage == this) {
+        runningPage = nullptr;
+    }
 }
 
 void WebPage::sleepInBrowser(pc::TimeNs ns) {
@@ -151,7 +163,12 @@ void WebPage::takeInput(pc::Machine& machine) {
 void WebPage::service(pc::Machine& machine) {
     takeInput(machine);
     controls_.service(machine);
+    if (++servicesSinceClockRead_ < servicesPerClockRead) {
+        return;
+    }
+    servicesSinceClockRead_ = 0;
     presentIfDue(machine);
+    holdIfFlightEnds(machine, When::Kind::time, 0);
     if (emscripten_get_now() - lastYieldMs >= maxBusyMs) {
         yieldToBrowser(0);
         takeInput(machine);
@@ -162,8 +179,43 @@ pc::TimeNs WebPage::nextEventTime(const pc::Machine& machine) const {
     return controls_.nextEventTime(machine);
 }
 
-void WebPage::frameCopied(pc::Machine& machine, uint64_t) {
+void WebPage::frameCopied(pc::Machine& machine, uint64_t frame) {
     presentIfDue(machine);
+    holdIfFlightEnds(machine, When::Kind::frame, frame);
+}
+
+void WebPage::holdAtFlightEnd(std::optional<When> end) {
+    nextFlightEnd = end;
+}
+
+WebPage* WebPage::current() {
+    return runningPage;
+}
+
+void WebPage::holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t frame) {
+    if (!flightEnd_ || flightEnd_->kind != kind) {
+        return;
+    }
+    const bool due = kind == When::Kind::frame ? frame >= flightEnd_->value
+                                               : machine.now() >= flightEnd_->timeNs();
+    if (!due) {
+        return;
+    }
+    flightEnd_.reset();
+    machine.setRunMode(pc::RunMode::paused);
+    machine.addHostNote(
+        "the flight's keys end here: the machine is paused on its last picture "
+        "(Pause goes on from here)");
+}
+
+std::string WebPage::flightSoFar() const {
+    std::ifstream in(flightFile, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    When end{When::Kind::time, static_cast<uint64_t>(machine_->now() / pc::nsPerMs)};
+    if (shownFrame_) {
+        end = {When::Kind::frame, *shownFrame_};
+    }
+    return text + keyScriptEnd(end) + "  # the page's picture when the flight was saved\n";
 }
 
 void WebPage::modeSet(pc::Machine& machine) {
@@ -171,11 +223,18 @@ void WebPage::modeSet(pc::Machine& machine) {
 }
 
 void WebPage::attach(pc::Machine& machine) {
+    machine_ = &machine;
+    runningPage = this;
+    flightEnd_ = nextFlightEnd;
     machine.clock().setHostSleep(&WebPage::sleepInBrowser);
+    // From now on the display keeps each retrace's picture as palette indices, which
+    // present turns into the canvas's RGBA in one pass.
+    machine.display().watchIndexed(machine.now());
     reportState(machine);
 }
 
 void WebPage::showEnd(pc::Machine& machine, int status, const std::function<bool()>&) {
+    runningPage = nullptr;
     machine.latchEndScreen();
     present(machine);
     page_program_ended(status);
@@ -204,9 +263,8 @@ void WebPage::reportState(pc::Machine& machine) {
 }
 
 void WebPage::presentIfDue(pc::Machine& machine) {
-    pc::RetraceLatch& display = machine.display();
-    display.watch(machine.now());
-    if (display.pictureNumber() == shownPicture_) {
+    // The display's picture changes only at a retrace: between them this costs no clock read.
+    if (machine.display().pictureNumber() == shownPicture_) {
         return;
     }
     if (emscripten_get_now() - lastPresentMs_ < presentIntervalMs) {
@@ -217,15 +275,18 @@ void WebPage::presentIfDue(pc::Machine& machine) {
 
 void WebPage::present(pc::Machine& machine) {
     pc::RetraceLatch& display = machine.display();
-    display.watch(machine.now());
-    const pc::DisplayImage& image = *display.picture();
+    display.watchIndexed(machine.now());
+    const pc::IndexedImage& image = *display.indexedPicture();
+    // The canvas's bytes are R, G, B, A in memory order: little-endian words.
+    std::array<uint32_t, 256> colours{};
+    for (std::size_t c = 0; c < colours.size(); ++c) {
+        const auto& [r, g, b] = image.palette[c];
+        colours[c] = 0xFF000000u | (uint32_t{b} << 16) | (uint32_t{g} << 8) | r;
+    }
     const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-    rgba_.resize(pixels * 4);
+    rgba_.resize(pixels);
     for (std::size_t i = 0; i < pixels; ++i) {
-        rgba_[i * 4] = image.rgb[i * 3];
-        rgba_[i * 4 + 1] = image.rgb[i * 3 + 1];
-        rgba_[i * 4 + 2] = image.rgb[i * 3 + 2];
-        rgba_[i * 4 + 3] = 255;
+        rgba_[i] = colours[image.indices[i]];
     }
     // In the frame loop, the frame whose picture it is (as --screenshot and --keys count).
     const double frame =
@@ -233,6 +294,7 @@ void WebPage::present(pc::Machine& machine) {
     page_present(rgba_.data(), image.width, image.height, frame,
                  static_cast<double>(display.retraceStartNs()) / pc::nsPerMs);
     shownPicture_ = display.pictureNumber();
+    shownFrame_ = frame >= 0 ? std::optional<uint64_t>(machine.displayedFrames()) : std::nullopt;
     lastPresentMs_ = emscripten_get_now();
 }
 

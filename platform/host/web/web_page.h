@@ -2,14 +2,18 @@
 // page's script shows at 4:3, sharp and centred), keys from the canvas into the BIOS buffer as scan
 // codes by key position, the keys of the page's own controls (web_controls.h), the emulator's
 // controls (the page's buttons and keys) applied to the machine, the run's state told to the
-// page's status bar, and the browser given control back often enough to paint, take input and
-// play sound while the program runs or waits.
+// page's status bar, the page's flight offered as a key file, and the browser given control
+// back often enough to paint, take input and play sound while the program runs or waits.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/key_script.h"
 #include "platform/host/run_controls.h"
 #include "platform/host/web/web_controls.h"
 #include "platform/host/window_frontend.h"
@@ -50,15 +54,30 @@ class WebPage : public WindowFrontend {
     static void showNote(std::string_view note);
     // A control from the page's buttons, applied at the next service point.
     static void queueControl(RunControl control);
+    // Where a replayed flight ends (its key script's end entry): the page's next run pauses
+    // the machine there, on the flight's last picture, instead of ending the run.
+    static void holdAtFlightEnd(std::optional<When> end);
+    // Where the page's launcher records the run's flight (a KeyRecorder's file).
+    static constexpr const char* flightFile = "/flight.keys";
+    // The flight so far, as a key file: the keys the program took, then an end entry where
+    // the picture on the canvas is (the run still going), so a replay ends on that picture.
+    std::string flightSoFar() const;
+    // The page of the run going on, if one is.
+    static WebPage* current();
 
   private:
     void presentIfDue(pc::Machine& machine);
     void takeInput(pc::Machine& machine);
+    void holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t frame);
 
-    WebControls controls_;  // the on-screen controls and gamepads
-    std::vector<uint8_t> rgba_;
+    WebControls controls_;                  // the on-screen controls and gamepads
+    std::vector<uint32_t> rgba_;            // the canvas's pixels, one RGBA word each
     uint64_t shownPicture_ = ~uint64_t{0};  // the display's picture number on the canvas
+    int servicesSinceClockRead_ = 0;
     double lastPresentMs_ = -1e9;
+    std::optional<uint64_t> shownFrame_;  // the frame whose picture the canvas shows
+    pc::Machine* machine_ = nullptr;
+    std::optional<When> flightEnd_;
 };
 
 }  // namespace host

@@ -61,7 +61,7 @@ document.addEventListener("fullscreenchange", () => {
   canvas.focus();
 });
 
-let picture = null;  // reused while the mode stays
+// rgba: the picture's RGBA bytes where the demo keeps them (a view, not a copy).
 function present(rgba, width, height, frame, machineMs) {
   state.frame = frame >= 0 ? frame : null;
   state.machineMs = machineMs;
@@ -70,11 +70,7 @@ function present(rgba, width, height, frame, machineMs) {
     canvas.height = height;
     placeCanvas();
   }
-  if (!picture || picture.width !== width || picture.height !== height) {
-    picture = new ImageData(width, height);
-  }
-  picture.data.set(rgba);
-  context2d.putImageData(picture, 0, 0);
+  context2d.putImageData(new ImageData(rgba, width, height), 0, 0);
   state.presents++;
 }
 
@@ -84,6 +80,7 @@ const audio = {
   node: null,
   rateHz: 0,
   waiting: [],  // messages for a node still being made
+  recording: null,  // { context, destination } of the video's sound
   active: false,
   gapsTaken: 0,
 
@@ -108,6 +105,9 @@ const audio = {
       });
       this.node.port.onmessage = (event) => this.heard(event.data);
       this.node.connect(context.destination);
+      if (this.recording?.context === context) {
+        this.node.connect(this.recording.destination);
+      }
       this.post({ active: this.active });
       for (const [message, transfer] of this.waiting) {
         this.node.port.postMessage(message, transfer);
@@ -154,6 +154,19 @@ const audio = {
     this.post({ active });
   },
 
+  // The sound as a media stream, for the page's video.
+  stream() {
+    if (!this.context) {
+      return null;
+    }
+    if (this.recording?.context !== this.context) {
+      this.recording = { context: this.context,
+                         destination: this.context.createMediaStreamDestination() };
+      this.node?.connect(this.recording.destination);
+    }
+    return this.recording.destination.stream;
+  },
+
   // Drops what the graph has not played yet (a pause or fast-forward began).
   drop() {
     this.waiting = this.waiting.filter(([message]) => !message.samples);
@@ -167,69 +180,6 @@ const audio = {
   },
 };
 
-// ---- The user's own files -----------------------------------------------------------
-const picked = new Map();  // DOS path -> File (a later file for the same place wins)
-const refused = [];
-
-function targetOf(name) {
-  return Module.ccall("taedquen_user_file_target", "string", ["string"], [name]);
-}
-
-function addFiles(files) {
-  for (const file of files) {
-    const target = targetOf(file.name);
-    if (target) {
-      picked.set(target, file);
-    } else {
-      refused.push(file.name);
-    }
-  }
-  const list = $("files");
-  list.replaceChildren();
-  for (const [target, file] of picked) {
-    const item = document.createElement("li");
-    item.textContent = `${file.name} → ${target}`;
-    list.append(item);
-  }
-  for (const name of refused) {
-    const item = document.createElement("li");
-    item.className = "refused";
-    item.textContent = `${name}: not a file the demo reads`;
-    list.append(item);
-  }
-}
-
-async function placeFiles() {
-  for (const file of picked.values()) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const pointer = Module._malloc(Math.max(1, bytes.length));
-    Module.HEAPU8.set(bytes, pointer);
-    const result = Module.ccall("taedquen_place_user_file", "number",
-                                ["string", "number", "number"],
-                                [file.name, pointer, bytes.length]);
-    Module._free(pointer);
-    if (result !== 0) {
-      throw new Error(`cannot place ${file.name}`);
-    }
-  }
-}
-
-$("picker").addEventListener("change", (event) => addFiles(event.target.files));
-document.addEventListener("dragover", (event) => {
-  if (state.phase === "ready") {
-    event.preventDefault();
-    $("overlay").classList.add("dropping");
-  }
-});
-document.addEventListener("dragleave", () => $("overlay").classList.remove("dropping"));
-document.addEventListener("drop", (event) => {
-  $("overlay").classList.remove("dropping");
-  if (state.phase === "ready") {
-    event.preventDefault();
-    addFiles(event.dataTransfer.files);
-  }
-});
-
 // ---- The run: start, its end, Start again --------------------------------------------
 async function start() {
   if (state.phase !== "ready") {
@@ -239,7 +189,7 @@ async function start() {
   const opened = audio.open(defaultCardRateHz);
   $("overlay").style.display = "none";
   try {
-    await placeFiles();
+    await filesSettled;
     await opened;
   } catch (error) {
     refuse(String(error));
@@ -258,7 +208,9 @@ function runDemo() {
   showRunControls(true);
   canvas.focus();
   setStatus("Running");
-  Module.ccall("taedquen_run", "number", ["string"], [location.search], { async: true });
+  runQuery().then(
+    (query) => Module.ccall("taedquen_run", "number", ["string"], [query], { async: true }),
+    (error) => refuse(error.message));
 }
 
 function programEnded(status) {
@@ -310,15 +262,19 @@ const runControls = { pause: 0, fastForward: 1, slower: 2, faster: 3 };
 
 function useRunControl(name) {
   if (state.phase === "running" && name in runControls) {
-    Module.ccall("taedquen_run_control", null, ["number"], [runControls[name]]);
+    // Called directly, not through ccall: the demo is asleep in one of its waits, which
+    // ccall would take for this call's own.
+    Module._taedquen_run_control(runControls[name]);
   }
 }
 window.taedquenControls = { use: useRunControl };
 
 function showRunControls(enabled) {
-  for (const id of ["pause", "fast", "slower", "faster"]) {
+  for (const id of ["pause", "fast", "slower", "faster", "video"]) {
     $(id).disabled = !enabled;
   }
+  // A flight can be saved while the demo runs, and the whole of it after its end.
+  $("flight").disabled = state.runs === 0;
   if (!enabled) {
     $("pause").setAttribute("aria-pressed", "false");
     $("fast").setAttribute("aria-pressed", "false");
@@ -388,9 +344,15 @@ yieldChannel.port1.onmessage = () => resumeDemo?.();
 var Module = {
   print: (line) => console.log(line),
   printErr: (line) => console.warn(line),
-  onRuntimeInitialized() {
-    // A query that cannot run is refused at once, not after the click.
-    const error = Module.ccall("taedquen_query_error", "string", ["string"], [location.search]);
+  async onRuntimeInitialized() {
+    // A query that cannot run is refused at once, not after the click (a flight it names
+    // on this site fetched first).
+    let error;
+    try {
+      error = Module.ccall("taedquen_query_error", "string", ["string"], [await runQuery()]);
+    } catch (failure) {
+      error = failure.message;
+    }
     if (error) {
       refuse(error);
       return;
@@ -405,9 +367,10 @@ var Module = {
   },
   page: {
     // A real sleep on a timer; a bare yield by a message round trip, which the browser
-    // does not stretch to 4 ms as it does nested zero timers.
+    // does not stretch to 4 ms as it does nested zero timers. A sleep shorter than the
+    // timers' millisecond still takes one: a round trip would spin until the time came.
     pause(delayMs) {
-      if (delayMs >= 1) {
+      if (delayMs > 0) {
         // Timers take whole milliseconds, and would cut the rest off.
         return new Promise((resolve) => setTimeout(resolve, Math.ceil(delayMs)));
       }
@@ -432,3 +395,9 @@ var Module = {
   },
 };
 placeCanvas();
+
+// The page's files kept for visits without the network (browsers give service workers only
+// to secure pages: https, or 127.0.0.1 and localhost).
+if ("serviceWorker" in navigator && window.isSecureContext) {
+  navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`taedquen: ${error}`));
+}

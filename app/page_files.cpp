@@ -1,0 +1,184 @@
+#include "app/page_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "app/file_check.h"
+#include "driver/start_up_files.h"
+#include "platform/pc/machine.h"
+
+namespace app {
+
+namespace {
+
+// The demo's console while its setup file is read apart from a run: nothing is shown and
+// no line comes, so the prompt of a missing file is declined at once.
+class SilentConsole : public pc::Console {
+  public:
+    void write(std::string_view) override {}
+    Input takeLine(std::string&) override { return Input::ended; }
+};
+
+driver::StartUpFile startUpFileOf(host::UserFileKind kind) {
+    switch (kind) {
+        case host::UserFileKind::setup:
+            return driver::StartUpFile::setup;
+        case host::UserFileKind::shipModel:
+            return driver::StartUpFile::shipModel;
+        case host::UserFileKind::spModel:
+            return driver::StartUpFile::spModel;
+        case host::UserFileKind::music:
+            break;
+    }
+    return driver::StartUpFile::music;
+}
+
+// Reads the setup file from the drives as start-up does, then calls use(machine) with
+// start-up's settings (the setup file's, or the defaults) in force.
+template <typename Use>
+auto onMachineWithSettings(const std::vector<host::MappedDrive>& drives, Use use) {
+    pc::MachineConfig machineConfig;
+    machineConfig.clock = pc::Clock::Kind::virtualTime;
+    pc::Machine machine(machineConfig);
+    pc::MachineScope scope(machine);
+    for (const host::MappedDrive& drive : drives) {
+        machine.files().mapDrive(drive.letter, drive.folder);
+    }
+    SilentConsole console;
+    machine.setConsole(&console);
+    driver::useDefaultSettings();
+    try {
+        driver::readStartUpFile(driver::StartUpFile::setup);
+    } catch (const pc::ProgramTermination&) {
+        driver::useDefaultSettings();
+    }
+    return use(machine);
+}
+
+template <typename Use>
+auto withSettingsOn(const std::vector<host::MappedDrive>& drives, Use use) {
+    return onMachineWithSettings(drives, [&](pc::Machine&) { return use(); });
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+std::string PageFiles::placeOf(host::UserFileKind kind) const {
+    return withSettingsOn(drives_, [kind] {
+        return std::string(driver::startUpFilePath(startUpFileOf(kind)).view());
+    });
+}
+
+uint16_t PageFiles::musicRateHz() const {
+    return withSettingsOn(drives_, [] { return driver::startUpMusicRateHz(); });
+}
+
+// A DOS path's host file on the drives: each existing name matched without regard to case
+// as the machine does, the others as written; never above the drive's folder.
+std::optional<std::filesystem::path> PageFiles::hostFileOf(const std::string& dosPath) const {
+    if (dosPath.size() < 3 || dosPath[1] != ':' || dosPath[2] != '\\') {
+        return std::nullopt;
+    }
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
+    const auto drive = std::find_if(drives_.begin(), drives_.end(),
+                                    [&](const host::MappedDrive& d) { return d.letter == letter; });
+    if (drive == drives_.end()) {
+        return std::nullopt;
+    }
+    std::filesystem::path file = drive->folder;
+    std::string_view rest = std::string_view(dosPath).substr(3);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('\\');
+        const std::string_view name = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (name.empty() || name == "." || name == ".." || name.find('/') != name.npos) {
+            return std::nullopt;
+        }
+        std::filesystem::path next = file / std::string(name);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(file, error)) {
+            if (sameLetters(entry.path().filename().string(), name)) {
+                next = entry.path();
+                break;
+            }
+        }
+        file = next;
+    }
+    return file;
+}
+
+std::optional<std::string> PageFiles::place(host::UserFileKind kind, std::span<const uint8_t> bytes,
+                                            std::string& whyNot) {
+    const std::string dosPath = placeOf(kind);
+    const auto file = hostFileOf(dosPath);
+    if (!file) {
+        whyNot = "the demo reads it from " + dosPath + ", which is not on the page's drives";
+        return std::nullopt;
+    }
+    if (!kept_.contains(dosPath)) {
+        Kept kept{*file, std::nullopt};
+        if (std::ifstream in(*file, std::ios::binary); in) {
+            kept.bytes = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        kept_.emplace(dosPath, std::move(kept));
+    }
+    std::error_code error;
+    std::filesystem::create_directories(file->parent_path(), error);
+    std::ofstream out(*file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out.good()) {
+        whyNot = "cannot write " + dosPath;
+        return std::nullopt;
+    }
+    return dosPath;
+}
+
+void PageFiles::takeBack(const std::string& dosPath) {
+    const auto kept = kept_.find(dosPath);
+    if (kept == kept_.end()) {
+        return;
+    }
+    std::error_code error;
+    if (kept->second.bytes) {
+        std::ofstream out(kept->second.hostFile, std::ios::binary | std::ios::trunc);
+        out << *kept->second.bytes;
+    } else {
+        std::filesystem::remove(kept->second.hostFile, error);
+    }
+    kept_.erase(kept);
+}
+
+void PageFiles::takeBackAll() {
+    while (!kept_.empty()) {
+        takeBack(kept_.begin()->first);
+    }
+}
+
+std::vector<std::string> PageFiles::troubles(bool soundCard) const {
+    return checkDemoFiles(drives_, soundCard);
+}
+
+std::vector<std::string> PageFiles::readerNotes(host::UserFileKind kind) const {
+    return onMachineWithSettings(drives_, [kind](pc::Machine& machine) {
+        // The setup file was read already, with its notes.
+        if (kind != host::UserFileKind::setup) {
+            try {
+                driver::readStartUpFile(startUpFileOf(kind));
+            } catch (const pc::ProgramTermination&) {
+            }
+        }
+        return machine.hostNotes();
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,184 @@
+// The visitor's own files, picked or dropped on the start overlay: what the demo takes each
+// for (by its name, or by the visitor's choice for a name it does not know), placed where
+// the demo reads it (the setup file first: it names where the others go), music converted
+// to what the demo plays, and each checked by the demo's own readers at once: a file the
+// demo would refuse is taken back, the bundled one stays, and the overlay says why.
+"use strict";
+
+const fileKinds = [["setup", "setup file"], ["ship", "ship model"], ["sp", "globe model"],
+                   ["music", "music"]];
+const userFiles = [];  // { file, kind, place, note, refused }, in the order they came
+let filesSettled = Promise.resolve();
+
+function callString(name, types = [], args = []) {
+  return Module.ccall(name, "string", types, args);
+}
+
+function addFiles(files) {
+  for (const file of files) {
+    if (/\.keys$/i.test(file.name)) {
+      chooseFlight(file);
+      continue;
+    }
+    const kind = callString("taedquen_user_file_kind", ["string"], [file.name]) || null;
+    userFiles.push({ file, kind, place: kind ? placeOf(kind) : "", note: "", refused: null });
+  }
+  showFiles();
+  return placeFiles();
+}
+
+function placeOf(kind) {
+  return callString("taedquen_user_file_place", ["string"], [kind]);
+}
+
+// Places every file anew (after a choice, each file's place may change), one pass at a time.
+function placeFiles() {
+  filesSettled = filesSettled.then(placeAll).then(showFiles).catch((error) => {
+    console.error(error);
+    refuse(`The page could not place the files: ${error.message || error}`);
+  });
+  return filesSettled;
+}
+
+function placeBytes(kind, bytes) {
+  const pointer = Module._malloc(Math.max(1, bytes.length));
+  Module.HEAPU8.set(bytes, pointer);
+  const placed = callString("taedquen_place_user_file", ["string", "number", "number"],
+                            [kind, pointer, bytes.length]);
+  Module._free(pointer);
+  return placed;
+}
+
+// The launcher's lines on what the demo will stumble on, each with the lines under it.
+function fileTroubles() {
+  const groups = [];
+  for (const line of callString("taedquen_file_troubles").split("\n").filter(Boolean)) {
+    if (line.startsWith(" ") && groups.length > 0) {
+      groups[groups.length - 1].push(line.trim());
+    } else {
+      groups.push([line]);
+    }
+  }
+  return groups;
+}
+
+async function placeAll() {
+  callString("taedquen_take_back_user_file", ["string"], [""]);
+  // The last file of each kind counts.
+  const latest = new Map();
+  for (const entry of userFiles) {
+    entry.place = "";
+    entry.note = "";
+    entry.refused = null;
+    if (entry.kind) {
+      latest.set(entry.kind, entry);
+    }
+  }
+  for (const [kind] of fileKinds) {
+    const entry = latest.get(kind);
+    if (!entry) {
+      continue;
+    }
+    let bytes;
+    try {
+      if (kind === "music") {
+        const music = await musicForDemo(entry.file, Module._taedquen_music_rate());
+        bytes = music.bytes;
+        entry.note = music.note;
+      } else {
+        bytes = new Uint8Array(await entry.file.arrayBuffer());
+      }
+    } catch (error) {
+      entry.refused = [`the browser cannot read it as sound (${error.message || error})`];
+      continue;
+    }
+    const placed = placeBytes(kind, bytes);
+    if (placed.startsWith("!")) {
+      entry.refused = [placed.slice(1)];
+      continue;
+    }
+    entry.place = placed;
+    // A file whose own trouble would end the demo or stop it at a prompt is taken back.
+    const own = fileTroubles().find(([line]) => line.toLowerCase().includes(placed.toLowerCase()));
+    if (own && kind !== "music") {
+      const notes = callString("taedquen_reader_notes", ["string"], [kind]).split("\n");
+      // The launcher names the host file behind the DOS path too: on the page, its own.
+      entry.refused = [...own, ...notes].filter(Boolean)
+        .map((line) => line.replace(/ \("[^"]*"\)/, ""));
+      callString("taedquen_take_back_user_file", ["string"], [placed]);
+    } else if (own) {
+      entry.note = [entry.note, ...own].filter(Boolean).join("; ");
+    }
+  }
+  for (const entry of userFiles) {
+    if (entry.kind && latest.get(entry.kind) !== entry) {
+      entry.note = `not used: a later ${kindLabel(entry.kind)} replaces it`;
+    }
+  }
+}
+
+function kindLabel(kind) {
+  return fileKinds.find(([name]) => name === kind)?.[1] ?? kind;
+}
+
+// The overlay's list: each file, where it goes and what became of it, with a choice of
+// what it is.
+function showFiles() {
+  const list = $("files");
+  list.replaceChildren();
+  for (const entry of userFiles) {
+    const item = document.createElement("li");
+    const name = document.createElement("span");
+    name.className = "name";
+    name.textContent = entry.file.name;
+    item.append(name);
+    if (entry.place && !entry.refused) {
+      item.append(` → ${entry.place} `);
+    } else {
+      item.append(" ");
+    }
+    const choice = document.createElement("select");
+    choice.setAttribute("aria-label", `What ${entry.file.name} is`);
+    const unset = new Option("choose what it is…", "");
+    unset.disabled = true;
+    choice.append(unset, ...fileKinds.map(([kind, label]) => new Option(`as the ${label}`, kind)));
+    choice.value = entry.kind ?? "";
+    choice.addEventListener("change", () => {
+      entry.kind = choice.value || null;
+      placeFiles();
+    });
+    item.append(choice);
+    const said = entry.refused ? ["refused, the bundled one stays:", ...entry.refused]
+                               : [entry.note].filter(Boolean);
+    if (!entry.kind) {
+      item.classList.add("unplaced");
+      item.append(" (the demo does not know this name: say what it is)");
+    }
+    for (const line of entry.kind ? said : []) {
+      const detail = document.createElement("div");
+      detail.className = "detail";
+      detail.textContent = line;
+      item.append(detail);
+    }
+    item.classList.toggle("refused", Boolean(entry.refused));
+    list.append(item);
+  }
+  state.userFiles = userFiles.map(({ file, kind, place, note, refused }) =>
+    ({ name: file.name, kind, place, note, refused: refused?.join("\n") ?? "" }));
+}
+
+$("picker").addEventListener("change", (event) => addFiles(event.target.files));
+document.addEventListener("dragover", (event) => {
+  if (state.phase === "ready") {
+    event.preventDefault();
+    $("overlay").classList.add("dropping");
+  }
+});
+document.addEventListener("dragleave", () => $("overlay").classList.remove("dropping"));
+document.addEventListener("drop", (event) => {
+  $("overlay").classList.remove("dropping");
+  if (state.phase === "ready") {
+    event.preventDefault();
+    addFiles(event.dataTransfer.files);
+  }
+});
