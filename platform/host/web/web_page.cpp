@@ -158,11 +158,22 @@ void WebPage::takeInput(pc::Machine& machine) {
     for (const RunControl control : controls) {
         applyRunControl(machine, control);
     }
+    showHeldPicture(machine);
+}
+
+void WebPage::showHeldPicture(pc::Machine& machine) {
+    // A paused machine shows the last retrace's picture at once, not at the next present's
+    // turn: what the canvas holds while paused is what the machine holds.
+    if (machine.runMode() == pc::RunMode::paused &&
+        machine.display().pictureNumber() != shownPicture_) {
+        present(machine);
+    }
 }
 
 void WebPage::service(pc::Machine& machine) {
     takeInput(machine);
     controls_.service(machine);
+    showHeldPicture(machine);
     if (++servicesSinceClockRead_ < servicesPerClockRead) {
         return;
     }
@@ -203,6 +214,7 @@ void WebPage::holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t f
     }
     flightEnd_.reset();
     machine.setRunMode(pc::RunMode::paused);
+    showHeldPicture(machine);
     machine.addHostNote(
         "the flight's keys end here: the machine is paused on its last picture "
         "(Pause goes on from here)");

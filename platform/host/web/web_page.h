@@ -67,6 +67,7 @@ class WebPage : public WindowFrontend {
 
   private:
     void presentIfDue(pc::Machine& machine);
+    void showHeldPicture(pc::Machine& machine);
     void takeInput(pc::Machine& machine);
     void holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t frame);
 
