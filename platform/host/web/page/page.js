@@ -6,6 +6,8 @@
 // Browsers require a gesture before sound plays, so the audio graph opens at the start.
 const prebufferSeconds = 0.15;
 const defaultCardRateHz = 8000;
+// How many of the card's first samples the page keeps for its tests (state.audio.firstSamples).
+const firstSamplesKept = 32768;
 
 const $ = (id) => document.getElementById(id);
 const canvas = $("screen");
@@ -28,7 +30,8 @@ const state = {
   focused: false,  // whether the picture has the keyboard
   notes: [],     // the host's notes on the run (a file the demo will read wrongly ...)
   audio: { contextRateHz: 0, framesPlayed: 0, nonSilentFrames: 0, peak: 0, gaps: 0,
-           samplesReceived: 0 },
+           samplesReceived: 0,
+           firstSamples: [] },  // the card's first bytes given to the graph, as they came
 };
 window.taedquen = state;
 
@@ -144,6 +147,10 @@ const audio = {
     const floats = new Float32Array(bytes.length);
     for (let i = 0; i < bytes.length; i++) {
       floats[i] = (bytes[i] - 128) / 128;
+    }
+    const first = state.audio.firstSamples;
+    if (first.length < firstSamplesKept) {
+      first.push(...bytes.subarray(0, firstSamplesKept - first.length));
     }
     state.audio.samplesReceived += bytes.length;
     this.post({ samples: floats }, [floats.buffer]);

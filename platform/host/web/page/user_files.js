@@ -2,12 +2,15 @@
 // for (by its name, or by the visitor's choice for a name it does not know), placed where
 // the demo reads it (the setup file first: it names where the others go), music converted
 // to what the demo plays, and each checked by the demo's own readers at once: a file the
-// demo would refuse is taken back, the bundled one stays, and the overlay says why.
+// demo would refuse is taken back, the visitor's earlier file of its kind or the bundled one
+// stays, and the overlay says why.
 "use strict";
 
 const fileKinds = [["setup", "setup file"], ["ship", "ship model"], ["sp", "globe model"],
                    ["music", "music"]];
-const userFiles = [];  // { file, kind, place, note, refused }, in the order they came
+// { file, kind, place, note, refused, instead (an earlier file used in its place) }, in the
+// order they came.
+const userFiles = [];
 let filesSettled = Promise.resolve();
 
 function callString(name, types = [], args = []) {
@@ -21,7 +24,8 @@ function addFiles(files) {
       continue;
     }
     const kind = callString("taedquen_user_file_kind", ["string"], [file.name]) || null;
-    userFiles.push({ file, kind, place: kind ? placeOf(kind) : "", note: "", refused: null });
+    userFiles.push({ file, kind, place: kind ? placeOf(kind) : "", note: "", refused: null,
+                     instead: "" });
   }
   showFiles();
   return placeFiles();
@@ -62,57 +66,69 @@ function fileTroubles() {
   return groups;
 }
 
+// Places one file of the kind and checks it; false when it was refused (entry.refused says
+// why, and what was there before stays).
+async function placeEntry(kind, entry) {
+  let bytes;
+  try {
+    if (kind === "music") {
+      const music = await musicForDemo(entry.file, Module._taedquen_music_rate());
+      bytes = music.bytes;
+      entry.note = music.note;
+    } else {
+      bytes = new Uint8Array(await entry.file.arrayBuffer());
+    }
+  } catch (error) {
+    entry.refused = [`the browser cannot read it as sound (${error.message || error})`];
+    return false;
+  }
+  const placed = placeBytes(kind, bytes);
+  if (placed.startsWith("!")) {
+    entry.refused = [placed.slice(1)];
+    return false;
+  }
+  entry.place = placed;
+  // A file whose own trouble would end the demo or stop it at a prompt is taken back.
+  const own = fileTroubles().find(([line]) => line.toLowerCase().includes(placed.toLowerCase()));
+  if (own && kind !== "music") {
+    const notes = callString("taedquen_reader_notes", ["string"], [kind]).split("\n");
+    // The launcher names the host file behind the DOS path too: on the page, its own.
+    entry.refused = [...own, ...notes].filter(Boolean)
+      .map((line) => line.replace(/ \("[^"]*"\)/, ""));
+    callString("taedquen_take_back_user_file", ["string"], [placed]);
+    return false;
+  }
+  if (own) {
+    entry.note = [entry.note, ...own].filter(Boolean).join("; ");
+  }
+  return true;
+}
+
 async function placeAll() {
   callString("taedquen_take_back_user_file", ["string"], [""]);
-  // The last file of each kind counts.
-  const latest = new Map();
+  const byKind = new Map();
   for (const entry of userFiles) {
-    entry.place = "";
-    entry.note = "";
-    entry.refused = null;
+    Object.assign(entry, { place: "", note: "", refused: null, instead: "" });
     if (entry.kind) {
-      latest.set(entry.kind, entry);
+      byKind.set(entry.kind, [...(byKind.get(entry.kind) ?? []), entry]);
     }
   }
+  // The latest file of each kind that the demo takes counts; one refused after it leaves it
+  // in place.
   for (const [kind] of fileKinds) {
-    const entry = latest.get(kind);
-    if (!entry) {
-      continue;
-    }
-    let bytes;
-    try {
-      if (kind === "music") {
-        const music = await musicForDemo(entry.file, Module._taedquen_music_rate());
-        bytes = music.bytes;
-        entry.note = music.note;
-      } else {
-        bytes = new Uint8Array(await entry.file.arrayBuffer());
+    const entries = byKind.get(kind) ?? [];
+    let used = null;
+    for (const entry of entries.reverse()) {
+      if (used) {
+        entry.note = `not used: a later ${kindLabel(kind)} replaces it`;
+      } else if (await placeEntry(kind, entry)) {
+        used = entry;
       }
-    } catch (error) {
-      entry.refused = [`the browser cannot read it as sound (${error.message || error})`];
-      continue;
     }
-    const placed = placeBytes(kind, bytes);
-    if (placed.startsWith("!")) {
-      entry.refused = [placed.slice(1)];
-      continue;
-    }
-    entry.place = placed;
-    // A file whose own trouble would end the demo or stop it at a prompt is taken back.
-    const own = fileTroubles().find(([line]) => line.toLowerCase().includes(placed.toLowerCase()));
-    if (own && kind !== "music") {
-      const notes = callString("taedquen_reader_notes", ["string"], [kind]).split("\n");
-      // The launcher names the host file behind the DOS path too: on the page, its own.
-      entry.refused = [...own, ...notes].filter(Boolean)
-        .map((line) => line.replace(/ \("[^"]*"\)/, ""));
-      callString("taedquen_take_back_user_file", ["string"], [placed]);
-    } else if (own) {
-      entry.note = [entry.note, ...own].filter(Boolean).join("; ");
-    }
-  }
-  for (const entry of userFiles) {
-    if (entry.kind && latest.get(entry.kind) !== entry) {
-      entry.note = `not used: a later ${kindLabel(entry.kind)} replaces it`;
+    for (const entry of entries) {
+      if (entry.refused && used) {
+        entry.instead = used.file.name;
+      }
     }
   }
 }
@@ -148,23 +164,24 @@ function showFiles() {
       placeFiles();
     });
     item.append(choice);
-    const said = entry.refused ? ["refused, the bundled one stays:", ...entry.refused]
+    const stays = entry.instead ? `${entry.instead} is used instead` : "the bundled one stays";
+    const said = entry.refused ? [`refused, ${stays}:`, ...entry.refused]
                                : [entry.note].filter(Boolean);
     if (!entry.kind) {
       item.classList.add("unplaced");
       item.append(" (the demo does not know this name: say what it is)");
     }
-    for (const line of entry.kind ? said : []) {
+    for (const [i, line] of (entry.kind ? said : []).entries()) {
       const detail = document.createElement("div");
-      detail.className = "detail";
+      detail.className = entry.refused && i === 0 ? "detail verdict" : "detail";
       detail.textContent = line;
       item.append(detail);
     }
     item.classList.toggle("refused", Boolean(entry.refused));
     list.append(item);
   }
-  state.userFiles = userFiles.map(({ file, kind, place, note, refused }) =>
-    ({ name: file.name, kind, place, note, refused: refused?.join("\n") ?? "" }));
+  state.userFiles = userFiles.map(({ file, kind, place, note, refused, instead }) =>
+    ({ name: file.name, kind, place, note, refused: refused?.join("\n") ?? "", instead }));
 }
 
 $("picker").addEventListener("change", (event) => addFiles(event.target.files));
