@@ -151,7 +151,8 @@ async function pagePicking(...picks) {
     // The files are placed one pass at a time, each pick's pass after the last one's.
     await page.evaluate(() => filesSettled);
   }
-  const music = await page.evaluate(() => window.taedquen.userFiles.find((e) => e.kind === "music"));
+  const music = await page.evaluate(() =>
+    window.taedquen.userFiles.find((entry) => entry.kind === "music"));
   return { page, music, errors, overlay: await page.textContent("#files") };
 }
 
@@ -174,13 +175,14 @@ function quickSetupAt(rateHz) {
   return Buffer.from(lines.join("\r\n"), "latin1");
 }
 
-test("music the visitor picks reaches the audio graph as 8-bit mono at the setup file's rate", async (t) => {
+test("the visitor's music reaches the audio graph as 8-bit mono at the setup's rate", async (t) => {
   const wav = wavFile(testSignal(44100), 44100, 16);
   const wavPath = path.join(scratch, "tones.wav");
   writeFileSync(wavPath, wav);
   const encoded = (name, ...codec) => {
     const file = path.join(scratch, name);
-    execFileSync("ffmpeg", ["-hide_banner", "-loglevel", "error", "-y", "-i", wavPath, ...codec, file]);
+    execFileSync("ffmpeg", ["-hide_banner", "-loglevel", "error", "-y", "-i", wavPath, ...codec,
+                            file]);
     return readFileSync(file);
   };
   const cases = [
@@ -199,7 +201,8 @@ test("music the visitor picks reaches the audio graph as 8-bit mono at the setup
       rateHz: 8000, picks: [[setupFile(quickSetupFile()),
                              { name: "tones64.wav", mimeType: "audio/wav",
                                buffer: encoded("tones64.wav", "-c:a", "pcm_f64le") }]],
-      said: /^64-bit float stereo at 44100 Hz, 3\.0 s, converted to 8-bit unsigned mono at 8000 Hz$/ },
+      said: /^64-bit float stereo at 44100 Hz, 3\.0 s, converted to 8-bit unsigned mono at 8000 Hz$/,
+    },
   ];
   for (const { name, rateHz, picks, said } of cases) {
     await t.test(name, async () => {
@@ -223,7 +226,7 @@ test("music the visitor picks reaches the audio graph as 8-bit mono at the setup
   }
 });
 
-test("music used as it is, and music the browser cannot decode refused with the bundled music kept", async (t) => {
+test("music used as it is, and music that is no sound refused, the music before it kept", async (t) => {
   const bundled = readFileSync(path.join(top, "data/c/TaEdQuen/blood.wav"));
   const [left, right] = testSignal(8000);
   const demoReady = wavFile([left.map((level, i) => (level + right[i]) / 2)], 8000, 8);
@@ -286,13 +289,15 @@ test("the overlay with the visitor's files fits a desktop's screen and a phone's
         const text = await page.textContent("#files");
         assert.match(text, /ship \(1\)\.asc.*the demo does not know this name: say what it is/);
         assert.match(text, /sp\.asc.*refused, the bundled one stays:/);
-        assert.match(text, /remaster\.wav → C:\\TaEdQuen\\blood\.wav.*16-bit stereo at 22050 Hz, 1\.0 s, converted/);
+        assert.match(text,
+                     /remaster\.wav → C:\\TaEdQuen\\blood\.wav.*16-bit stereo at 22050 Hz, 1\.0 s, converted/);
         // Nothing wider than the card, which itself fits the screen.
         const overflows = await page.evaluate(() => {
           const card = document.getElementById("card");
           const edge = card.getBoundingClientRect();
           const wide = [...card.querySelectorAll("#files li, #files li > *")]
-            .filter((e) => e.getBoundingClientRect().right > edge.right || e.scrollWidth > e.clientWidth + 1)
+            .filter((e) => e.getBoundingClientRect().right > edge.right ||
+                           e.scrollWidth > e.clientWidth + 1)
             .map((e) => e.textContent.slice(0, 40));
           return { wide, card: card.scrollWidth > card.clientWidth, screen: edge.right > innerWidth };
         });

@@ -184,7 +184,8 @@ function levelRemark(bytes, clipped, count) {
   }
   if (clipped > 0) {
     const share = (100 * clipped) / count;
-    return `; louder than 8 bits hold: ${share < 0.1 ? "under 0.1" : share.toFixed(1)}% of its samples clipped`;
+    const percent = share < 0.1 ? "under 0.1" : share.toFixed(1);
+    return `; louder than 8 bits hold: ${percent}% of its samples clipped`;
   }
   return "";
 }
@@ -195,7 +196,8 @@ async function musicForDemo(file, rateHz) {
   const original = new Uint8Array(await file.arrayBuffer());
   const wav = wavFormat(original);
   if (wav && wav.format === 1 && wav.channels === 1 && wav.bits === 8 && wav.rateHz === rateHz) {
-    return { bytes: original, note: `8-bit mono at ${rateHz} Hz, as the demo plays it: used as it is` };
+    return { bytes: original,
+             note: `8-bit mono at ${rateHz} Hz, as the demo plays it: used as it is` };
   }
   let sound;
   try {
