@@ -1,0 +1,281 @@
+// The page kept for visits without the network, and installable: after a first visit its
+// service worker holds every file of the page's folder, and with the server stopped a reload
+// (with a query too) runs the demo from that copy; a page changed on the server still
+// reaches the visitor, and a new build is kept in its place; a file that cannot be kept
+// leaves the page running from the network; the manifest passes the browser's own check.
+// Each test has a browser profile of its own (service workers and caches live there, and a
+// page in a private window is never installable).
+import assert from "node:assert/strict";
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, unlinkSync, writeFileSync }
+  from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { test } from "node:test";
+
+import { chromium } from "playwright-core";
+
+import { canvasCensus, chromiumOnPath, pageFolder, quickSetupFile } from "./browser.mjs";
+import { servePage } from "./serve.mjs";
+
+const root = typeof process.getuid === "function" && process.getuid() === 0;
+const scratch = [];
+process.on("exit", () => {
+  for (const folder of scratch) rmSync(folder, { recursive: true, force: true });
+});
+
+function scratchFolder(name) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), `taedquen-${name}-`));
+  scratch.push(folder);
+  return folder;
+}
+
+// A browser with a profile of its own; its first tab.
+async function openBrowser() {
+  const context = await chromium.launchPersistentContext(scratchFolder("profile"), {
+    executablePath: chromiumOnPath(),
+    args: root ? ["--no-sandbox"] : [],
+    viewport: { width: 960, height: 760 },
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const lines = [];
+  page.on("console", (message) => lines.push(message.text()));
+  page.on("pageerror", (error) => lines.push(`page error: ${error.message}`));
+  const failed = [];
+  page.on("requestfailed", (request) => failed.push(new URL(request.url()).pathname));
+  return { context, page, lines, failed };
+}
+
+// A copy of the page's folder to change, as a host would serve it (the build's hidden
+// folders left out).
+function copyOfPage() {
+  const folder = scratchFolder("page");
+  for (const file of readdirSync(pageFolder).filter((name) => !name.startsWith("."))) {
+    cpSync(path.join(pageFolder, file), path.join(folder, file));
+  }
+  return folder;
+}
+
+const addressOf = (server) => `http://127.0.0.1:${server.address().port}/`;
+
+// Stops the server, its open connections too, and makes sure nothing answers there.
+async function stopServer(server) {
+  const address = addressOf(server);
+  await new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  await assert.rejects(fetch(address), "the stopped server still answers");
+}
+
+// Runs in the page: the kept copies by their paths, and the names of the caches that hold
+// them.
+async function keptCopies() {
+  const names = (await caches.keys()).filter((name) => name.startsWith("taedquen-page"));
+  const files = [];
+  for (const name of names) {
+    for (const request of await (await caches.open(name)).keys()) {
+      files.push(new URL(request.url).pathname);
+    }
+  }
+  return { names, files: files.sort() };
+}
+
+// Runs in the page: whether the kept copy of file holds text.
+async function keptHolds([file, text]) {
+  const kept = await caches.match(new URL(file, location.href).href);
+  return kept !== undefined && (await kept.text()).includes(text);
+}
+
+// Polls check (a function run in the page, which may be async: waitForFunction would take
+// its promise for a truthy value) until it holds.
+async function waitInPage(page, what, check, arg, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await page.evaluate(check, arg))) {
+    assert.ok(Date.now() < deadline, `${what}: not so after ${timeoutMs} ms`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// Waits until the page's service worker has kept the files and controls the page.
+async function waitUntilKept(page) {
+  await page.waitForFunction(
+    () => window.taedquen.offline !== null && navigator.serviceWorker.controller !== null,
+    null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.taedquen.offline), "kept");
+}
+
+// Polls the canvas until accept(census) holds.
+async function waitForPicture(page, what, accept, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    last = await page.evaluate(canvasCensus);
+    if (accept(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`${what} never showed; last canvas: ${JSON.stringify(last)}`);
+}
+
+// The page opened (or reloaded, as go does it) until it offers to start, then started with
+// the quick setup file.
+async function startDemo(page, go) {
+  const response = await go();
+  await page.waitForFunction(() => window.taedquen.phase === "ready", null, { timeout: 30000 });
+  await page.setInputFiles("#picker", { name: "SetupC.ini", mimeType: "text/plain",
+                                        buffer: quickSetupFile() });
+  await page.click("#start");
+  await waitForPicture(page, "the credits", (c) => c.width === 640 && c.green > 2000);
+  return response;
+}
+
+test("a visit without the network runs the demo from the files the first visit kept", async (t) => {
+  const server = await servePage(pageFolder);
+  const address = addressOf(server);
+  const { context, page, lines, failed } = await openBrowser();
+  try {
+    await page.goto(address);
+    await waitUntilKept(page);
+    // Every file of the page's folder, and the folder's own address; the worker itself is
+    // the browser's to keep.
+    const served = readdirSync(pageFolder).filter((name) => !name.startsWith(".") &&
+                                                             name !== "sw.js");
+    const kept = await page.evaluate(keptCopies);
+    assert.equal(kept.names.length, 1, JSON.stringify(kept.names));
+    assert.deepEqual(kept.files, ["/", ...served.map((name) => `/${name}`)].sort());
+
+    await stopServer(server);
+    await t.test("reloaded: from the credits and the logo to the scene, with the music", async () => {
+      const reloaded = await startDemo(page, () => page.reload());
+      assert.ok(reloaded.fromServiceWorker(), "the page did not come from the kept copy");
+      await page.keyboard.press("Space");
+      await page.keyboard.press("Enter");
+      await waitForPicture(page, "the logo",
+                           (c) => c.width === 640 && c.grey > 500 && c.red > 500 && c.blue > 500);
+      const scene = await waitForPicture(page, "the scene", (c) => c.width === 320 && c.cyan > 100,
+                                         40000);
+      assert.ok(scene.green > 500, JSON.stringify(scene));
+      const audio = await page.evaluate(() => window.taedquen.audio);
+      assert.ok(audio.samplesReceived > 8000 && audio.peak > 0.1, JSON.stringify(audio));
+    });
+
+    await t.test("opened with a query: the kept page, the query taken", async () => {
+      const opened = await startDemo(page, () => page.goto(`${address}?speed=2`));
+      assert.ok(opened.fromServiceWorker());
+      await page.waitForFunction(() => window.taedquen.framesPerSecond === 2);
+      assert.equal(await page.textContent("#speed"), "2 fps");
+    });
+    // Nothing the page asked for was missing from the copy (a script or a style sheet is
+    // no page error).
+    assert.deepEqual(failed, []);
+    assert.deepEqual(lines.filter((line) => line.startsWith("page error")), []);
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
+
+test("a page changed on the server reaches the visitor at once, and a new build is kept whole in the old one's place", async () => {
+  const folder = copyOfPage();
+  const server = await servePage(folder);
+  const address = addressOf(server);
+  const { context, page } = await openBrowser();
+  const retitle = (title) => {
+    const file = path.join(folder, "index.html");
+    const text = readFileSync(file, "utf8");
+    writeFileSync(file, text.replace(/<title>.*<\/title>/, `<title>${title}</title>`));
+  };
+  try {
+    await page.goto(address);
+    await waitUntilKept(page);
+    const first = await page.evaluate(keptCopies);
+
+    // The same worker: the changed file is taken from the network, and kept.
+    retitle("taedquen changed");
+    await page.reload();
+    assert.equal(await page.title(), "taedquen changed");
+    await waitInPage(page, "the changed page kept", keptHolds,
+                     ["./", "<title>taedquen changed</title>"]);
+
+    // A new build, as its worker's digest tells the browser: the new worker keeps every
+    // file anew, its cache in place of the old one.
+    retitle("taedquen rebuilt");
+    const worker = path.join(folder, "sw.js");
+    const built = readFileSync(worker, "utf8");
+    const rebuilt = built.replace(/(\$\{cachePrefix\}-)[0-9a-f]{16}/, "$1rebuilt");
+    assert.notEqual(rebuilt, built, "no digest in sw.js");
+    writeFileSync(worker, rebuilt);
+    await page.reload();
+    assert.equal(await page.title(), "taedquen rebuilt");
+    await waitInPage(page, "the new build's cache alone", async () => {
+      const names = await caches.keys();
+      return names.length === 1 && names[0] === "taedquen-page-rebuilt";
+    });
+    assert.deepEqual(await page.evaluate(keptCopies),
+                     { names: ["taedquen-page-rebuilt"], files: first.files });
+    assert.ok(await page.evaluate(keptHolds, ["index.html", "<title>taedquen rebuilt</title>"]));
+
+    await stopServer(server);
+    await page.reload();
+    assert.equal(await page.title(), "taedquen rebuilt");
+    await page.waitForFunction(() => window.taedquen.phase === "ready", null, { timeout: 30000 });
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
+
+test("a file the worker cannot keep leaves the page running from the network, and is named", async () => {
+  const folder = copyOfPage();
+  unlinkSync(path.join(folder, "taedquen.png"));  // the page runs without its icon
+  const server = await servePage(folder);
+  const { context, page, lines } = await openBrowser();
+  try {
+    await startDemo(page, () => page.goto(addressOf(server)));
+    await page.waitForFunction(() => window.taedquen.offline !== null, null, { timeout: 30000 });
+    assert.equal(await page.evaluate(() => window.taedquen.offline), "not kept");
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
+    assert.deepEqual((await page.evaluate(keptCopies)).names, []);
+    const said = "not kept for visits without the network: taedquen.png: HTTP status 404";
+    for (let i = 0; i < 50 && !lines.some((line) => line.includes(said)); i++) {
+      await page.waitForTimeout(100);
+    }
+    assert.ok(lines.some((line) => line.includes(said)), lines.join("\n"));
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
+
+test("the page is installable: the browser's own check, the manifest's fields and its icon", async () => {
+  const server = await servePage(pageFolder);
+  const address = addressOf(server);
+  const { context, page } = await openBrowser();
+  try {
+    await page.goto(address);
+    await waitUntilKept(page);
+    const devtools = await context.newCDPSession(page);
+    const { installabilityErrors } = await devtools.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+    const read = await devtools.send("Page.getAppManifest");
+    assert.deepEqual(read.errors, []);
+    assert.equal(read.url, `${address}manifest.webmanifest`);
+
+    const response = await fetch(read.url);
+    assert.equal(response.headers.get("content-type"), "application/manifest+json");
+    const manifest = await response.json();
+    assert.equal(manifest.name, "taedquen");
+    assert.equal(manifest.short_name, "taedquen");
+    assert.equal(new URL(manifest.start_url, read.url).href, address);
+    assert.equal(manifest.display, "standalone");
+    assert.deepEqual(manifest.icons, [{ src: "taedquen.png", sizes: "256x256", type: "image/png",
+                                        purpose: "any" }]);
+    const icon = await fetch(new URL(manifest.icons[0].src, read.url));
+    assert.equal(icon.headers.get("content-type"), "image/png");
+    const png = Buffer.from(await icon.arrayBuffer());
+    assert.equal(png.subarray(0, 8).toString("hex"), "89504e470d0a1a0a");
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [256, 256]);
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
