@@ -2,9 +2,11 @@
 // service worker holds every file of the page's folder, and with the server stopped a reload
 // (with a query too) runs the demo from that copy; a page changed on the server still
 // reaches the visitor, and a new build is kept in its place; a file that cannot be kept
-// leaves the page running from the network; the manifest passes the browser's own check.
+// leaves the page running from the network; the manifest passes the browser's own check;
+// over plain http from a host that is not this computer the page says why it cannot start.
 // Each test has a browser profile of its own (service workers and caches live there, and a
-// page in a private window is never installable).
+// page in a private window is never installable). TAEDQUEN_PAGE_SHOTS=DIR saves the page
+// run offline as a PNG file.
 import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, unlinkSync, writeFileSync }
   from "node:fs";
@@ -29,11 +31,12 @@ function scratchFolder(name) {
   return folder;
 }
 
-// A browser with a profile of its own; its first tab.
+// A browser with a profile of its own; its first tab. The name insecure.test leads to
+// 127.0.0.1 too, as a host that is not this computer.
 async function openBrowser() {
   const context = await chromium.launchPersistentContext(scratchFolder("profile"), {
     executablePath: chromiumOnPath(),
-    args: root ? ["--no-sandbox"] : [],
+    args: [...(root ? ["--no-sandbox"] : []), "--host-resolver-rules=MAP insecure.test 127.0.0.1"],
     viewport: { width: 960, height: 760 },
   });
   const page = context.pages()[0] ?? (await context.newPage());
@@ -154,6 +157,10 @@ test("a visit without the network runs the demo from the files the first visit k
       const scene = await waitForPicture(page, "the scene", (c) => c.width === 320 && c.cyan > 100,
                                          40000);
       assert.ok(scene.green > 500, JSON.stringify(scene));
+      if (process.env.TAEDQUEN_PAGE_SHOTS) {
+        await page.screenshot({ path: path.join(process.env.TAEDQUEN_PAGE_SHOTS,
+                                                "offline-scene-page.png") });
+      }
       const audio = await page.evaluate(() => window.taedquen.audio);
       assert.ok(audio.samplesReceived > 8000 && audio.peak > 0.1, JSON.stringify(audio));
     });
@@ -274,6 +281,20 @@ test("the page is installable: the browser's own check, the manifest's fields an
     const png = Buffer.from(await icon.arrayBuffer());
     assert.equal(png.subarray(0, 8).toString("hex"), "89504e470d0a1a0a");
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [256, 256]);
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
+
+test("over plain http from another host the page says it needs https, and offers no start", async () => {
+  const server = await servePage(pageFolder);
+  const { context, page } = await openBrowser();
+  try {
+    await page.goto(`http://insecure.test:${server.address().port}/`);
+    await page.waitForFunction(() => window.taedquen.phase === "refused", null, { timeout: 30000 });
+    assert.match(await page.textContent("#refusal"), /needs a secure address, https/);
+    assert.ok(await page.isDisabled("#start"));
   } finally {
     await context.close();
     server.close();

@@ -353,6 +353,13 @@ var Module = {
   print: (line) => console.log(line),
   printErr: (line) => console.warn(line),
   async onRuntimeInitialized() {
+    // Browsers give the sound's audio worklet only to secure pages: elsewhere the start
+    // could not open the audio graph.
+    if (!window.isSecureContext) {
+      refuse("The page needs a secure address, https (or http on 127.0.0.1 or localhost): " +
+             "browsers play its sound only there");
+      return;
+    }
     // A query that cannot run is refused at once, not after the click (a flight it names
     // on this site fetched first).
     let error;
