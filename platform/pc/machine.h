@@ -106,8 +106,9 @@ class Machine {
         noteDisplayedFrames();
         return displayedFrames_;
     }
-    // Once the program has ended: lets the clock pass to the next retrace start, so that
-    // the display shows the end's screen (the program's last writes after the last retrace).
+    // Lets the clock pass to the next retrace start, so that the display shows what the
+    // program wrote after the last one: the end's screen once the program has ended (its
+    // last writes), a frame just copied where a page's flight ends.
     void latchEndScreen();
 
     // A key pressed, as the BIOS's keyboard interrupt takes it (Bios::typeKey).

@@ -2,7 +2,8 @@
 // browser test. Serves files inside the folder only, never a hidden one. Every request gets
 // an answer with a status (400 for a path it cannot read, 405 for a method other than GET
 // or HEAD, 404 for a file it does not serve, 500 should reading fail otherwise), and no
-// request ends the server.
+// request ends the server. A test may mount more folders beside the page's, each under a
+// top-level name of its own.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
@@ -22,8 +23,9 @@ const types = {
   ".svg": "image/svg+xml",
 };
 
-// The file a request's path names inside root, or the status that refuses it.
-function fileFor(root, requestUrl) {
+// The file a request's path names inside root (or inside a folder mounted under its first
+// part), or the status that refuses it.
+function fileFor(root, requestUrl, mounts) {
   let relative;
   try {
     const pathname = new URL(requestUrl, "http://127.0.0.1").pathname;
@@ -33,6 +35,11 @@ function fileFor(root, requestUrl) {
   }
   if (relative.includes("\0")) {
     return { status: 400 };
+  }
+  const mount = /^\/([^/]+)(\/.*)$/.exec(relative);
+  if (mount && Object.hasOwn(mounts, mount[1])) {
+    root = mounts[mount[1]];
+    relative = mount[2];
   }
   const file = path.resolve(root, "." + relative);
   const hidden = relative.split("/").some((part) => part.startsWith("."));
@@ -49,12 +56,12 @@ function answer(response, status, headers = {}) {
   response.end();
 }
 
-async function serve(root, request, response) {
+async function serve(root, mounts, request, response) {
   if (request.method !== "GET" && request.method !== "HEAD") {
     answer(response, 405, { Allow: "GET, HEAD" });
     return;
   }
-  const { file, status } = fileFor(root, request.url);
+  const { file, status } = fileFor(root, request.url, mounts);
   if (!file) {
     answer(response, status);
     return;
@@ -82,11 +89,14 @@ function listenTrouble(error, port) {
 }
 
 // Gives the server listening on port (0: any free one) once it listens; refuses with an
-// Error whose message says in one line why it cannot.
-export function servePage(folder, port = 0) {
+// Error whose message says in one line why it cannot. mounts: { name: folder } serves each
+// folder's files under /name/.
+export function servePage(folder, port = 0, mounts = {}) {
   const root = path.resolve(folder);
+  const mounted = Object.fromEntries(
+    Object.entries(mounts).map(([name, dir]) => [name, path.resolve(dir)]));
   const server = createServer((request, response) => {
-    serve(root, request, response).catch(() => answer(response, 500));
+    serve(root, mounted, request, response).catch(() => answer(response, 500));
   });
   // A request the HTTP parser cannot read gets its 400 before the connection closes.
   server.on("clientError", (error, socket) => {

@@ -213,6 +213,12 @@ void WebPage::holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t f
         return;
     }
     flightEnd_.reset();
+    if (kind == When::Kind::frame) {
+        // Frame N's copy is done, but the display shows it only from the next retrace on:
+        // the clock passes to there, so that the hold shows frame N's picture (the one
+        // --screenshot fN saves) at any speed.
+        machine.latchEndScreen();
+    }
     machine.setRunMode(pc::RunMode::paused);
     showHeldPicture(machine);
     machine.addHostNote(

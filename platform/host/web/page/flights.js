@@ -8,10 +8,14 @@
 "use strict";
 
 let pickedFlight = null;  // { name, text } of a .keys file picked or dropped
+let flightRead = Promise.resolve();  // the reading of the last one picked
 
-async function chooseFlight(file) {
-  pickedFlight = { name: file.name, text: await file.text() };
-  showFlight();
+function chooseFlight(file) {
+  flightRead = flightRead.then(async () => {
+    pickedFlight = { name: file.name, text: await file.text() };
+    showFlight();
+  });
+  return flightRead;
 }
 
 function showFlight() {
@@ -30,6 +34,7 @@ function showFlight() {
 // site and given as the script itself, and the picked flight added. Throws with the reason
 // when a flight cannot be had.
 async function runQuery() {
+  await flightRead;
   const parts = [];
   for (const part of location.search.replace(/^\?/, "").split("&").filter(Boolean)) {
     const [name, ...rest] = part.split("=");
@@ -81,7 +86,112 @@ $("flight").addEventListener("click", () => {
 });
 
 // ---- The video: the canvas and the sound, as WebM --------------------------------------
-const video = { recorder: null, chunks: [], number: 0 };
+const video = { recorder: null, number: 0, startedMs: 0 };
+
+// A WebM file's elements: an ID (its length marker kept) and a size (all ones: unknown),
+// each a variable-length integer.
+function ebmlNumber(bytes, at, keepMarker) {
+  const first = bytes[at];
+  let length = 1;
+  while (length <= 8 && (first & (0x100 >> length)) === 0) {
+    length++;
+  }
+  if (length > 8 || at + length > bytes.length) {
+    return null;
+  }
+  let value = keepMarker ? first : first & (0xff >> length);
+  let allOnes = value === 0xff >> length;
+  for (let i = 1; i < length; i++) {
+    value = value * 256 + bytes[at + i];
+    allOnes &&= bytes[at + i] === 0xff;
+  }
+  return { value, length, unknown: !keepMarker && allOnes };
+}
+
+function ebmlElement(bytes, at) {
+  const id = ebmlNumber(bytes, at, true);
+  const size = id && ebmlNumber(bytes, at + id.length, false);
+  if (!size) {
+    return null;
+  }
+  const dataAt = at + id.length + size.length;
+  return { id: id.value, at, dataAt, end: size.unknown ? bytes.length : dataAt + size.value,
+           unknownSize: size.unknown };
+}
+
+// The first child of parent with the given ID, or null.
+function ebmlChild(bytes, parent, id) {
+  for (let at = parent.dataAt; at < parent.end;) {
+    const element = ebmlElement(bytes, at);
+    if (!element || element.id === id) {
+      return element;
+    }
+    if (element.unknownSize) {
+      return null;
+    }
+    at = element.end;
+  }
+  return null;
+}
+
+// A size as an 8-byte variable-length integer.
+function ebmlSize(value) {
+  const bytes = new Uint8Array(8);
+  bytes[0] = 0x01;
+  for (let i = 7, rest = value; i > 0; i--, rest = Math.floor(rest / 256)) {
+    bytes[i] = rest % 256;
+  }
+  return bytes;
+}
+
+// MediaRecorder writes WebM as a live stream, without the segment's duration, so players
+// and ffprobe cannot tell how long it is: the file with its Info's Duration written
+// (durationMs long), or as it was when its layout is not the one expected.
+function withDuration(bytes, durationMs) {
+  const header = ebmlElement(bytes, 0);
+  const segment = header?.id === 0x1a45dfa3 ? ebmlElement(bytes, header.end) : null;
+  const info = segment?.id === 0x18538067 ? ebmlChild(bytes, segment, 0x1549a966) : null;
+  // A seek head's positions would point past the grown Info.
+  if (!info || info.end > bytes.length || ebmlChild(bytes, segment, 0x114d9b74)) {
+    return bytes;
+  }
+  const scale = ebmlChild(bytes, info, 0x2ad7b1);
+  let nsPerTick = 1e6;
+  if (scale) {
+    nsPerTick = 0;
+    for (let i = scale.dataAt; i < scale.end; i++) {
+      nsPerTick = nsPerTick * 256 + bytes[i];
+    }
+  }
+  const ticks = (durationMs * 1e6) / nsPerTick;
+  const found = ebmlChild(bytes, info, 0x4489);
+  if (found && (found.end - found.dataAt === 4 || found.end - found.dataAt === 8)) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset + found.dataAt);
+    if (found.end - found.dataAt === 4) view.setFloat32(0, ticks);
+    else view.setFloat64(0, ticks);
+    return bytes;
+  }
+  const duration = new Uint8Array(11);
+  duration.set([0x44, 0x89, 0x88]);
+  new DataView(duration.buffer).setFloat64(3, ticks);
+  const infoId = bytes.subarray(info.at, info.at + 4);
+  const infoSize = ebmlSize(info.end - info.dataAt + duration.length);
+  const grownBy = infoId.length + infoSize.length + duration.length - (info.dataAt - info.at);
+  const segmentId = bytes.subarray(segment.at, segment.at + 4);
+  const segmentSize = segment.unknownSize
+    ? bytes.subarray(segment.at + 4, segment.dataAt)
+    : ebmlSize(segment.end - segment.dataAt + grownBy);
+  const parts = [bytes.subarray(0, segment.at), segmentId, segmentSize,
+                 bytes.subarray(segment.dataAt, info.at), infoId, infoSize,
+                 bytes.subarray(info.dataAt, info.end), duration, bytes.subarray(info.end)];
+  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
 
 function recordVideo() {
   if (video.recorder) {
@@ -95,18 +205,21 @@ function recordVideo() {
   }
   const type = ["video/webm;codecs=vp9,opus", "video/webm;codecs=vp8,opus", "video/webm"]
     .find((t) => MediaRecorder.isTypeSupported(t));
-  video.chunks = [];
+  const chunks = [];
   video.recorder = new MediaRecorder(stream, { mimeType: type });
-  video.recorder.ondataavailable = (event) => video.chunks.push(event.data);
-  video.recorder.onstop = () => {
-    download(new Blob(video.chunks, { type: "video/webm" }),
-             `taedquen-${String(++video.number).padStart(4, "0")}.webm`);
+  video.recorder.ondataavailable = (event) => chunks.push(event.data);
+  video.recorder.onstop = async () => {
+    const durationMs = performance.now() - video.startedMs;
     video.recorder = null;
     $("video").setAttribute("aria-pressed", "false");
     $("video").textContent = "Record video";
     state.recording = false;
+    const bytes = new Uint8Array(await new Blob(chunks).arrayBuffer());
+    download(new Blob([withDuration(bytes, durationMs)], { type: "video/webm" }),
+             `taedquen-${String(++video.number).padStart(4, "0")}.webm`);
   };
   video.recorder.start(1000);
+  video.startedMs = performance.now();
   state.recording = true;
   $("video").setAttribute("aria-pressed", "true");
   $("video").textContent = "Stop video";

@@ -1,0 +1,263 @@
+// Flights shared between the page and the native program, and the page's video, in a real
+// browser (Debian's chromium, headless, driven by playwright-core): a flight steered in the
+// page and downloaded, replayed by the native build, ends on the page's picture pixel for
+// pixel; a flight the native build recorded, replayed in the page (picked on the overlay,
+// and named by ?keys=@URL), pauses on the native picture of its last frame; the page's
+// video of the scene is a WebM file that ffprobe reads whole: picture, sound and duration.
+// Needs the native build in build-test/ (TAEDQUEN_NATIVE names another) and ffmpeg.
+// TAEDQUEN_PAGE_SHOTS=DIR keeps the pictures compared and a frame of the video there.
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync,
+         writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import { chromium } from "playwright-core";
+
+import { chromiumOnPath, pageFolder, quickSetupFile, top } from "./browser.mjs";
+import { servePage } from "./serve.mjs";
+
+const native = process.env.TAEDQUEN_NATIVE ?? path.join(top, "build-test/app/taedquen");
+const shots = process.env.TAEDQUEN_PAGE_SHOTS;
+const work = mkdtempSync(path.join(tmpdir(), "taedquen-flights-"));
+// Drive C: as the page's is with the quick setup file placed on it.
+const driveC = path.join(work, "c");
+// What the page fetches for ?keys=@flights/NAME.
+const served = path.join(work, "served");
+
+let server;
+let browser;
+
+before(async () => {
+  cpSync(path.join(top, "data/c"), driveC, { recursive: true });
+  writeFileSync(path.join(driveC, "SetupC.ini"), quickSetupFile());
+  mkdirSync(served);
+  server = await servePage(pageFolder, 0, { flights: served });
+  const root = typeof process.getuid === "function" && process.getuid() === 0;
+  browser = await chromium.launch({
+    executablePath: chromiumOnPath(),
+    args: root ? ["--no-sandbox"] : [],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// Runs the native build headless on the quick drive C: with args; gives its stderr.
+function runNative(args) {
+  const run = spawnSync(native, ["--headless", "--drive", `C=${driveC}`, ...args],
+                        { encoding: "utf8", timeout: 60000 });
+  assert.equal(run.status, 0, `taedquen ${args.join(" ")}: ${run.error ?? ""}${run.stderr}`);
+  return run.stderr;
+}
+
+// A PNG file's pixels, as ffmpeg decodes them: { width, height, rgb }.
+function pixelsOf(file) {
+  const png = readFileSync(file);
+  assert.equal(png.subarray(1, 4).toString(), "PNG", `${file} is no PNG`);
+  const rgb = execFileSync("ffmpeg", ["-v", "error", "-i", file, "-f", "rawvideo",
+                                      "-pix_fmt", "rgb24", "-"], { maxBuffer: 1 << 24 });
+  return { width: png.readUInt32BE(16), height: png.readUInt32BE(20), rgb };
+}
+
+// Fails naming the first pixel where the page's picture and the native one differ, and
+// the frame each side says its picture is of.
+function assertSamePicture(pageFile, pageFrame, nativeFile, nativeFrame) {
+  const a = pixelsOf(pageFile);
+  const b = pixelsOf(nativeFile);
+  const frames = `the page's picture of frame ${pageFrame}, the native one of frame ${nativeFrame}`;
+  assert.deepEqual([a.width, a.height], [b.width, b.height], `sizes differ: ${frames}`);
+  const colour = (p, i) => `#${p.rgb.subarray(i, i + 3).toString("hex")}`;
+  for (let i = 0; i < a.rgb.length; i += 3) {
+    if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) {
+      const x = (i / 3) % a.width;
+      const y = Math.floor(i / 3 / a.width);
+      assert.fail(`the pictures differ first at (${x}, ${y}): page ${colour(a, i)}, native ` +
+                  `${colour(b, i)}; ${frames}`);
+    }
+  }
+  assert.equal(pageFrame, nativeFrame, `same pictures, but ${frames}`);
+}
+
+function keep(file, name) {
+  if (!shots) return;
+  mkdirSync(shots, { recursive: true });
+  copyFileSync(file, path.join(shots, name));
+}
+
+// A page opened with query, the quick setup file and any other files placed, started.
+async function startPage(query = "", files = []) {
+  const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+  await page.waitForFunction(() => window.taedquen.phase === "ready");
+  await page.setInputFiles("#picker", [
+    { name: "SetupC.ini", mimeType: "text/plain", buffer: quickSetupFile() }, ...files]);
+  await page.click("#start");
+  return { context, page, errors };
+}
+
+// A key for each of the two title screens that wait for one, as they come; then the scene.
+async function passTitles(page) {
+  for (let i = 0; i < 2; i++) {
+    await page.waitForFunction(() => window.taedquen.wait === "key", null,
+                               { polling: 20, timeout: 30000 });
+    await page.keyboard.press("Space");
+    await page.waitForFunction(() => window.taedquen.wait !== "key", null, { polling: 20 });
+  }
+  await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 20, null, { timeout: 30000 });
+}
+
+// The canvas as a PNG file, and the frame whose picture it is.
+async function saveCanvas(page, file) {
+  const { url, frame } = await page.evaluate(() => ({
+    url: document.getElementById("screen").toDataURL("image/png"),
+    frame: window.taedquen.frame,
+  }));
+  writeFileSync(file, Buffer.from(url.split(",")[1], "base64"));
+  return frame;
+}
+
+test("a flight steered in the page and downloaded replays natively to the page's picture", async () => {
+  const { context, page, errors } = await startPage();
+  try {
+    await passTitles(page);
+    // Keys held (the browser's repeats every 33 ms) and let go at uneven moments, some
+    // together.
+    const moves = [["ArrowLeft", 260, 90], ["ArrowUp", 130, 310], ["ArrowRight", 470, 40],
+                   ["z", 70, 170], ["ArrowDown", 350, 0], ["ArrowLeft", 120, 230],
+                   ["x", 200, 60], ["ArrowUp", 40, 520]];
+    for (const [key, holdMs, restMs] of moves) {
+      await page.keyboard.down(key);
+      for (let held = 33; held < holdMs; held += 33) {
+        await page.waitForTimeout(33);
+        await page.keyboard.down(key);
+      }
+      await page.keyboard.up(key);
+      await page.waitForTimeout(restMs);
+    }
+    // The flight and the screenshot saved in one go, while the demo runs on.
+    const downloads = [];
+    page.on("download", (download) => downloads.push(download));
+    const frame = await page.evaluate(() => {
+      document.getElementById("flight").click();
+      document.getElementById("shot").click();
+      return window.taedquen.frame;
+    });
+    while (downloads.length < 2) await page.waitForTimeout(50);
+    const [flight, shot] = downloads;
+    assert.match(flight.suggestedFilename(), /^taedquen-flight-\d{4}\.keys$/);
+    const flightFile = path.join(work, "page.keys");
+    const pagePicture = path.join(work, "page.png");
+    await flight.saveAs(flightFile);
+    await shot.saveAs(pagePicture);
+    const text = readFileSync(flightFile, "utf8");
+    const end = /^f(\d+):end\b/m.exec(text);
+    assert.ok(end, `no end entry in the flight:\n${text}`);
+    assert.equal(Number(end[1]), frame, `the end entry is not the canvas's frame:\n${text}`);
+    assert.ok((text.match(/^f\d+:(Left|Right|Up|Down)$/gm) ?? []).length >= 20, text);
+
+    const nativePicture = path.join(work, "native-of-page.png");
+    runNative(["--keys", `@${flightFile}`, "--screenshot", `f${frame}=${nativePicture}`]);
+    keep(pagePicture, "flight-page.png");
+    keep(nativePicture, "flight-page-native.png");
+    assertSamePicture(pagePicture, frame, nativePicture, frame);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a flight recorded natively replays in the page, picked or named by ?keys=@URL, and pauses on its last picture", async (t) => {
+  const last = 300;
+  const flightFile = path.join(served, "native.keys");
+  const nativePicture = path.join(work, "native.png");
+  runNative(["--keys", `t1000:Space,t1000:Enter,f40:Left,f41:Left,f42:Left,f77:Up,f78:Up,` +
+             `f130:Right,f131:Right,f160:Z,f200:Down,f201:Down,f202:Down,f250:X,f${last}:end`,
+             "--record-keys", flightFile, "--screenshot", `f${last}=${nativePicture}`]);
+  const flight = readFileSync(flightFile);
+  assert.match(flight.toString(), new RegExp(`^f${last}:end`, "m"));
+  keep(nativePicture, "flight-native.png");
+
+  for (const [how, query, files] of [
+    ["picked", "", [{ name: "native.keys", mimeType: "text/plain", buffer: flight }]],
+    ["named by ?keys=@URL, at the machine's full speed",
+     "?keys=@flights/native.keys&speed=max", []],
+  ]) {
+    await t.test(how, async () => {
+      const { context, page, errors } = await startPage(query, files);
+      try {
+        await page.waitForFunction(() => window.taedquen.runMode === "paused", null,
+                                   { timeout: 60000 });
+        const note = await page.evaluate(() => window.taedquen.notes.join("\n"));
+        assert.match(note, /the flight's keys end here/);
+        // Paused, the picture holds.
+        const pagePicture = path.join(work, "page-of-native.png");
+        const frame = await saveCanvas(page, pagePicture);
+        await page.waitForTimeout(300);
+        assert.equal(await page.evaluate(() => window.taedquen.frame), frame);
+        keep(pagePicture, `flight-native-page-${query ? "query" : "picked"}.png`);
+        assertSamePicture(pagePicture, frame, nativePicture, last);
+        assert.deepEqual(errors, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+test("the page's video of the scene is a WebM file with picture, sound and its duration", async () => {
+  const { context, page, errors } = await startPage();
+  try {
+    await page.click("#fast");
+    await passTitles(page);
+    await page.click("#fast");
+    await page.waitForFunction(() => window.taedquen.runMode === "normal");
+    await page.click("#video");
+    await page.waitForTimeout(10000);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#video")]);
+    assert.match(download.suggestedFilename(), /^taedquen-\d{4}\.webm$/);
+    const file = path.join(work, "video.webm");
+    await download.saveAs(file);
+    keep(file, "video.webm");
+
+    const probe = JSON.parse(execFileSync("ffprobe", [
+      "-v", "error", "-show_streams", "-show_format", "-of", "json", file], { encoding: "utf8" }));
+    const kinds = probe.streams.map((s) => `${s.codec_type} ${s.codec_name}`).sort();
+    assert.equal(probe.streams.length, 2, JSON.stringify(kinds));
+    assert.match(kinds[0], /^audio opus$/);
+    assert.match(kinds[1], /^video vp[89]$/);
+    const seconds = Number(probe.format.duration);
+    assert.ok(seconds >= 8 && seconds <= 12, `ffprobe gives ${probe.format.duration} s`);
+
+    // The sound is the music, not silence.
+    const volume = spawnSync("ffmpeg", ["-v", "info", "-i", file, "-vn", "-af", "volumedetect",
+                                        "-f", "null", "-"], { encoding: "utf8" }).stderr;
+    const mean = Number(/mean_volume: (-?[\d.]+) dB/.exec(volume)?.[1] ?? -Infinity);
+    assert.ok(mean > -40, `the sound's mean volume: ${mean} dB\n${volume}`);
+
+    // A frame from the middle shows the scene: the plane's cyan and the globe's green.
+    const still = path.join(work, "video-5s.png");
+    execFileSync("ffmpeg", ["-v", "error", "-y", "-ss", "5", "-i", file, "-frames:v", "1", still]);
+    keep(still, "video-5s.png");
+    const { rgb } = pixelsOf(still);
+    let cyan = 0;
+    let green = 0;
+    for (let i = 0; i < rgb.length; i += 3) {
+      const [r, g, b] = [rgb[i], rgb[i + 1], rgb[i + 2]];
+      if (r < 60 && g > 150 && b > 150) cyan++;
+      else if (r < 60 && g > 100 && b < 60) green++;
+    }
+    assert.ok(cyan > 100 && green > 300, `the frame at 5 s: ${cyan} cyan, ${green} green pixels`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
