@@ -196,6 +196,10 @@ test("a flight recorded natively replays in the page, picked or named by ?keys=@
       try {
         await page.waitForFunction(() => window.taedquen.runMode === "paused", null,
                                    { timeout: 60000 });
+        if (files.length > 0) {
+          assert.match(await page.textContent("#flights"),
+                       /^native\.keys → the flight replayed \(\d+ entries\)$/);
+        }
         const note = await page.evaluate(() => window.taedquen.notes.join("\n"));
         assert.match(note, /the flight's keys end here/);
         // Paused, the picture holds.
@@ -257,6 +261,36 @@ test("the page's video of the scene is a WebM file with picture, sound and its d
     }
     assert.ok(cyan > 100 && green > 300, `the frame at 5 s: ${cyan} cyan, ${green} green pixels`);
     assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a flight the page cannot have or read is refused on the overlay with the reason", async () => {
+  const bad = { name: "bad.keys", mimeType: "text/plain", buffer: Buffer.from("t1000:Space\nf9:Nope\n") };
+  const cases = [
+    ["?keys=@flights/none.keys", "keys @flights/none.keys: 404 Not Found"],
+    ["?keys=@http://example.invalid/a.keys",
+     "keys @http://example.invalid/a.keys: a flight comes from this page's own site"],
+  ];
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    for (const [query, reason] of cases) {
+      await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+      await page.waitForFunction(() => window.taedquen.phase === "refused");
+      assert.equal(await page.textContent("#refusal"), reason);
+      assert.ok(await page.isVisible("#refusal"), query);
+    }
+    // A picked flight the launcher would refuse is said so as it comes, and not replayed.
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.taedquen.phase === "ready");
+    await page.setInputFiles("#picker", bad);
+    await page.waitForFunction(() => window.taedquen.flightRefused);
+    assert.equal(await page.textContent("#flights"),
+                 'bad.keys: refused, no flight is replayed: keys: unknown key "Nope" in the key script');
+    assert.equal(await page.evaluate(() => window.taedquen.flight), null);
+    assert.ok(await page.isEnabled("#start"));
   } finally {
     await context.close();
   }

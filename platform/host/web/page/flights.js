@@ -10,24 +10,38 @@
 let pickedFlight = null;  // { name, text } of a .keys file picked or dropped
 let flightRead = Promise.resolve();  // the reading of the last one picked
 
+// A flight the launcher would refuse is said so at once and not replayed (the one picked
+// before it, if any, neither).
 function chooseFlight(file) {
   flightRead = flightRead.then(async () => {
-    pickedFlight = { name: file.name, text: await file.text() };
-    showFlight();
+    const text = await file.text();
+    const error = Module.ccall("taedquen_query_error", "string", ["string"],
+                               [`?keys=${encodeURIComponent(text)}`]);
+    pickedFlight = error ? null : { name: file.name, text };
+    showFlight(file.name, text, error);
   });
   return flightRead;
 }
 
-function showFlight() {
-  let item = $("flight-file");
-  if (!item) {
-    item = document.createElement("li");
-    item.id = "flight-file";
-    $("files").append(item);
+// Beside the list of the visitor's files, which that list's updates leave alone.
+function showFlight(name, text, error) {
+  let list = $("flights");
+  if (!list) {
+    list = document.createElement("ul");
+    list.id = "flights";
+    $("files").after(list);
   }
-  const keys = pickedFlight.text.split(/[\n,]/).filter((e) => /^\s*[ft]\d+:/.test(e)).length;
-  item.textContent = `${pickedFlight.name} → the flight replayed (${keys} entries)`;
-  state.flight = pickedFlight.name;
+  const item = document.createElement("li");
+  if (error) {
+    item.textContent = `${name}: refused, no flight is replayed: ${error}`;
+    item.style.color = "#e77";
+  } else {
+    const keys = text.split(/[\n,]/).filter((e) => /^\s*[ft]\d+:/.test(e)).length;
+    item.textContent = `${name} → the flight replayed (${keys} entries)`;
+  }
+  list.replaceChildren(item);
+  state.flight = pickedFlight?.name ?? null;
+  state.flightRefused = error;
 }
 
 // The query as the demo's launcher takes it: a key file named by @URL fetched from this
