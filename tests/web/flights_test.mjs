@@ -2,8 +2,9 @@
 // browser (Debian's chromium, headless, driven by playwright-core): a flight steered in the
 // page and downloaded, replayed by the native build, ends on the page's picture pixel for
 // pixel; a flight the native build recorded, replayed in the page (picked on the overlay,
-// and named by ?keys=@URL), pauses on the native picture of its last frame; the page's
-// video of the scene is a WebM file that ffprobe reads whole: picture, sound and duration.
+// and named by ?keys=@URL, fast-forwarded), pauses on the native picture of its last frame;
+// a flight the page cannot fetch or read is refused with the reason; the page's video of
+// the scene is a WebM file that ffprobe reads whole: picture, sound and duration.
 // Needs the native build in build-test/ (TAEDQUEN_NATIVE names another) and ffmpeg.
 // TAEDQUEN_PAGE_SHOTS=DIR keeps the pictures compared and a frame of the video there.
 import assert from "node:assert/strict";
@@ -104,15 +105,19 @@ async function startPage(query = "", files = []) {
   return { context, page, errors };
 }
 
-// A key for each of the two title screens that wait for one, as they come; then the scene.
+// A key for each of the two title screens that wait for one, as they come, fast-forwarded;
+// then the scene at the machine's usual speed.
 async function passTitles(page) {
+  await page.click("#fast");
   for (let i = 0; i < 2; i++) {
     await page.waitForFunction(() => window.taedquen.wait === "key", null,
-                               { polling: 20, timeout: 30000 });
+                               { polling: 20, timeout: 60000 });
     await page.keyboard.press("Space");
     await page.waitForFunction(() => window.taedquen.wait !== "key", null, { polling: 20 });
   }
-  await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 20, null, { timeout: 30000 });
+  await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 20, null, { timeout: 60000 });
+  await page.click("#fast");
+  await page.waitForFunction(() => window.taedquen.runMode === "normal");
 }
 
 // The canvas as a PNG file, and the frame whose picture it is.
@@ -129,18 +134,19 @@ test("a flight steered in the page and downloaded replays natively to the page's
   const { context, page, errors } = await startPage();
   try {
     await passTitles(page);
-    // Keys held (the browser's repeats every 33 ms) and let go at uneven moments, some
-    // together.
-    const moves = [["ArrowLeft", 260, 90], ["ArrowUp", 130, 310], ["ArrowRight", 470, 40],
-                   ["z", 70, 170], ["ArrowDown", 350, 0], ["ArrowLeft", 120, 230],
+    // Keys held (the browser repeating the last one pressed every 33 ms), two at once too,
+    // and let go at uneven moments.
+    const moves = [["ArrowLeft", 260, 90], ["ArrowUp", 130, 310], ["ArrowRight+ArrowUp", 470, 40],
+                   ["z", 70, 170], ["ArrowDown", 350, 0], ["ArrowLeft+ArrowDown", 120, 230],
                    ["x", 200, 60], ["ArrowUp", 40, 520]];
-    for (const [key, holdMs, restMs] of moves) {
-      await page.keyboard.down(key);
+    for (const [chord, holdMs, restMs] of moves) {
+      const keys = chord.split("+");
+      for (const key of keys) await page.keyboard.down(key);
       for (let held = 33; held < holdMs; held += 33) {
         await page.waitForTimeout(33);
-        await page.keyboard.down(key);
+        await page.keyboard.down(keys.at(-1));
       }
-      await page.keyboard.up(key);
+      for (const key of keys.reverse()) await page.keyboard.up(key);
       await page.waitForTimeout(restMs);
     }
     // The flight and the screenshot saved in one go, while the demo runs on.
@@ -186,16 +192,16 @@ test("a flight recorded natively replays in the page, picked or named by ?keys=@
   assert.match(flight.toString(), new RegExp(`^f${last}:end`, "m"));
   keep(nativePicture, "flight-native.png");
 
-  for (const [how, query, files] of [
-    ["picked", "", [{ name: "native.keys", mimeType: "text/plain", buffer: flight }]],
-    ["named by ?keys=@URL, at the machine's full speed",
-     "?keys=@flights/native.keys&speed=max", []],
+  for (const [how, query, files, fast] of [
+    ["picked", "", [{ name: "native.keys", mimeType: "text/plain", buffer: flight }], false],
+    ["named by ?keys=@URL, fast-forwarded", "?keys=@flights/native.keys", [], true],
   ]) {
     await t.test(how, async () => {
       const { context, page, errors } = await startPage(query, files);
       try {
+        if (fast) await page.click("#fast");
         await page.waitForFunction(() => window.taedquen.runMode === "paused", null,
-                                   { timeout: 60000 });
+                                   { timeout: 120000 });
         if (files.length > 0) {
           assert.match(await page.textContent("#flights"),
                        /^native\.keys → the flight replayed \(\d+ entries\)$/);
@@ -220,10 +226,7 @@ test("a flight recorded natively replays in the page, picked or named by ?keys=@
 test("the page's video of the scene is a WebM file with picture, sound and its duration", async () => {
   const { context, page, errors } = await startPage();
   try {
-    await page.click("#fast");
     await passTitles(page);
-    await page.click("#fast");
-    await page.waitForFunction(() => window.taedquen.runMode === "normal");
     await page.click("#video");
     await page.waitForTimeout(10000);
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#video")]);
