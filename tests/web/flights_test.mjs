@@ -105,17 +105,22 @@ async function startPage(query = "", files = []) {
   return { context, page, errors };
 }
 
-// A key for each of the two title screens that wait for one, as they come, fast-forwarded;
-// then the scene at the machine's usual speed.
+// A key at each title screen that waits for one, fast-forwarded (the next screen's wait
+// may come before a poll sees the last one end); then the scene at the usual speed.
 async function passTitles(page) {
   await page.click("#fast");
-  for (let i = 0; i < 2; i++) {
-    await page.waitForFunction(() => window.taedquen.wait === "key", null,
-                               { polling: 20, timeout: 60000 });
-    await page.keyboard.press("Space");
-    await page.waitForFunction(() => window.taedquen.wait !== "key", null, { polling: 20 });
+  const deadline = Date.now() + 60000;
+  for (;;) {
+    const { wait, frame } = await page.evaluate(() => window.taedquen);
+    if ((frame ?? 0) > 20) break;
+    assert.ok(Date.now() < deadline, `the scene never came: waiting for ${wait}`);
+    if (wait === "key") {
+      await page.keyboard.press("Space");
+      await page.waitForTimeout(100);
+    } else {
+      await page.waitForTimeout(20);
+    }
   }
-  await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 20, null, { timeout: 60000 });
   await page.click("#fast");
   await page.waitForFunction(() => window.taedquen.runMode === "normal");
 }
