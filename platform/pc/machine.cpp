@@ -116,6 +116,7 @@ void Machine::consoleMirror(std::string_view text) {
 void Machine::copyFrameToVideo(const uint8_t* source, uint16_t count) {
     std::memcpy(memory_.at(videoMemoryPhysical), source, std::min<std::size_t>(count, 0x10000));
     vga_.noteChange();
+    scheduler_.noteWholePicture();
     ++stats_.frames;
     for (Frontend* frontend : frontends_) {
         frontend->frameCopied(*this, stats_.frames);

@@ -16,6 +16,8 @@ constexpr int keyPollsBeforeIdle = 16;
 // The host's pause looks at the frontends this often.
 constexpr TimeNs hostPauseSliceNs = 5 * nsPerMs;
 constexpr int maxInterruptsPerServicePoint = 16;
+// How late a real clock's picture may be taken while the program draws without a wait.
+constexpr TimeNs maxPictureDelayRetraces = 4;
 
 // Restores a flag when a scope ends, however it ends (a handler may end the program).
 struct FlagRestore {
@@ -43,7 +45,9 @@ void Scheduler::service() {
     for (TimedDevice* device : timedDevices_) {
         device->advanceTo(t);
     }
-    machine_.latchDisplay(t);
+    if (pictureMayBeTaken(t)) {
+        machine_.latchDisplay(t);
+    }
     for (Frontend* frontend : machine_.frontends()) {
         frontend->service(machine_);
     }
@@ -61,6 +65,23 @@ void Scheduler::service() {
     deliverInterrupts();
     machine_.bios().holdWhilePaused();
     machine_.programEnd().atServicePoint();
+}
+
+bool Scheduler::pictureMayBeTaken(TimeNs t) {
+    const Vga& vga = machine_.vga();
+    if (machine_.clock().isVirtual() || waiting_) {
+        drawnAtWholePicture_ = vga.drawnChanges();
+        return true;
+    }
+    if (vga.drawnChanges() == drawnAtWholePicture_) {
+        return true;
+    }
+    return t - machine_.display().retraceStartNs() >
+           maxPictureDelayRetraces * vga.retracePeriodNs();
+}
+
+void Scheduler::noteWholePicture() {
+    drawnAtWholePicture_ = machine_.vga().drawnChanges();
 }
 
 void Scheduler::holdWhileHostPaused() {
@@ -101,6 +122,8 @@ TimeNs Scheduler::nextEventTime() const {
 }
 
 void Scheduler::waitUntil(TimeNs deadline) {
+    const FlagRestore waitEnds{waiting_, waiting_};
+    waiting_ = true;
     Clock& clock = machine_.clock();
     for (;;) {
         service();
@@ -136,6 +159,8 @@ void Scheduler::idleUntilEvent(TimeNs limit) {
         if (clock.fast()) {
             // Fast-forward does not run ahead while the program waits for the user.
             clock.idleUntil(next, realSleepSliceNs);
+            const FlagRestore waitEnds{waiting_, waiting_};
+            waiting_ = true;
             service();
             return;
         }

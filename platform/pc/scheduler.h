@@ -10,6 +10,12 @@
 //                   pending break request (program_end.h)
 //   waits           waitUntil(t): service points until machine time reaches t, the clock
 //                   sleeping (real) or jumping (virtual) to the next event between them
+//   the picture     under a real clock the program runs at the host's pace, so a retrace
+//                   can pass while a slow or stalled host is halfway through a drawing the
+//                   PC would have finished before it: while the program has drawn since
+//                   its last wait or frame copy, the display's picture is taken at its next
+//                   one instead, at most four retraces late (a virtual clock charges the
+//                   program's time and takes it at every service point)
 //   idling          idleUntilEvent: the program polls for what only time or input brings;
 //                   time passes to the next event (a real clock: at most 2 ms at once; a
 //                   fast-forward clock does not run ahead while the program waits)
@@ -64,6 +70,8 @@ class Scheduler {
     void paceFrame(double framesPerSecond);
     // The next frame is paced from now (the speed changed).
     void restartFramePacing();
+    // The program's picture is whole here (a frame was copied to video memory whole).
+    void noteWholePicture();
 
     // int 16h 01h found a key or not.
     void noteKeyPoll(bool found);
@@ -89,6 +97,8 @@ class Scheduler {
   private:
     void deliverInterrupts();
     void holdWhileHostPaused();
+    // Whether the display may take its picture at this service point (see "the picture").
+    bool pictureMayBeTaken(TimeNs t);
 
     Machine& machine_;
     std::vector<TimedDevice*> timedDevices_;
@@ -97,6 +107,8 @@ class Scheduler {
     bool inInterrupt_ = false;
     bool inHostPause_ = false;
     bool idling_ = false;
+    bool waiting_ = false;              // in waitUntil
+    uint64_t drawnAtWholePicture_ = 0;  // the VGA's drawn changes at the last wait or copy
     TimeNs idleWithoutInputNs_ = 0;
     TimeNs lastFrameNs_ = 0;
     // The polls: the service point of the last one, and the empty key polls in a row.

@@ -130,6 +130,9 @@ class Vga : public PortDevice {
     // the cursor and of characters included.
     uint64_t changeCount() const;
     void noteChange() { ++changes_; }
+    // The changes the program made (drawing, the DAC, the mode, the text), without the
+    // blinking: whether it drew anything between two moments.
+    uint64_t drawnChanges() const { return changes_; }
 
   private:
     // Text mode's 720x400 dots as the DAC entries they show.

@@ -22,22 +22,45 @@ export function chromiumOnPath() {
 
 // The bundled setup file with the largest delay divisor: every pause of the title
 // sequence returns at once, its animations still follow the retrace, the music plays.
-export function quickSetupFile() {
+// musicPath, when given, replaces the music's path (line 19).
+export function quickSetupFile(musicPath) {
   const lines = readFileSync(path.join(top, "data/c/SetupC.ini"), "latin1").split("\r\n");
   lines[24] = "65535";
+  if (musicPath) lines[18] = musicPath;
   return Buffer.from(lines.join("\r\n"), "latin1");
 }
 
-// Runs in the page: the canvas's pixels by the colours the demo draws with, and a hash of
-// where the plane's cyan pixels are (its pose).
+// A key at each title screen that waits for one, until the scene's 320-wide picture. Each
+// wait is answered as it is seen: under fast-forward the next screen's wait can begin before
+// a poll sees the last one end.
+export async function keysThroughTitles(page, timeoutMs = 60000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const { wait, width } = await page.evaluate(() => ({
+      wait: window.taedquen.wait, width: document.getElementById("screen").width }));
+    if (width === 320) return;
+    if (Date.now() > deadline) throw new Error(`the scene never came: waiting for ${wait}`);
+    if (wait === "key") {
+      await page.keyboard.press("Space");
+      await page.waitForTimeout(100);
+    } else {
+      await page.waitForTimeout(20);
+    }
+  }
+}
+
+// Runs in the page: the canvas's pixels by the colours the demo draws with, a hash of
+// where the plane's cyan pixels are (its pose) and a hash of the whole picture.
 export function canvasCensus() {
   const canvas = document.getElementById("screen");
   const { width, height } = canvas;
   const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
   const counts = { width, height, lit: 0, green: 0, red: 0, blue: 0, grey: 0, cyan: 0 };
   let cyanHash = 0;
+  let hash = 0;
   for (let i = 0; i < data.length; i += 4) {
     const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+    hash = (Math.imul(hash, 31) + ((r << 16) | (g << 8) | b)) | 0;
     if (r + g + b === 0) continue;
     counts.lit++;
     if (r === 0 && b === 0) counts.green++;
@@ -50,5 +73,6 @@ export function canvasCensus() {
     }
   }
   counts.cyanHash = cyanHash;
+  counts.hash = hash;
   return counts;
 }

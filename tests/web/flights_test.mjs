@@ -17,7 +17,7 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumOnPath, pageFolder, quickSetupFile, top } from "./browser.mjs";
+import { chromiumOnPath, keysThroughTitles, pageFolder, quickSetupFile, top } from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
 const native = process.env.TAEDQUEN_NATIVE ?? path.join(top, "build-test/app/taedquen");
@@ -105,22 +105,12 @@ async function startPage(query = "", files = []) {
   return { context, page, errors };
 }
 
-// A key at each title screen that waits for one, fast-forwarded (the next screen's wait
-// may come before a poll sees the last one end); then the scene at the usual speed.
+// The titles fast-forwarded, a key at each screen that waits for one; then the scene at
+// the usual speed.
 async function passTitles(page) {
   await page.click("#fast");
-  const deadline = Date.now() + 60000;
-  for (;;) {
-    const { wait, frame } = await page.evaluate(() => window.taedquen);
-    if ((frame ?? 0) > 20) break;
-    assert.ok(Date.now() < deadline, `the scene never came: waiting for ${wait}`);
-    if (wait === "key") {
-      await page.keyboard.press("Space");
-      await page.waitForTimeout(100);
-    } else {
-      await page.waitForTimeout(20);
-    }
-  }
+  await keysThroughTitles(page);
+  await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 20);
   await page.click("#fast");
   await page.waitForFunction(() => window.taedquen.runMode === "normal");
 }

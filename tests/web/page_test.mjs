@@ -6,68 +6,17 @@
 // prompt answered in the page, and queries that the page refuses.
 // TAEDQUEN_PAGE_SHOTS=DIR saves the canvas and the whole page at each step as PNG files.
 import assert from "node:assert/strict";
-import { accessSync, constants, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
 
+import { canvasCensus, chromiumOnPath, keysThroughTitles, pageFolder, quickSetupFile,
+         top } from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
-const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const pageFolder = process.env.TAEDQUEN_PAGE_DIR ?? path.join(top, "build-web");
 const shots = process.env.TAEDQUEN_PAGE_SHOTS;
-
-function chromiumOnPath() {
-  for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const file = path.join(folder, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch {}
-    }
-  }
-  throw new Error("no chromium on PATH (scripts/setup installs Debian's)");
-}
-
-// The bundled setup file with the largest delay divisor: every pause of the title
-// sequence returns at once, its animations still follow the retrace, the music plays.
-// musicPath, when given, replaces the music's path (line 19).
-function quickSetupFile(musicPath) {
-  const lines = readFileSync(path.join(top, "data/c/SetupC.ini"), "latin1").split("\r\n");
-  lines[24] = "65535";
-  if (musicPath) lines[18] = musicPath;
-  return Buffer.from(lines.join("\r\n"), "latin1");
-}
-
-// Runs in the page: the canvas's pixels by the colours the demo draws with.
-function canvasCensus() {
-  const canvas = document.getElementById("screen");
-  const { width, height } = canvas;
-  const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
-  const counts = { width, height, lit: 0, green: 0, red: 0, blue: 0, grey: 0, cyan: 0 };
-  let cyanHash = 0;
-  let hash = 0;
-  for (let i = 0; i < data.length; i += 4) {
-    const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-    hash = (Math.imul(hash, 31) + ((r << 16) | (g << 8) | b)) | 0;
-    if (r + g + b === 0) continue;
-    counts.lit++;
-    if (r === 0 && b === 0) counts.green++;
-    else if (g === 0 && b === 0) counts.red++;
-    else if (r === 0 && g === 0) counts.blue++;
-    else if (r === g && g === b) counts.grey++;
-    else if (r === 0 && g === 255 && b === 255) {
-      counts.cyan++;
-      cyanHash = (Math.imul(cyanHash, 31) + i) | 0;
-    }
-  }
-  counts.cyanHash = cyanHash;
-  counts.hash = hash;
-  return counts;
-}
 
 // Runs in the page before the demo starts: each picture the page presents, by its look:
 // "w" whole (the logo's three words in grey, red and blue at the top of the fade, 6-bit 48,
@@ -313,14 +262,7 @@ test("the emulator's controls: fast-forward, pause, the speed steps and the keyb
     assert.equal(await run.getAttribute("#fast", "aria-pressed"), "true");
     assert.match(await run.textContent("#status"), /fast-forward/);
     // A key for each of the two title screens that wait for one, as they come.
-    for (const screen of ["the credits", "the motto"]) {
-      await run.waitForFunction(() => window.taedquen.wait === "key", null,
-                                { polling: 20, timeout: 30000 });
-      await run.keyboard.press("Space");
-      await run.waitForFunction(() => window.taedquen.wait !== "key", null, { polling: 20 });
-    }
-    await run.waitForFunction(() => document.getElementById("screen").width === 320, null,
-                              { polling: 50, timeout: 30000 });
+    await keysThroughTitles(run);
     const passed = await run.evaluate((from) => ({ pageMs: performance.now() - from,
                                                    machineMs: window.taedquen.machineMs }),
                                       startedMs);
@@ -512,11 +454,7 @@ test("the visitor's files: refused by the demo's readers before the start, and p
     // The chosen ship runs: the scene comes with it.
     await files.click("#start");
     await files.click("#fast");
-    for (let i = 0; i < 2; i++) {
-      await files.waitForFunction(() => window.taedquen.wait === "key", null, { polling: 20, timeout: 30000 });
-      await files.keyboard.press("Space");
-      await files.waitForFunction(() => window.taedquen.wait !== "key", null, { polling: 20 });
-    }
+    await keysThroughTitles(files);
     await files.waitForFunction(() => (window.taedquen.frame ?? 0) > 10, null, { timeout: 30000 });
     assert.ok((await pictureOf(files)).cyan > 100);
   } finally {
