@@ -1,19 +1,35 @@
 #include "platform/pc/clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace pc {
 
-Clock::Clock(Kind kind) : kind_(kind), start_(std::chrono::steady_clock::now()) {}
+namespace {
 
-TimeNs Clock::hostNs() const {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                start_)
+TimeNs steadyNs() noexcept {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-TimeNs Clock::now() const {
+}  // namespace
+
+Clock::Clock(Kind kind) : kind_(kind), hostStartNs_(steadyNs()) {}
+
+TimeNs Clock::hostNs() const noexcept {
+    return (hostTime_ != nullptr ? hostTime_() : steadyNs()) - hostStartNs_;
+}
+
+void Clock::setHostTime(HostTime time) {
+    // The same host time from the new source on.
+    const TimeNs elapsed = hostNs();
+    hostTime_ = time;
+    hostStartNs_ = (time != nullptr ? time() : steadyNs()) - elapsed;
+}
+
+TimeNs Clock::now() const noexcept {
     if (isVirtual()) {
         return virtualNow_;
     }
@@ -79,7 +95,7 @@ void Clock::setFast(bool fast) {
 }
 
 double Clock::hostSeconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    return static_cast<double>(hostNs()) / static_cast<double>(nsPerSecond);
 }
 
 }  // namespace pc

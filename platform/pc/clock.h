@@ -4,8 +4,6 @@
 // (fast-forward: it jumps over the waits it is asked to pass instead of sleeping).
 #pragma once
 
-#include <chrono>
-
 #include "platform/pc/machine_time.h"
 
 namespace pc {
@@ -18,7 +16,7 @@ class Clock {
 
     Kind kind() const { return kind_; }
     bool isVirtual() const { return kind_ == Kind::virtualTime; }
-    TimeNs now() const;
+    TimeNs now() const noexcept;
     // Virtual, or real and fast: jumps to t if t lies ahead. Real: sleeps until t (at most
     // maxSleep at once, so the caller can keep servicing).
     void passUntil(TimeNs t, TimeNs maxSleepNs);
@@ -48,9 +46,15 @@ class Clock {
     void setHostSleep(HostSleep sleep) { hostSleep_ = sleep; }
     // Lets ns of host time pass through the host's sleep; machine time is not moved.
     void sleepHost(TimeNs ns);
+    // Where host time comes from: the steady clock unless the host has a cheaper way to the
+    // same monotonic time (a web page's own clock). Nanoseconds from any fixed point; the
+    // clock goes on from where it stands.
+    using HostTime = TimeNs (*)() noexcept;
+    void setHostTime(HostTime time);
 
   private:
-    TimeNs hostNs() const;
+    // Host time since the clock started.
+    TimeNs hostNs() const noexcept;
 
     Kind kind_;
     TimeNs virtualNow_ = 0;
@@ -60,7 +64,8 @@ class Clock {
     bool stopped_ = false;
     bool fast_ = false;
     HostSleep hostSleep_ = nullptr;
-    std::chrono::steady_clock::time_point start_;
+    HostTime hostTime_ = nullptr;
+    TimeNs hostStartNs_;  // the host time source's reading at the clock's start
 };
 
 }  // namespace pc

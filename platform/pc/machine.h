@@ -88,7 +88,7 @@ class Machine {
     const MachineConfig& config() const { return config_; }
     // A number of its own for every machine built in the process, from 1.
     uint64_t number() const { return number_; }
-    TimeNs now() const { return clock_.now(); }
+    TimeNs now() const noexcept { return clock_.now(); }
 
     // ---- What frontends use (frontend.h) ----------------------------------------------
     void setConsole(Console* console) { console_ = console; }

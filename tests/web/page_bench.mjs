@@ -1,10 +1,12 @@
 // The page's speed beside the native program's, measured side by side in turns:
-//   node page_bench.mjs NATIVE_BINARY PAGE_FOLDER [ROUNDS]
+//   node page_bench.mjs NATIVE_BINARY PAGE_FOLDER [ROUNDS] [--before EARLIER_PAGE_FOLDER]
 // Each round runs the frame loop at no speed limit natively (headless) and in the page
 // (?speed=max, headless chromium), each for the same number of frames, and takes the
 // frame loop's frames per second of host time from each one's --stats line; then the
 // page's CPU (all of chromium's processes) over ten seconds of the scene at the default
-// speed. Prints each round and the medians, with the ratio page / native.
+// speed. Prints each round and the medians, with the ratio page / native. With --before,
+// each round also runs an earlier build of the page the same way, right after this one,
+// so that both meet the shared machine's load alike.
 import { execFileSync, spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import path from "node:path";
@@ -15,12 +17,29 @@ import { chromium } from "playwright-core";
 import { servePage } from "./serve.mjs";
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const [nativeBinary, pageFolder, roundsText] = process.argv.slice(2);
-if (!nativeBinary || !pageFolder) {
-  console.error("usage: node page_bench.mjs NATIVE_BINARY PAGE_FOLDER [ROUNDS]");
+const usage = "usage: node page_bench.mjs NATIVE_BINARY PAGE_FOLDER [ROUNDS] " +
+              "[--before EARLIER_PAGE_FOLDER]";
+const positional = [];
+let beforeFolder = null;
+for (const args = process.argv.slice(2); args.length > 0;) {
+  const arg = args.shift();
+  if (arg === "--before") {
+    beforeFolder = args.shift();
+    if (!beforeFolder) {
+      console.error(usage);
+      process.exit(2);
+    }
+  } else {
+    positional.push(arg);
+  }
+}
+const [nativeBinary, pageFolder, roundsText] = positional;
+const rounds = Number(roundsText ?? 3);
+if (!nativeBinary || !pageFolder || positional.length > 3 || !Number.isInteger(rounds) ||
+    rounds < 1) {
+  console.error(usage);
   process.exit(2);
 }
-const rounds = Number(roundsText ?? 3);
 const frames = 150000;
 const keys = `t1000:Space,t1000:Space,f${frames}:F10`;
 const cpuSeconds = 10;
@@ -57,17 +76,23 @@ function chromiumOnPath() {
   throw new Error("no chromium on PATH");
 }
 
-const server = await servePage(pageFolder);
+const builds = [{ name: "page", folder: pageFolder }];
+if (beforeFolder) {
+  builds.push({ name: "before", folder: beforeFolder });
+}
+for (const build of builds) {
+  build.server = await servePage(build.folder);
+  build.address = `http://127.0.0.1:${build.server.address().port}/`;
+}
 const root = typeof process.getuid === "function" && process.getuid() === 0;
 const browser = await chromium.launch({ executablePath: chromiumOnPath(),
                                         args: root ? ["--no-sandbox"] : [] });
-const address = `http://127.0.0.1:${server.address().port}/`;
 
-async function startPage(query) {
+async function startPage(build, query) {
   const page = await browser.newPage();
   const lines = [];
   page.on("console", (message) => lines.push(message.text()));
-  await page.goto(address + query);
+  await page.goto(build.address + query);
   await page.waitForFunction(() => window.taedquen.phase === "ready");
   await page.setInputFiles("#picker", { name: "SetupC.ini", mimeType: "text/plain",
                                         buffer: quickSetupFile() });
@@ -75,8 +100,8 @@ async function startPage(query) {
   return { page, lines };
 }
 
-async function pageFramesPerSecond() {
-  const { page, lines } = await startPage(`?speed=max&keys=${keys}`);
+async function pageFramesPerSecond(build) {
+  const { page, lines } = await startPage(build, `?speed=max&keys=${keys}`);
   await page.waitForFunction(() => window.taedquen.phase === "ended", null,
                              { timeout: 600000, polling: 500 });
   await page.close();
@@ -84,8 +109,8 @@ async function pageFramesPerSecond() {
 }
 
 // Chromium's CPU time, all its processes, over cpuSeconds of the scene at 70 frames/s.
-async function pageCpuShare() {
-  const { page } = await startPage("?keys=t1000:Space,t1000:Space");
+async function pageCpuShare(build) {
+  const { page } = await startPage(build, "?keys=t1000:Space,t1000:Space");
   await page.waitForFunction(() => document.getElementById("screen").width === 320, null,
                              { timeout: 60000 });
   await page.waitForTimeout(1000);
@@ -104,21 +129,35 @@ async function pageCpuShare() {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const results = { native: [], page: [], ratio: [], cpu: [] };
+const results = { native: [] };
+for (const build of builds) {
+  results[build.name] = { fps: [], ratio: [], cpu: [] };
+}
+const describe = (name, fps, ratio, cpu) =>
+  `${name} ${fps.toFixed(0)} frames/s, ${name} / native ${ratio.toFixed(2)}, ${name}'s CPU in ` +
+  `the scene at 70 frames/s ${(cpu * 100).toFixed(1)}% of a core`;
 for (let round = 1; round <= rounds; round++) {
   const native = nativeFramesPerSecond();
-  const inPage = await pageFramesPerSecond();
-  const cpu = await pageCpuShare();
   results.native.push(native);
-  results.page.push(inPage);
-  results.ratio.push(inPage / native);
-  results.cpu.push(cpu);
-  console.log(`round ${round}: native ${native.toFixed(0)} frames/s, page ${inPage.toFixed(0)} ` +
-              `frames/s, page / native ${(inPage / native).toFixed(2)}; the page's CPU in the ` +
-              `scene at 70 frames/s: ${(cpu * 100).toFixed(1)}% of a core`);
+  const parts = [`native ${native.toFixed(0)} frames/s`];
+  for (const build of builds) {
+    const fps = await pageFramesPerSecond(build);
+    const cpu = await pageCpuShare(build);
+    const r = results[build.name];
+    r.fps.push(fps);
+    r.ratio.push(fps / native);
+    r.cpu.push(cpu);
+    parts.push(describe(build.name, fps, fps / native, cpu));
+  }
+  console.log(`round ${round}: ${parts.join("; ")}`);
 }
-console.log(`median: native ${median(results.native).toFixed(0)} frames/s, page ` +
-            `${median(results.page).toFixed(0)} frames/s, page / native ` +
-            `${median(results.ratio).toFixed(2)}; the page's CPU ${(median(results.cpu) * 100).toFixed(1)}% of a core`);
+const medians = [`native ${median(results.native).toFixed(0)} frames/s`];
+for (const build of builds) {
+  const r = results[build.name];
+  medians.push(describe(build.name, median(r.fps), median(r.ratio), median(r.cpu)));
+}
+console.log(`median: ${medians.join("; ")}`);
 await browser.close();
-server.close();
+for (const build of builds) {
+  build.server.close();
+}

@@ -12,6 +12,12 @@
 #include "platform/host/web/dom_keys.h"
 #include "platform/host/window_title.h"
 
+// The browser's clock, emscripten_get_now, declared as what it is, a call that throws
+// nothing: a call that may throw goes out through the script and back (invoke_*) wherever
+// an exception would have something to undo.
+extern "C" __attribute__((import_module("env"), import_name("emscripten_get_now"), nothrow)) double
+page_clock_ms(void);
+
 namespace host {
 
 namespace {
@@ -20,12 +26,19 @@ constexpr const char* canvasTarget = "#screen";
 // The browser paints at most once per display refresh; presenting more often is wasted.
 constexpr double presentIntervalMs = 1000.0 / 60.0 - 2.0;
 // However busy the machine is, the page answers input and paints within this time.
-constexpr double maxBusyMs = 12.0;
+constexpr double maxBusyMs = 16.0;
 // The host's clock is read at every this many service points only (and at each new
 // picture): reading it is the dearest thing a service point does here.
 constexpr int servicesPerClockRead = 8;
+// The machine's time is read from the browser's clock at every this many of its readings
+// only, and afresh after each pause: the browser's clock moves in steps of 0.1 ms (5 us in
+// a cross-origin isolated page), while a frame reads it several times in a few
+// microseconds, each reading a call out to the page's script.
+constexpr int machineReadsPerBrowserClock = 4;
 
 double lastYieldMs = 0;
+double browserClockMs = 0;
+int machineReadsOfBrowserClock = machineReadsPerBrowserClock;
 std::optional<When> nextFlightEnd;
 WebPage* runningPage = nullptr;
 // Keys typed into the canvas, and the emulator's controls used, since the machine last took
@@ -84,9 +97,25 @@ const char* waitName(pc::InputWait wait) {
     return "none";
 }
 
+// A reading of the browser's clock, which the machine's next readings take too.
+double readBrowserClock() noexcept {
+    browserClockMs = page_clock_ms();
+    machineReadsOfBrowserClock = 0;
+    return browserClockMs;
+}
+
+// The machine's host time: the browser's monotonic clock, the one the steady clock reads
+// here, without its detour through clock_gettime and the glue for a 64-bit result.
+pc::TimeNs machineHostNs() noexcept {
+    if (++machineReadsOfBrowserClock >= machineReadsPerBrowserClock) {
+        readBrowserClock();
+    }
+    return static_cast<pc::TimeNs>(browserClockMs * static_cast<double>(pc::nsPerMs));
+}
+
 void yieldToBrowser(double delayMs) {
     page_pause(delayMs);
-    lastYieldMs = emscripten_get_now();
+    lastYieldMs = readBrowserClock();
 }
 
 // Num Lock is not among a key event's modifiers; a keypad digit or decimal key that types
@@ -180,7 +209,7 @@ void WebPage::service(pc::Machine& machine) {
     servicesSinceClockRead_ = 0;
     presentIfDue(machine);
     holdIfFlightEnds(machine, When::Kind::time, 0);
-    if (emscripten_get_now() - lastYieldMs >= maxBusyMs) {
+    if (readBrowserClock() - lastYieldMs >= maxBusyMs) {
         yieldToBrowser(0);
         takeInput(machine);
     }
@@ -245,6 +274,8 @@ void WebPage::attach(pc::Machine& machine) {
     runningPage = this;
     flightEnd_ = nextFlightEnd;
     machine.clock().setHostSleep(&WebPage::sleepInBrowser);
+    readBrowserClock();
+    machine.clock().setHostTime(&machineHostNs);
     // From now on the display keeps each retrace's picture as palette indices, which
     // present turns into the canvas's RGBA in one pass.
     machine.display().watchIndexed(machine.now());
