@@ -136,4 +136,27 @@ TEST(Clock, AStoppedClockStandsStillAndAFastOneJumpsOverWaits) {
     EXPECT_FALSE(virtualClock.fast());
 }
 
+// A host time source of the test's own: the clock takes it up where it stands and follows
+// it from there, stopped, resumed and fast as before.
+pc::TimeNs hostTimeNs = 0;
+
+TEST(Clock, AnotherHostTimeSourceGoesOnFromWhereTheClockStands) {
+    pc::Clock clock(pc::Clock::Kind::real);
+    hostTimeNs = 5'000 * pc::nsPerSecond;
+    const pc::TimeNs before = clock.now();
+    clock.setHostTime([]() noexcept { return hostTimeNs; });
+    const pc::TimeNs taken = clock.now();
+    EXPECT_GE(taken, before);
+    EXPECT_LT(taken - before, 100 * pc::nsPerMs);
+    hostTimeNs += 7 * pc::nsPerMs;
+    EXPECT_EQ(clock.now(), taken + 7 * pc::nsPerMs);
+    clock.stop();
+    hostTimeNs += pc::nsPerSecond;
+    EXPECT_EQ(clock.now(), taken + 7 * pc::nsPerMs);
+    clock.resume();
+    hostTimeNs += 3 * pc::nsPerMs;
+    EXPECT_EQ(clock.now(), taken + 10 * pc::nsPerMs);
+    EXPECT_DOUBLE_EQ(clock.hostSeconds() - static_cast<double>(taken) / pc::nsPerSecond, 1.010);
+}
+
 }  // namespace
