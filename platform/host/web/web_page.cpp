@@ -30,15 +30,8 @@ constexpr double maxBusyMs = 16.0;
 // The host's clock is read at every this many service points only (and at each new
 // picture): reading it is the dearest thing a service point does here.
 constexpr int servicesPerClockRead = 8;
-// The machine's time is read from the browser's clock at every this many of its readings
-// only, and afresh after each pause: the browser's clock moves in steps of 0.1 ms (5 us in
-// a cross-origin isolated page), while a frame reads it several times in a few
-// microseconds, each reading a call out to the page's script.
-constexpr int machineReadsPerBrowserClock = 4;
 
 double lastYieldMs = 0;
-double browserClockMs = 0;
-int machineReadsOfBrowserClock = machineReadsPerBrowserClock;
 std::optional<When> nextFlightEnd;
 WebPage* runningPage = nullptr;
 // Keys typed into the canvas, and the emulator's controls used, since the machine last took
@@ -97,25 +90,15 @@ const char* waitName(pc::InputWait wait) {
     return "none";
 }
 
-// A reading of the browser's clock, which the machine's next readings take too.
-double readBrowserClock() noexcept {
-    browserClockMs = page_clock_ms();
-    machineReadsOfBrowserClock = 0;
-    return browserClockMs;
-}
-
 // The machine's host time: the browser's monotonic clock, the one the steady clock reads
 // here, without its detour through clock_gettime and the glue for a 64-bit result.
 pc::TimeNs machineHostNs() noexcept {
-    if (++machineReadsOfBrowserClock >= machineReadsPerBrowserClock) {
-        readBrowserClock();
-    }
-    return static_cast<pc::TimeNs>(browserClockMs * static_cast<double>(pc::nsPerMs));
+    return static_cast<pc::TimeNs>(page_clock_ms() * static_cast<double>(pc::nsPerMs));
 }
 
 void yieldToBrowser(double delayMs) {
     page_pause(delayMs);
-    lastYieldMs = readBrowserClock();
+    lastYieldMs = page_clock_ms();
 }
 
 // Num Lock is not among a key event's modifiers; a keypad digit or decimal key that types
@@ -209,7 +192,7 @@ void WebPage::service(pc::Machine& machine) {
     servicesSinceClockRead_ = 0;
     presentIfDue(machine);
     holdIfFlightEnds(machine, When::Kind::time, 0);
-    if (readBrowserClock() - lastYieldMs >= maxBusyMs) {
+    if (page_clock_ms() - lastYieldMs >= maxBusyMs) {
         yieldToBrowser(0);
         takeInput(machine);
     }
@@ -274,7 +257,6 @@ void WebPage::attach(pc::Machine& machine) {
     runningPage = this;
     flightEnd_ = nextFlightEnd;
     machine.clock().setHostSleep(&WebPage::sleepInBrowser);
-    readBrowserClock();
     machine.clock().setHostTime(&machineHostNs);
     // From now on the display keeps each retrace's picture as palette indices, which
     // present turns into the canvas's RGBA in one pass.
