@@ -1,5 +1,6 @@
 // What the browser tests of the page share: the page's folder, Debian's chromium, the quick
 // setup file and the canvas's census by the demo's colours.
+import assert from "node:assert/strict";
 import { accessSync, constants, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -18,6 +19,26 @@ export function chromiumOnPath() {
     }
   }
   throw new Error("no chromium on PATH (scripts/setup installs Debian's)");
+}
+
+// Debian's chromium, headless; as root without its sandbox, which root cannot have.
+export const chromiumArgs =
+  typeof process.getuid === "function" && process.getuid() === 0 ? ["--no-sandbox"] : [];
+
+export function launchChromium(chromium) {
+  return chromium.launch({ executablePath: chromiumOnPath(), args: chromiumArgs });
+}
+
+// Polls the canvas until accept(census) holds, and gives that census.
+export async function waitForPicture(page, what, accept, timeoutMs = 40000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    last = await page.evaluate(canvasCensus);
+    if (accept(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`${what} never showed; last canvas: ${JSON.stringify(last)}`);
 }
 
 // The bundled setup file with the largest delay divisor: every pause of the title

@@ -13,7 +13,13 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { canvasCensus, chromiumOnPath, pageFolder, quickSetupFile } from "./browser.mjs";
+import {
+  canvasCensus,
+  launchChromium,
+  pageFolder,
+  quickSetupFile,
+  waitForPicture,
+} from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
 const shots = process.env.TAEDQUEN_PAGE_SHOTS;
@@ -23,11 +29,7 @@ let browser;
 
 before(async () => {
   server = await servePage(pageFolder);
-  const root = typeof process.getuid === "function" && process.getuid() === 0;
-  browser = await chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: root ? ["--no-sandbox"] : [],
-  });
+  browser = await launchChromium(chromium);
 });
 
 after(async () => {
@@ -60,17 +62,6 @@ async function openDemo(contextOptions, { removeSetup = false, initScript } = {}
     await page.click("#start");
   }
   return { context, page, errors };
-}
-
-async function waitForPicture(page, what, accept, timeoutMs = 40000) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < deadline) {
-    last = await page.evaluate(canvasCensus);
-    if (accept(last)) return last;
-    await page.waitForTimeout(100);
-  }
-  assert.fail(`${what} never showed; last canvas: ${JSON.stringify(last)}`);
 }
 
 const isLogo = (c) => c.width === 640 && c.grey > 500 && c.red > 500 && c.blue > 500;

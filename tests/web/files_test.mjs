@@ -14,7 +14,7 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumOnPath, pageFolder, quickSetupFile, top } from "./browser.mjs";
+import { launchChromium, pageFolder, quickSetupFile, top } from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
 const shots = process.env.TAEDQUEN_PAGE_SHOTS;
@@ -28,11 +28,7 @@ let scratch;
 
 before(async () => {
   server = await servePage(pageFolder);
-  const root = typeof process.getuid === "function" && process.getuid() === 0;
-  browser = await chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: root ? ["--no-sandbox"] : [],
-  });
+  browser = await launchChromium(chromium);
   scratch = mkdtempSync(path.join(tmpdir(), "taedquen-files-"));
 });
 

@@ -17,7 +17,7 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumOnPath, keysThroughTitles, pageFolder, quickSetupFile, top } from "./browser.mjs";
+import { keysThroughTitles, launchChromium, pageFolder, quickSetupFile, top } from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
 const native = process.env.TAEDQUEN_NATIVE ?? path.join(top, "build-test/app/taedquen");
@@ -36,11 +36,7 @@ before(async () => {
   writeFileSync(path.join(driveC, "SetupC.ini"), quickSetupFile());
   mkdirSync(served);
   server = await servePage(pageFolder, 0, { flights: served });
-  const root = typeof process.getuid === "function" && process.getuid() === 0;
-  browser = await chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: root ? ["--no-sandbox"] : [],
-  });
+  browser = await launchChromium(chromium);
 });
 
 after(async () => {

@@ -16,10 +16,15 @@ import { test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { canvasCensus, chromiumOnPath, pageFolder, quickSetupFile } from "./browser.mjs";
+import {
+  chromiumArgs,
+  chromiumOnPath,
+  pageFolder,
+  quickSetupFile,
+  waitForPicture,
+} from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
-const root = typeof process.getuid === "function" && process.getuid() === 0;
 const scratch = [];
 process.on("exit", () => {
   for (const folder of scratch) rmSync(folder, { recursive: true, force: true });
@@ -36,7 +41,7 @@ function scratchFolder(name) {
 async function openBrowser() {
   const context = await chromium.launchPersistentContext(scratchFolder("profile"), {
     executablePath: chromiumOnPath(),
-    args: [...(root ? ["--no-sandbox"] : []), "--host-resolver-rules=MAP insecure.test 127.0.0.1"],
+    args: [...chromiumArgs, "--host-resolver-rules=MAP insecure.test 127.0.0.1"],
     viewport: { width: 960, height: 760 },
   });
   const page = context.pages()[0] ?? (await context.newPage());
@@ -105,18 +110,6 @@ async function waitUntilKept(page) {
     () => window.taedquen.offline !== null && navigator.serviceWorker.controller !== null,
     null, { timeout: 30000 });
   assert.equal(await page.evaluate(() => window.taedquen.offline), "kept");
-}
-
-// Polls the canvas until accept(census) holds.
-async function waitForPicture(page, what, accept, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < deadline) {
-    last = await page.evaluate(canvasCensus);
-    if (accept(last)) return last;
-    await page.waitForTimeout(100);
-  }
-  assert.fail(`${what} never showed; last canvas: ${JSON.stringify(last)}`);
 }
 
 // The page opened (or reloaded, as go does it) until it offers to start, then started with

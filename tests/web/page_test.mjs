@@ -12,8 +12,14 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { canvasCensus, chromiumOnPath, keysThroughTitles, pageFolder, quickSetupFile,
-         top } from "./browser.mjs";
+import {
+  canvasCensus,
+  keysThroughTitles,
+  launchChromium,
+  pageFolder,
+  quickSetupFile,
+  top,
+} from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
 const shots = process.env.TAEDQUEN_PAGE_SHOTS;
@@ -80,11 +86,7 @@ async function save(name) {
 
 before(async () => {
   server = await servePage(pageFolder);
-  const root = typeof process.getuid === "function" && process.getuid() === 0;
-  browser = await chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: root ? ["--no-sandbox"] : [],
-  });
+  browser = await launchChromium(chromium);
   page = await browser.newPage({ viewport: { width: 960, height: 760 } });
   page.on("console", (message) => consoleLines.push(message.text()));
   page.on("pageerror", (error) => consoleLines.push(`page error: ${error.message}`));
