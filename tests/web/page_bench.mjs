@@ -7,16 +7,13 @@
 // speed. Prints each round and the medians, with the ratio page / native. With --before,
 // each round also runs an earlier build of the page the same way, right after this one,
 // so that both meet the shared machine's load alike.
-import { execFileSync, spawnSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { spawnSync } from "node:child_process";
 
 import { chromium } from "playwright-core";
 
+import { launchChromium, quickSetupFile } from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
-const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const usage = "usage: node page_bench.mjs NATIVE_BINARY PAGE_FOLDER [ROUNDS] " +
               "[--before EARLIER_PAGE_FOLDER]";
 const positional = [];
@@ -44,14 +41,6 @@ const frames = 150000;
 const keys = `t1000:Space,t1000:Space,f${frames}:F10`;
 const cpuSeconds = 10;
 
-// The bundled setup file with the largest delay divisor, so the title sequence passes at
-// once in the page too.
-function quickSetupFile() {
-  const lines = readFileSync(path.join(top, "data/c/SetupC.ini"), "latin1").split("\r\n");
-  lines[24] = "65535";
-  return Buffer.from(lines.join("\r\n"), "latin1");
-}
-
 function loopFramesPerSecond(statsLine) {
   const match = /([\d.]+) frames\/s host/.exec(statsLine ?? "");
   if (!match) throw new Error(`no stats line: ${statsLine}`);
@@ -64,18 +53,6 @@ function nativeFramesPerSecond() {
   return loopFramesPerSecond(run.stderr.split("\n").find((line) => line.startsWith("stats:")));
 }
 
-function chromiumOnPath() {
-  for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      try {
-        execFileSync("test", ["-x", path.join(folder, name)]);
-        return path.join(folder, name);
-      } catch {}
-    }
-  }
-  throw new Error("no chromium on PATH");
-}
-
 const builds = [{ name: "page", folder: pageFolder }];
 if (beforeFolder) {
   builds.push({ name: "before", folder: beforeFolder });
@@ -84,9 +61,7 @@ for (const build of builds) {
   build.server = await servePage(build.folder);
   build.address = `http://127.0.0.1:${build.server.address().port}/`;
 }
-const root = typeof process.getuid === "function" && process.getuid() === 0;
-const browser = await chromium.launch({ executablePath: chromiumOnPath(),
-                                        args: root ? ["--no-sandbox"] : [] });
+const browser = await launchChromium(chromium);
 
 async function startPage(build, query) {
   const page = await browser.newPage();
