@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "bench_models.h"
+#include "driver/program.h"
+#include "driver/program_state.h"
 #include "raster/frame_buffer.h"
 #include "scene/compose_frame.h"
 #include "scene/fan_geometry.h"
@@ -75,20 +77,13 @@ void shipLines(benchmark::State& state) {
 }
 BENCHMARK(shipLines);
 
-// Clear, project, move the ship, count, compose: the loop's frame without the key poll and
-// the copy to video memory.
+// Clear, then the loop's frame as it draws it (without the key poll and the copy to video
+// memory).
 struct ProgramFrame {
-    int16_t verticalOffset = 60;
+    ProgramFrame() { driver::verticalOffset = 60; }
     void run() {
         std::memset(frame.pixels, 0, raster::frameBytes);
-        scene::projectScene();
-        if (scene::shipPoints.entries[0].y < 0) {
-            verticalOffset = static_cast<int16_t>(verticalOffset > 30 ? verticalOffset - 1 : 30);
-        } else {
-            verticalOffset = static_cast<int16_t>(verticalOffset < 70 ? verticalOffset + 1 : 70);
-        }
-        ++scene::frameCounter;
-        scene::composeFrame(14, frame, verticalOffset);
+        driver::drawFrame(frame);
         benchmark::ClobberMemory();
     }
 };

@@ -38,13 +38,16 @@ void runFrame() {
     std::memset(frameBuffer->pixels, 0, raster::frameBytes);
     lastScanCode = pollScanCode();
     applyFlightKey(lastScanCode);
+    drawFrame(*frameBuffer);
+    platform::copyToVideoMemory(frameBuffer->pixels, raster::frameBytes);
+}
+
+void drawFrame(raster::FrameBuffer& frame) {
     scene::projectScene();
     moveShipVertically();
     // A 32-bit count wraps, as the original's did, after 2^31 frames.
-    scene::frameCounter =
-        static_cast<int32_t>(static_cast<uint32_t>(scene::frameCounter) + 1u);
-    scene::composeFrame(shipColour, *frameBuffer, verticalOffset);
-    platform::copyToVideoMemory(frameBuffer->pixels, raster::frameBytes);
+    scene::frameCounter = static_cast<int32_t>(static_cast<uint32_t>(scene::frameCounter) + 1u);
+    scene::composeFrame(shipColour, frame, verticalOffset);
 }
 
 void frameLoop() {

@@ -1,6 +1,8 @@
 // The program's entry: start-up, then the frame loop; it ends only through exitProgram.
 #pragma once
 
+#include "raster/frame_buffer.h"
+
 namespace driver {
 
 [[noreturn]] void runProgram();
@@ -10,5 +12,8 @@ void startUp();
 [[noreturn]] void frameLoop();
 // One pass of the frame loop.
 void runFrame();
+// Its picture, after the key's turn: project, move the ship (verticalOffset), count the
+// frame and compose it into frame, which the caller has cleared.
+void drawFrame(raster::FrameBuffer& frame);
 
 }  // namespace driver

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "driver/program.h"
+#include "driver/program_state.h"
 #include "model/asc_reader.h"
 #include "model/edge_index.h"
 #include "model/model_edges.h"
@@ -104,7 +106,7 @@ Flight fly(const char* path, int faceCount, int vertexCount) {
     flight.shipEdgeCount = model::shipEdgeIndex.edgeCount;
     flight.spEdgeCount = model::spEdgeIndex.edgeCount;
     straightforward::Scene plain;
-    int16_t verticalOffset = plain.verticalOffset;
+    driver::verticalOffset = plain.verticalOffset;
     for (int frame = 1; frame <= 60; ++frame) {
         if (frame % 6 == 0) {
             scene::flightState.angleX += 23.0;
@@ -117,12 +119,7 @@ Flight fly(const char* path, int faceCount, int vertexCount) {
             plain.state.speed = scene::flightState.speed;
         }
         raster::FrameBuffer program{};
-        scene::projectScene();
-        verticalOffset = static_cast<int16_t>(scene::shipPoints.entries[0].y < 0
-                                                  ? std::max(verticalOffset - 1, 30)
-                                                  : std::min(verticalOffset + 1, 70));
-        ++scene::frameCounter;
-        scene::composeFrame(14, program, verticalOffset);
+        driver::drawFrame(program);
         flight.program.push_back(program);
 
         raster::FrameBuffer expected{};

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+#include "driver/program.h"
+#include "driver/program_state.h"
 #include "model/load_models.h"
 #include "raster/frame_buffer.h"
 #include "scene/compose_frame.h"
@@ -48,7 +50,7 @@ TEST(StraightforwardFrame, TheProgramsFramesAreTheSameBytes) {
     model::loadModels("C:\\TaEdQuen\\");
 
     straightforward::Scene plain;
-    int16_t verticalOffset = plain.verticalOffset;
+    driver::verticalOffset = plain.verticalOffset;
     raster::FrameBuffer program{};
     raster::FrameBuffer expected{};
     std::mt19937 random(11);
@@ -65,15 +67,10 @@ TEST(StraightforwardFrame, TheProgramsFramesAreTheSameBytes) {
             plain.state.speed = scene::flightState.speed;
         }
         std::memset(program.pixels, 0, sizeof program.pixels);
-        scene::projectScene();
-        verticalOffset = static_cast<int16_t>(scene::shipPoints.entries[0].y < 0
-                                                  ? std::max(verticalOffset - 1, 30)
-                                                  : std::min(verticalOffset + 1, 70));
-        ++scene::frameCounter;
-        scene::composeFrame(14, program, verticalOffset);
+        driver::drawFrame(program);
 
         straightforward::runFrame(plain, model::shipEdges, model::spEdges, expected);
-        ASSERT_EQ(verticalOffset, plain.verticalOffset) << "frame " << frame;
+        ASSERT_EQ(driver::verticalOffset, plain.verticalOffset) << "frame " << frame;
         ASSERT_EQ(std::memcmp(program.pixels, expected.pixels, sizeof program.pixels), 0)
             << "frame " << frame;
     }
