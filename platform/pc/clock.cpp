@@ -18,15 +18,25 @@ TimeNs steadyNs() noexcept {
 
 Clock::Clock(Kind kind) : kind_(kind), hostStartNs_(steadyNs()) {}
 
-TimeNs Clock::hostNs() const noexcept {
+TimeNs Clock::readHostNs() const noexcept {
     return (hostTime_ != nullptr ? hostTime_() : steadyNs()) - hostStartNs_;
+}
+
+TimeNs Clock::hostNs() const noexcept {
+    return readingHeld_ ? heldHostNs_ : readHostNs();
+}
+
+void Clock::holdReading() noexcept {
+    heldHostNs_ = readHostNs();
+    readingHeld_ = true;
 }
 
 void Clock::setHostTime(HostTime time) {
     // The same host time from the new source on.
-    const TimeNs elapsed = hostNs();
+    const TimeNs elapsed = readHostNs();
     hostTime_ = time;
     hostStartNs_ = (time != nullptr ? time() : steadyNs()) - elapsed;
+    heldHostNs_ = elapsed;
 }
 
 TimeNs Clock::now() const noexcept {
@@ -61,6 +71,9 @@ void Clock::sleepHost(TimeNs ns) {
     } else {
         std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
     }
+    if (readingHeld_) {
+        heldHostNs_ = readHostNs();
+    }
 }
 
 void Clock::idleUntil(TimeNs t, TimeNs maxSleepNs) {
@@ -85,6 +98,9 @@ void Clock::stop() {
 void Clock::resume() {
     if (!stopped_) {
         return;
+    }
+    if (readingHeld_) {
+        heldHostNs_ = readHostNs();  // the time stood still until now, not until the hold
     }
     offsetNs_ = frozenNs_ - hostNs();
     stopped_ = false;

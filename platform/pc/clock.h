@@ -52,9 +52,21 @@ class Clock {
     using HostTime = TimeNs (*)() noexcept;
     void setHostTime(HostTime time);
 
+    // One host reading for a stretch of work that takes no machine time of its own (a
+    // service point's look at the devices and frontends): from holdReading to
+    // releaseReading a real clock reads the host once, at the hold, and again only after a
+    // host sleep or a resume. Not a scope guard on purpose: a destructor there would make
+    // every call in the stretch one that an exception may unwind, a detour through the
+    // page's script for each; a hold that an exception leaves behind is only coarse, and
+    // the next hold's reading and release end it.
+    void holdReading() noexcept;
+    void releaseReading() noexcept { readingHeld_ = false; }
+
   private:
-    // Host time since the clock started.
+    // Host time since the clock started: the held reading while a hold lasts.
     TimeNs hostNs() const noexcept;
+    // The host's time source, read now.
+    TimeNs readHostNs() const noexcept;
 
     Kind kind_;
     TimeNs virtualNow_ = 0;
@@ -66,6 +78,8 @@ class Clock {
     HostSleep hostSleep_ = nullptr;
     HostTime hostTime_ = nullptr;
     TimeNs hostStartNs_;  // the host time source's reading at the clock's start
+    bool readingHeld_ = false;
+    TimeNs heldHostNs_ = 0;
 };
 
 }  // namespace pc

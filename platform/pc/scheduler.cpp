@@ -41,7 +41,10 @@ void Scheduler::service() {
     if (machine_.runMode() == RunMode::paused && !inHostPause_) {
         holdWhileHostPaused();
     }
-    const TimeNs t = machine_.now();
+    // The devices and the frontends see the machine at one moment, read once.
+    Clock& clock = machine_.clock();
+    clock.holdReading();
+    const TimeNs t = clock.now();
     for (TimedDevice* device : timedDevices_) {
         device->advanceTo(t);
     }
@@ -57,6 +60,7 @@ void Scheduler::service() {
             frontend->inputWaitChanged(machine_);
         }
     }
+    clock.releaseReading();
     // File and heap services run no service point inside, so delivery never interrupts
     // them; a handler runs with interrupts off.
     if (inInterrupt_) {

@@ -159,4 +159,46 @@ TEST(Clock, AnotherHostTimeSourceGoesOnFromWhereTheClockStands) {
     EXPECT_DOUBLE_EQ(clock.hostSeconds() - static_cast<double>(taken) / pc::nsPerSecond, 1.010);
 }
 
+// Within a hold the host is read once, at its start: time stands there (fast-forward's jumps
+// still move it), a host sleep or a resume reads it again, and the release lets it run on.
+int hostReads = 0;
+pc::TimeNs countedHostTime() noexcept {
+    ++hostReads;
+    return hostTimeNs;
+}
+
+TEST(Clock, AHeldReadingReadsTheHostOnceUntilASleepOrAResume) {
+    pc::Clock clock(pc::Clock::Kind::real);
+    hostTimeNs = 9'000 * pc::nsPerSecond;
+    clock.setHostTime(&countedHostTime);
+    const pc::TimeNs start = clock.now();
+    clock.holdReading();
+    hostReads = 0;
+    hostTimeNs += 5 * pc::nsPerMs;
+    EXPECT_EQ(clock.now(), start);
+    EXPECT_EQ(clock.now(), start);
+    EXPECT_EQ(hostReads, 0);
+    clock.setFast(true);
+    clock.passUntil(start + pc::nsPerSecond, 2 * pc::nsPerMs);
+    EXPECT_EQ(clock.now(), start + pc::nsPerSecond);
+    clock.setFast(false);
+    // A sleep reads the host again: a wait in a hold still ends.
+    clock.sleepHost(0);
+    EXPECT_EQ(clock.now(), start + pc::nsPerSecond + 5 * pc::nsPerMs);
+    clock.stop();
+    hostTimeNs += 20 * pc::nsPerMs;
+    clock.resume();
+    // Stopped from the reading to the resume: none of that time counts.
+    const pc::TimeNs resumed = clock.now();
+    EXPECT_EQ(resumed, start + pc::nsPerSecond + 5 * pc::nsPerMs);
+    hostTimeNs += pc::nsPerMs;
+    EXPECT_EQ(clock.now(), resumed);
+    clock.releaseReading();
+    EXPECT_EQ(clock.now(), resumed + pc::nsPerMs);
+    // A new hold reads the host afresh.
+    clock.holdReading();
+    hostTimeNs += pc::nsPerMs;
+    EXPECT_EQ(clock.now(), resumed + pc::nsPerMs);
+    clock.releaseReading();
+}
 }  // namespace

@@ -193,7 +193,8 @@ void WebPage::service(pc::Machine& machine) {
     presentIfDue(machine);
     holdIfFlightEnds(machine, When::Kind::time, 0);
     if (page_clock_ms() - lastYieldMs >= maxBusyMs) {
-        yieldToBrowser(0);
+        // Through the clock, which reads the host again after the browser's turn.
+        machine.clock().sleepHost(0);
         takeInput(machine);
     }
 }
