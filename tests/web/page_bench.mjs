@@ -1,12 +1,13 @@
 // The page's speed beside the native program's, measured side by side in turns:
 //   node page_bench.mjs NATIVE_BINARY PAGE_FOLDER [ROUNDS] [--before EARLIER_PAGE_FOLDER]
 // Each round runs the frame loop at no speed limit natively (headless) and in the page
-// (?speed=max, headless chromium), each for the same number of frames, and takes the
-// frame loop's frames per second of host time from each one's --stats line; then the
-// page's CPU (all of chromium's processes) over ten seconds of the scene at the default
-// speed. Prints each round and the medians, with the ratio page / native. With --before,
-// each round also runs an earlier build of the page the same way, right after this one,
-// so that both meet the shared machine's load alike.
+// (?speed=max, headless chromium), each for the same number of frames, natively right
+// before and right after each page, and takes the frame loop's frames per second of host
+// time from each one's --stats line (the page's ratio is to the mean of the native runs
+// around it); then the page's CPU (all of chromium's processes) over ten seconds of the
+// scene at the default speed. Prints each round and the medians, with the ratio page /
+// native. With --before, each round also runs an earlier build of the page the same way,
+// right after this one, so that both meet the shared machine's load alike.
 import { spawnSync } from "node:child_process";
 
 import { chromium } from "playwright-core";
@@ -111,18 +112,27 @@ for (const build of builds) {
 const describe = (name, fps, ratio, cpu) =>
   `${name} ${fps.toFixed(0)} frames/s, ${name} / native ${ratio.toFixed(2)}, ${name}'s CPU in ` +
   `the scene at 70 frames/s ${(cpu * 100).toFixed(1)}% of a core`;
+// The shared machine's speed drifts, even within a round: each page's figure is set against
+// native runs right before and right after it (their mean).
 for (let round = 1; round <= rounds; round++) {
-  const native = nativeFramesPerSecond();
+  const nativeRuns = [nativeFramesPerSecond()];
+  const pageRuns = [];
+  for (const build of builds) {
+    pageRuns.push(await pageFramesPerSecond(build));
+    nativeRuns.push(nativeFramesPerSecond());
+  }
+  const native = nativeRuns.reduce((sum, fps) => sum + fps, 0) / nativeRuns.length;
   results.native.push(native);
   const parts = [`native ${native.toFixed(0)} frames/s`];
-  for (const build of builds) {
-    const fps = await pageFramesPerSecond(build);
+  for (const [n, build] of builds.entries()) {
+    const fps = pageRuns[n];
+    const nativeAround = (nativeRuns[n] + nativeRuns[n + 1]) / 2;
     const cpu = await pageCpuShare(build);
     const r = results[build.name];
     r.fps.push(fps);
-    r.ratio.push(fps / native);
+    r.ratio.push(fps / nativeAround);
     r.cpu.push(cpu);
-    parts.push(describe(build.name, fps, fps / native, cpu));
+    parts.push(describe(build.name, fps, fps / nativeAround, cpu));
   }
   console.log(`round ${round}: ${parts.join("; ")}`);
 }
