@@ -1,7 +1,6 @@
 #include "scene/fan_geometry.h"
 
 #include <array>
-#include <climits>
 #include <cmath>
 
 namespace scene {
@@ -16,7 +15,6 @@ double fanRadians(int32_t frameCounter, int line) {
 // Each line's step from the start angle as the four products the ends need: the sine and
 // cosine of the step times the horizontal radius, and times the vertical one (30 / 1.15).
 struct Steps {
-    std::array<double, fanLineCount> radians{};  // the step itself, as the formula has it
     std::array<double, fanLineCount> cosX{};
     std::array<double, fanLineCount> sinX{};
     std::array<double, fanLineCount> cosY{};
@@ -25,7 +23,6 @@ struct Steps {
         for (int i = 0; i < fanLineCount; ++i) {
             const auto n = static_cast<std::size_t>(i);
             const double step = static_cast<double>(i) / fanLinesPerRadian;
-            radians[n] = step;
             cosX[n] = std::cos(step) * fanRadius;
             sinX[n] = std::sin(step) * fanRadius;
             cosY[n] = std::cos(step) * (fanRadius / fanAspect);
@@ -55,25 +52,6 @@ Mask truncateSurely(Lanes values, double margin, Truncated& whole) {
     return (distance <= margin) | (distance >= 1.0 - margin);
 }
 
-// The frame before's lines, by the angle each was drawn at. A frame turns the fan by 1/15
-// radian, ten lines' steps, so line i of a frame lies where line i + 10 of the frame before
-// did; where the two angles come out as the same double, so do the ends, and they are taken
-// over instead of worked out again.
-constexpr int linesTurnedPerFrame = 10;
-static_assert(fanLinesPerRadian == linesTurnedPerFrame * fanFramesPerRadian);
-
-struct LastFrame {
-    bool valid = false;
-    int32_t frameCounter = 0;
-    std::array<double, fanLineCount> radians{};
-    std::array<FanEnd, fanLineCount> ends{};
-};
-
-LastFrame& lastFrame() {
-    static LastFrame last;
-    return last;
-}
-
 }  // namespace
 
 FanEnd fanEndByFormula(int32_t frameCounter, int line) {
@@ -87,34 +65,9 @@ FanEnd fanEndByFormula(int32_t frameCounter, int line) {
 // the formula's values of the rounded angle only by the angle's rounding and a few units in
 // the last place (of the library's functions, the table's products and the sums); a line
 // whose value comes within that margin of an integer takes the formula itself, so every end
-// is the formula's. Lines whose angle the frame before drew are taken from it.
+// is the formula's.
 void fanEnds(int32_t frameCounter, FanEnd (&ends)[fanLineCount]) {
     const double start = static_cast<double>(frameCounter) / fanFramesPerRadian;
-    const Steps& table = steps();
-    LastFrame& last = lastFrame();
-    const bool follows =
-        last.valid && frameCounter != INT32_MIN && frameCounter - 1 == last.frameCounter;
-    // The lines to work out, gathered while the others are taken over. Each line reads the
-    // frame before's entry ten further on before its own entry is overwritten.
-    std::array<int16_t, fanLineCount> fresh;
-    int freshCount = 0;
-    for (int i = 0; i < fanLineCount; ++i) {
-        const auto n = static_cast<std::size_t>(i);
-        const double radians = start + table.radians[n];
-        const auto before = n + linesTurnedPerFrame;
-        if (follows && before < last.radians.size() && last.radians[before] == radians) {
-            ends[i] = last.ends[before];
-            last.ends[n] = ends[i];
-        } else {
-            fresh[static_cast<std::size_t>(freshCount++)] = static_cast<int16_t>(i);
-        }
-        last.radians[n] = radians;
-    }
-    last.valid = true;
-    last.frameCounter = frameCounter;
-    if (freshCount == 0) {
-        return;
-    }
     const double startCos = std::cos(start);
     const double startSin = std::sin(start);
     const double largestRadians =
@@ -123,29 +76,27 @@ void fanEnds(int32_t frameCounter, FanEnd (&ends)[fanLineCount]) {
     // of the functions, products and sums, with room to spare; times the radius.
     const double margin =
         fanRadius * (largestRadians * std::ldexp(1.0, -51) + std::ldexp(1.0, -40));
+    const Steps& table = steps();
     const auto end = [&](int i, int16_t dx, int16_t dy, bool sure) {
         ends[i] = sure ? FanEnd{dx, dy} : fanEndByFormula(frameCounter, i);
-        last.ends[static_cast<std::size_t>(i)] = ends[i];
     };
-    int k = 0;
-    for (; k + 1 < freshCount; k += 2) {
-        const int i = fresh[static_cast<std::size_t>(k)];
-        const int j = fresh[static_cast<std::size_t>(k + 1)];
+    int i = 0;
+    for (; i + 1 < fanLineCount; i += 2) {
         const auto n = static_cast<std::size_t>(i);
-        const auto m = static_cast<std::size_t>(j);
-        const Lanes cosX = {table.cosX[n], table.cosX[m]};
-        const Lanes sinX = {table.sinX[n], table.sinX[m]};
-        const Lanes cosY = {table.cosY[n], table.cosY[m]};
-        const Lanes sinY = {table.sinY[n], table.sinY[m]};
+        const Lanes cosX = {table.cosX[n], table.cosX[n + 1]};
+        const Lanes sinX = {table.sinX[n], table.sinX[n + 1]};
+        const Lanes cosY = {table.cosY[n], table.cosY[n + 1]};
+        const Lanes sinY = {table.sinY[n], table.sinY[n + 1]};
         Truncated dx;
         Truncated dy;
         const Mask unsure = truncateSurely(startCos * cosX - startSin * sinX, margin, dx) |
                             truncateSurely(startSin * cosY + startCos * sinY, margin, dy);
-        end(i, static_cast<int16_t>(dx[0]), static_cast<int16_t>(dy[0]), unsure[0] == 0);
-        end(j, static_cast<int16_t>(dx[1]), static_cast<int16_t>(dy[1]), unsure[1] == 0);
+        for (int lane = 0; lane < 2; ++lane) {
+            end(i + lane, static_cast<int16_t>(dx[lane]), static_cast<int16_t>(dy[lane]),
+                unsure[lane] == 0);
+        }
     }
-    if (k < freshCount) {
-        const int i = fresh[static_cast<std::size_t>(k)];
+    for (; i < fanLineCount; ++i) {
         const auto n = static_cast<std::size_t>(i);
         const Lanes x = {startCos * table.cosX[n] - startSin * table.sinX[n],
                          startSin * table.cosY[n] + startCos * table.sinY[n]};

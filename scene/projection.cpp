@@ -46,10 +46,12 @@ Mask withinInt32(Lanes v) {
     return std::bit_cast<Lanes>(magnitudeBits) < beyondInt32;
 }
 
-// A screen point's six bytes in the low 48 bits of a word (the machine's byte order is
-// little-endian): the projected points are written and read whole, so copying them to the
-// entries never waits on the separate stores of their fields.
+// A screen point's six bytes in the low 48 bits of a word, and two points' twelve in the
+// low 96 bits of a pair (the machine's byte order is little-endian): the projected points
+// are written and read whole, so copying them to the entries never waits on the separate
+// stores of their fields.
 using PointBytes = uint64_t;
+using PairBytes = uint64_t __attribute__((vector_size(16)));
 static_assert(sizeof(ScreenPoint) == 6);
 static_assert(std::endian::native == std::endian::little);
 
@@ -99,16 +101,24 @@ void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& in
         projectedPoints[k] = bytesOf(projected(m, edges.entries[index.pointEntries[k]]));
     }
     points.entries[0] = projected(m, edges.entries[0]);
-    // The entries from 1 on, each by one eight-byte store: its six bytes, then two that fall
-    // on the next entry, which that entry's own store writes again. The last takes six.
-    auto* const bytes = reinterpret_cast<unsigned char*>(&points.entries[0]);
-    constexpr int last = PointList::entryCount - 1;
-    for (int entry = 1; entry < last; ++entry) {
-        const PointBytes point = projectedPoints[index.entryPoints[entry]];
-        std::memcpy(bytes + sizeof(ScreenPoint) * entry, &point, sizeof point);
+    // The entries from 1 on in pairs, an edge's two ends, by one sixteen-byte store each: the
+    // pair's twelve bytes, then four that fall on the next pair, which its own store writes
+    // again. The last pair takes twelve.
+    auto* const pairs = reinterpret_cast<unsigned char*>(&points.entries[1]);
+    const int16_t* const pointOf = &index.entryPoints[1];
+    constexpr int pairCount = (PointList::entryCount - 1) / 2;
+    constexpr std::size_t pairSize = 2 * sizeof(ScreenPoint);
+    const auto pairBytes = [&](int pair) {
+        const PointBytes first = projectedPoints[pointOf[2 * pair]];
+        const PointBytes second = projectedPoints[pointOf[2 * pair + 1]];
+        return PairBytes{first | (second << 48), second >> 16};
+    };
+    for (int pair = 0; pair + 1 < pairCount; ++pair) {
+        const PairBytes bytes = pairBytes(pair);
+        std::memcpy(pairs + pairSize * pair, &bytes, sizeof bytes);
     }
-    const PointBytes point = projectedPoints[index.entryPoints[last]];
-    std::memcpy(bytes + sizeof(ScreenPoint) * last, &point, sizeof(ScreenPoint));
+    const PairBytes last = pairBytes(pairCount - 1);
+    std::memcpy(pairs + pairSize * (pairCount - 1), &last, pairSize);
 }
 
 }  // namespace
