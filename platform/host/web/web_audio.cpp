@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "platform/host/web/page_clock.h"
+
 namespace host {
 
 namespace {
@@ -43,7 +45,7 @@ void WebAudio::send() {
                            static_cast<double>(pc::nsPerSecond) / static_cast<double>(periodNs_));
         pending_.clear();
     }
-    lastSendMs_ = emscripten_get_now();
+    lastSendMs_ = page_clock_ms();
 }
 
 void WebAudio::service(pc::Machine& machine) {
@@ -52,7 +54,7 @@ void WebAudio::service(pc::Machine& machine) {
         return;
     }
     servicesSinceClockRead_ = 0;
-    const double now = emscripten_get_now();
+    const double now = page_clock_ms();
     if (now - lastSendMs_ < sendIntervalMs) {
         return;
     }

@@ -10,13 +10,8 @@
 #include <string>
 
 #include "platform/host/web/dom_keys.h"
+#include "platform/host/web/page_clock.h"
 #include "platform/host/window_title.h"
-
-// The browser's clock, emscripten_get_now, declared as what it is, a call that throws
-// nothing: a call that may throw goes out through the script and back (invoke_*) wherever
-// an exception would have something to undo.
-extern "C" __attribute__((import_module("env"), import_name("emscripten_get_now"), nothrow)) double
-page_clock_ms(void);
 
 namespace host {
 
@@ -141,7 +136,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 
 WebPage::WebPage() {
     emscripten_set_keydown_callback(canvasTarget, nullptr, EM_TRUE, &onKeyDown);
-    lastYieldMs = emscripten_get_now();
+    lastYieldMs = page_clock_ms();
 }
 
 WebPage::~WebPage() {
@@ -299,7 +294,7 @@ void WebPage::presentIfDue(pc::Machine& machine) {
     if (machine.display().pictureNumber() == shownPicture_) {
         return;
     }
-    if (emscripten_get_now() - lastPresentMs_ < presentIntervalMs) {
+    if (page_clock_ms() - lastPresentMs_ < presentIntervalMs) {
         return;
     }
     present(machine);
@@ -327,7 +322,7 @@ void WebPage::present(pc::Machine& machine) {
                  static_cast<double>(display.retraceStartNs()) / pc::nsPerMs);
     shownPicture_ = display.pictureNumber();
     shownFrame_ = frame >= 0 ? std::optional<uint64_t>(machine.displayedFrames()) : std::nullopt;
-    lastPresentMs_ = emscripten_get_now();
+    lastPresentMs_ = page_clock_ms();
 }
 
 }  // namespace host
