@@ -1,6 +1,7 @@
 #include "platform/host/pad_keys.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace host {
 
@@ -194,6 +195,19 @@ ControlSet ControlKeys::held() const {
     return all;
 }
 
+// A control held by two sources is pressed when the first takes it and let go when the last
+// does. Changes at one moment go releases first: a thumb rocking from Left to Right.
+void ControlKeys::queueChanges(ControlSet before, ControlSet after) {
+    for (const auto& [kind, changed] : {std::pair{Event::Kind::release, before & ~after},
+                                        std::pair{Event::Kind::press, after & ~before}}) {
+        for (std::size_t i = 0; i < controlCount; ++i) {
+            if (changed[i]) {
+                events_.push_back({kind, static_cast<Control>(i), {}});
+            }
+        }
+    }
+}
+
 void ControlKeys::hold(int source, ControlSet held) {
     const ControlSet before = this->held();
     auto at = std::find_if(sources_.begin(), sources_.end(),
@@ -203,11 +217,17 @@ void ControlKeys::hold(int source, ControlSet held) {
     } else {
         at->second = held;
     }
-    pressed_ |= this->held() & ~before;
+    queueChanges(before, this->held());
 }
 
 void ControlKeys::drop(int source) {
+    const ControlSet before = held();
     std::erase_if(sources_, [source](const auto& entry) { return entry.first == source; });
+    queueChanges(before, held());
+}
+
+void ControlKeys::typeKey(pc::KeyStroke key) {
+    events_.push_back({Event::Kind::key, Control::count, key});
 }
 
 void ControlKeys::type(pc::Machine& machine, Control control) {
@@ -219,41 +239,55 @@ void ControlKeys::type(pc::Machine& machine, Control control) {
     }
 }
 
-ControlSet ControlKeys::service(pc::Machine& machine) {
+std::vector<Control> ControlKeys::service(pc::Machine& machine) {
     const pc::TimeNs now = machine.now();
-    if (pressed_.none() && now < nextDueNs_) {
+    if (events_.empty() && now < nextDueNs_) {
         return {};
     }
-    const ControlSet heldNow = held();
-    ControlSet hostPressed;
+    std::vector<Control> hostPressed;
+    for (const Event& event : std::exchange(events_, {})) {
+        const auto i = static_cast<std::size_t>(event.control);
+        switch (event.kind) {
+            case Event::Kind::key:
+                machine.typeKey(event.key);
+                if (typed) {
+                    typed(std::nullopt, event.key.keyWord);
+                }
+                break;
+            case Event::Kind::press:
+                down_.set(i);
+                if (controls[i].keyCount == 0 && controls[i].keyCountAtYesNo == 0) {
+                    hostPressed.push_back(event.control);
+                } else {
+                    type(machine, event.control);
+                    nextRepeatNs_[i] = now + typematicDelayNs;
+                }
+                break;
+            case Event::Kind::release:
+                down_.reset(i);
+                break;
+        }
+    }
     nextDueNs_ = pc::never;
     for (std::size_t i = 0; i < controlCount; ++i) {
-        const ControlInfo& info = controls[i];
-        if (pressed_[i]) {
-            if (info.keyCount == 0 && info.keyCountAtYesNo == 0) {
-                hostPressed.set(i);
-                continue;
-            }
-            type(machine, info.control);
-            nextRepeatNs_[i] = now + typematicDelayNs;
-        } else if (heldNow[i] && info.repeats && now >= nextRepeatNs_[i]) {
-            type(machine, info.control);
+        if (!down_[i] || !controls[i].repeats) {
+            continue;
+        }
+        if (now >= nextRepeatNs_[i]) {
+            type(machine, controls[i].control);
             nextRepeatNs_[i] += typematicPeriodNs;
             // A late service (a stalled host) repeats once, not in a burst.
             if (nextRepeatNs_[i] <= now) {
                 nextRepeatNs_[i] = now + typematicPeriodNs;
             }
         }
-        if (heldNow[i] && info.repeats) {
-            nextDueNs_ = std::min(nextDueNs_, nextRepeatNs_[i]);
-        }
+        nextDueNs_ = std::min(nextDueNs_, nextRepeatNs_[i]);
     }
-    pressed_.reset();
     return hostPressed;
 }
 
 pc::TimeNs ControlKeys::nextEventTime() const {
-    return pressed_.any() ? 0 : nextDueNs_;
+    return events_.empty() ? nextDueNs_ : 0;
 }
 
 }  // namespace host

@@ -136,30 +136,43 @@ ControlSet padControls(const PadState& state);
 // what they do, in the table's order.
 std::vector<std::pair<std::string, std::string>> padHelpRows();
 
-// The controls held by every source (the touch screen, each gamepad) into the machine's
-// keys, with the typematic repeat. hold() may come at any time (a browser's event); the
-// keys are typed at service().
+// Every source's input as one stream in the order it came: what the touch screen and each
+// gamepad hold, and the keyboard's keys, into the machine's keys, with the typematic repeat
+// of the controls. hold(), drop() and typeKey() may come at any time (a browser's event);
+// service() applies them in their order, so whatever was pressed first is typed first, also
+// within one service interval.
 class ControlKeys {
   public:
     // What a source holds now. A control pressed and let go again before the next
-    // service() still types its keys once.
+    // service() still types its keys once; pressed twice, twice.
     void hold(int source, ControlSet held);
     // A source gone (a gamepad unplugged): what it held is let go.
     void drop(int source);
-    // Types the keys of the controls pressed since the last call and the repeats due by the
-    // machine's time; gives the emulator's controls pressed since then.
-    ControlSet service(pc::Machine& machine);
+    // A key of the keyboard, in its turn among the controls' presses.
+    void typeKey(pc::KeyStroke key);
+    // Types the keys of what came since the last call, in its order, then the repeats due by
+    // the machine's time; gives the emulator's controls pressed since then, in their order.
+    std::vector<Control> service(pc::Machine& machine);
     // The machine time of the next repeat, or never.
     pc::TimeNs nextEventTime() const;
+    // What the sources hold now; and what the machine holds (as of the last service()).
     ControlSet held() const;
-    // Told of every key a control types (the page lists them for its tests).
-    std::function<void(Control, uint16_t keyWord)> typed;
+    ControlSet down() const { return down_; }
+    // Told of every key typed: a control's, or the keyboard's (no control).
+    std::function<void(std::optional<Control>, uint16_t keyWord)> typed;
 
   private:
+    struct Event {
+        enum class Kind : uint8_t { press, release, key } kind;
+        Control control;
+        pc::KeyStroke key;
+    };
+    void queueChanges(ControlSet before, ControlSet after);
     void type(pc::Machine& machine, Control control);
 
     std::vector<std::pair<int, ControlSet>> sources_;
-    ControlSet pressed_;  // since the last service()
+    std::vector<Event> events_;  // since the last service()
+    ControlSet down_;
     std::array<pc::TimeNs, controlCount> nextRepeatNs_{};
     pc::TimeNs nextDueNs_ = pc::never;
 };

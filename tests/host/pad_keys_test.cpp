@@ -36,14 +36,18 @@ struct Rig {
     testing_support::TestMachine t;
     ControlKeys keys;
     std::vector<Typed> typed;
-    ControlSet hostPressed;
+    std::vector<Control> hostPressed;
 
     Rig() {
-        keys.typed = [this](Control, uint16_t word) { typed.push_back({t.machine.now(), word}); };
+        keys.typed = [this](std::optional<Control>, uint16_t word) {
+            typed.push_back({t.machine.now(), word});
+        };
     }
     void runUntilMs(int64_t untilMs) {
         while (t.machine.now() < untilMs * pc::nsPerMs) {
-            hostPressed |= keys.service(t.machine);
+            for (const Control control : keys.service(t.machine)) {
+                hostPressed.push_back(control);
+            }
             t.machine.keyboard().clear();
             t.machine.clock().passUntil(t.machine.now() + pc::nsPerMs, pc::never);
         }
@@ -95,6 +99,93 @@ TEST(ControlKeys, ATapBetweenTwoServicesTypesOnceAndRepeatsNothing) {
     EXPECT_EQ(rig.keys.nextEventTime(), pc::never);
 }
 
+TEST(ControlKeys, EverySourceIsTypedInTheOrderItCameWithinOneServiceInterval) {
+    constexpr uint16_t x = 0x2D78;
+    constexpr uint16_t z = 0x2C7A;
+    constexpr uint16_t a = 0x1E61;
+    constexpr uint16_t up = 0x4800;
+    struct Case {
+        const char* what;
+        std::function<void(ControlKeys&)> input;
+        std::vector<uint16_t> words;
+        ControlSet downAfter;
+    };
+    const Case cases[] = {
+        {"X then Z from two sources, against the table's order",
+         [](ControlKeys& k) {
+             k.hold(1, only({Control::x}));
+             k.hold(2, only({Control::z}));
+         },
+         {x, z},
+         only({Control::x, Control::z})},
+        {"a tap of X, then Z from the same source",
+         [](ControlKeys& k) {
+             k.hold(0, only({Control::x}));
+             k.hold(0, {});
+             k.hold(0, only({Control::z}));
+             k.hold(0, {});
+         },
+         {x, z},
+         {}},
+        {"a control, then a keyboard key",
+         [](ControlKeys& k) {
+             k.hold(0, only({Control::z}));
+             k.typeKey(pc::KeyStroke::word(a));
+         },
+         {z, a},
+         only({Control::z})},
+        {"a keyboard key, then a control",
+         [](ControlKeys& k) {
+             k.typeKey(pc::KeyStroke::word(a));
+             k.hold(0, only({Control::x}));
+         },
+         {a, x},
+         only({Control::x})},
+        {"pressed, let go and pressed again: twice, and still held",
+         [](ControlKeys& k) {
+             k.hold(0, only({Control::up}));
+             k.hold(0, {});
+             k.hold(0, only({Control::up}));
+         },
+         {up, up},
+         only({Control::up})},
+        {"a second source on a held control, and one of two letting go: no press",
+         [](ControlKeys& k) {
+             k.hold(0, only({Control::up}));
+             k.hold(1, only({Control::up}));
+             k.hold(0, {});
+         },
+         {up},
+         only({Control::up})},
+        {"a pad unplugged lets go of what it held",
+         [](ControlKeys& k) {
+             k.hold(4, only({Control::up, Control::z}));
+             k.drop(4);
+         },
+         {up, z},
+         {}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        c.input(rig.keys);
+        EXPECT_TRUE(rig.keys.service(rig.t.machine).empty()) << c.what;
+        std::vector<uint16_t> words;
+        while (auto word = rig.t.machine.keyboard().take()) {
+            words.push_back(*word);
+        }
+        EXPECT_EQ(words, c.words) << c.what;
+        EXPECT_EQ(rig.keys.down(), c.downAfter) << c.what;
+    }
+    // The emulator's controls come back in their order too, each press once.
+    Rig rig;
+    rig.keys.hold(0, only({Control::pause}));
+    rig.keys.hold(0, {});
+    rig.keys.hold(1, only({Control::fastForward}));
+    rig.keys.hold(0, only({Control::pause}));
+    EXPECT_EQ(rig.keys.service(rig.t.machine),
+              (std::vector<Control>{Control::pause, Control::fastForward, Control::pause}));
+}
+
 TEST(ControlKeys, WhatAPressTypesDependsOnWhatTheProgramWaitsFor) {
     struct Case {
         Control control;
@@ -131,9 +222,9 @@ TEST(ControlKeys, WhatAPressTypesDependsOnWhatTheProgramWaitsFor) {
     // The emulator's controls type nothing and come back to the frontend, once a press.
     Rig rig;
     rig.keys.hold(3, only({Control::pause, Control::up}));
-    EXPECT_EQ(rig.keys.service(rig.t.machine), only({Control::pause}));
+    EXPECT_EQ(rig.keys.service(rig.t.machine), std::vector<Control>{Control::pause});
     rig.runUntilMs(1000);
-    EXPECT_TRUE(rig.hostPressed.none());
+    EXPECT_TRUE(rig.hostPressed.empty());
 }
 
 TEST(PadControls, ButtonsFromHalfWayDownAndSticksPastTheirDeadZone) {

@@ -77,7 +77,7 @@ void setAxis(PadState& state, uint8_t sdlAxis, int16_t value) {
 
 }  // namespace
 
-SdlGamepads::SdlGamepads() {
+SdlGamepads::SdlGamepads(ControlKeys& keys) : keys_(keys) {
     // The pads present now come as device events at the next pump, as later ones do.
     initialised_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!initialised_) {

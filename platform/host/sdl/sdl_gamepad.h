@@ -1,7 +1,8 @@
 // Gamepads in the window through SDL's game controller API: SDL's mapping database (its own
 // built in, plus SDL_GAMECONTROLLERCONFIG or the file SDL_GAMECONTROLLERCONFIG_FILE names),
 // each pad opened when it is plugged in (also those present at the start) and closed when
-// it goes; their buttons and sticks become the demo's keys by the table of pad_keys.h. A
+// it goes; their buttons and sticks become the demo's keys by the table of pad_keys.h, held
+// in the window's ordered input (ControlKeys) in their turn among its other events. A
 // joystick without a mapping is named once on stderr. As SDL does by default, a pad acts
 // only while the window has the keyboard focus.
 #pragma once
@@ -16,7 +17,7 @@ namespace host {
 
 class SdlGamepads {
   public:
-    SdlGamepads();
+    explicit SdlGamepads(ControlKeys& keys);
     ~SdlGamepads();
     SdlGamepads(const SdlGamepads&) = delete;
     SdlGamepads& operator=(const SdlGamepads&) = delete;
@@ -25,8 +26,6 @@ class SdlGamepads {
     bool handle(const SDL_Event& event);
     // Whether the event is a press of a pad's button (which ends the wait at the end).
     static bool isButtonPress(const SDL_Event& event);
-    // Types what the pads hold; gives the emulator's controls pressed (pause, fast-forward).
-    ControlSet service(pc::Machine& machine) { return keys_.service(machine); }
 
   private:
     struct Pad {
@@ -40,7 +39,7 @@ class SdlGamepads {
 
     bool initialised_ = false;
     std::vector<Pad> pads_;
-    ControlKeys keys_;
+    ControlKeys& keys_;
 };
 
 }  // namespace host

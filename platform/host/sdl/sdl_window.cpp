@@ -130,7 +130,9 @@ struct SdlWindow::Impl {
     NumberedScreenshots screenshots;
     bool screenshotFailed = false;
     std::optional<WindowTitleState> shownTitle;
-    SdlGamepads gamepads;
+    // The keyboard's keys and the pads' controls, in the order they came.
+    ControlKeys input;
+    SdlGamepads gamepads{input};
 
     ~Impl() {
         if (texture)
@@ -159,7 +161,7 @@ struct SdlWindow::Impl {
                 if (event.key.keysym.scancode == SDL_SCANCODE_PAUSE) {
                     // The PC's Pause key (Ctrl+Pause is Break, not a pause).
                     if (event.key.repeat == 0 && (event.key.keysym.mod & KMOD_CTRL) == 0) {
-                        machine.typeKey(pc::KeyStroke::pauseKey());
+                        input.typeKey(pc::KeyStroke::pauseKey());
                     }
                     continue;
                 }
@@ -171,7 +173,7 @@ struct SdlWindow::Impl {
                 const pc::KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
                                                  (mod & KMOD_ALT) != 0, (mod & KMOD_NUM) != 0};
                 if (auto word = pc::biosKeyWord(*key, modifiers)) {
-                    machine.typeKey(pc::KeyStroke::word(*word));
+                    input.typeKey(pc::KeyStroke::word(*word));
                 }
             } else if (gamepads.handle(event)) {
                 continue;
@@ -179,12 +181,8 @@ struct SdlWindow::Impl {
                 redrawNeeded = true;
             }
         }
-        const ControlSet hostControls = gamepads.service(machine);
-        if (hostControls[static_cast<std::size_t>(Control::pause)]) {
-            hostAction(machine, HostKey::pause);
-        }
-        if (hostControls[static_cast<std::size_t>(Control::fastForward)]) {
-            hostAction(machine, HostKey::fastForward);
+        for (const Control control : input.service(machine)) {
+            hostAction(machine, control == Control::pause ? HostKey::pause : HostKey::fastForward);
         }
     }
 

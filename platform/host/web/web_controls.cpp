@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/host/pad_keys.h"
@@ -21,6 +22,13 @@ ControlSet touchHeld;
 EM_JS(void, page_control_typed, (const char* control, int keyWord), {
     if (Module.page.controlTyped) {
         Module.page.controlTyped(UTF8ToString(control), keyWord);
+    }
+});
+
+// The names of the controls the machine holds, comma-separated.
+EM_JS(void, page_controls_down, (const char* names), {
+    if (Module.page.controlsDown) {
+        Module.page.controlsDown(UTF8ToString(names));
     }
 });
 
@@ -97,9 +105,11 @@ WebControls::WebControls() {
     // A run started again begins with nothing held.
     keys = ControlKeys{};
     touchHeld.reset();
-    keys.typed = [](Control control, uint16_t word) {
-        page_control_typed(std::string(controlInfo(control).name).c_str(), word);
+    keys.typed = [](std::optional<Control> control, uint16_t word) {
+        const std::string name(control ? controlInfo(*control).name : "keyboard");
+        page_control_typed(name.c_str(), word);
     };
+    page_controls_down("");
 }
 
 WebControls::~WebControls() {
@@ -107,13 +117,24 @@ WebControls::~WebControls() {
 }
 
 void WebControls::service(pc::Machine& machine) {
-    const ControlSet host = keys.service(machine);
-    if (host[static_cast<std::size_t>(Control::pause)]) {
-        applyRunControl(machine, RunControl::pause);
+    for (const Control control : keys.service(machine)) {
+        applyRunControl(machine,
+                        control == Control::pause ? RunControl::pause : RunControl::fastForward);
     }
-    if (host[static_cast<std::size_t>(Control::fastForward)]) {
-        applyRunControl(machine, RunControl::fastForward);
+    if (keys.down() != toldDown_) {
+        toldDown_ = keys.down();
+        std::string names;
+        for (const ControlInfo& info : controlTable()) {
+            if (toldDown_[static_cast<std::size_t>(info.control)]) {
+                names += (names.empty() ? "" : ",") + std::string(info.name);
+            }
+        }
+        page_controls_down(names.c_str());
     }
+}
+
+void WebControls::typeKey(pc::KeyStroke key) {
+    keys.typeKey(key);
 }
 
 pc::TimeNs WebControls::nextEventTime(const pc::Machine&) const {

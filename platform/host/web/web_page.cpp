@@ -29,9 +29,8 @@ constexpr int servicesPerClockRead = 8;
 double lastYieldMs = 0;
 std::optional<When> nextFlightEnd;
 WebPage* runningPage = nullptr;
-// Keys typed into the canvas, and the emulator's controls used, since the machine last took
-// them.
-std::vector<pc::KeyStroke> typedKeys;
+// The emulator's controls used since the machine last took them (the keys typed into the
+// canvas go into the page's ordered input, web_controls.h).
 std::vector<RunControl> usedControls;
 
 // The pause itself lives in the page's script: a timer for a real sleep, a message
@@ -114,7 +113,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     if (std::strcmp(event->code, "Pause") == 0) {
         // The PC's Pause key (Ctrl+Pause is Break, not a pause).
         if (event->repeat == 0 && event->ctrlKey == 0) {
-            typedKeys.push_back(pc::KeyStroke::pauseKey());
+            WebControls::typeKey(pc::KeyStroke::pauseKey());
         }
         return EM_TRUE;
     }
@@ -125,7 +124,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     const pc::KeyModifiers modifiers{event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0,
                                      numLockFrom(*event)};
     if (auto word = pc::biosKeyWord(*key, modifiers)) {
-        typedKeys.push_back(pc::KeyStroke::word(*word));
+        WebControls::typeKey(pc::KeyStroke::word(*word));
     }
     return keptFromBrowser(*key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0)
                ? EM_TRUE
@@ -155,10 +154,7 @@ void WebPage::queueControl(RunControl control) {
 }
 
 void WebPage::takeInput(pc::Machine& machine) {
-    for (const pc::KeyStroke key : typedKeys) {
-        machine.typeKey(key);
-    }
-    typedKeys.clear();
+    controls_.service(machine);
     // A control may pause the machine, which holds in its next service point: taken first.
     const std::vector<RunControl> controls = std::move(usedControls);
     usedControls.clear();
@@ -179,8 +175,6 @@ void WebPage::showHeldPicture(pc::Machine& machine) {
 
 void WebPage::service(pc::Machine& machine) {
     takeInput(machine);
-    controls_.service(machine);
-    showHeldPicture(machine);
     if (++servicesSinceClockRead_ < servicesPerClockRead) {
         return;
     }

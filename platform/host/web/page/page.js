@@ -27,6 +27,7 @@ const state = {
   runMode: "normal",  // normal, paused, fastForward
   framesPerSecond: 70,  // the machine's speed; 0: no limit
   wait: "none",  // what the demo waits for: none, key, line, yesNo, hold
+  waitsBegun: 0,  // the waits for the user begun so far (each title screen's key wait is one)
   focused: false,  // whether the picture has the keyboard
   notes: [],     // the host's notes on the run (a file the demo will read wrongly ...)
   offline: null,  // the page's files kept for visits without the network: "kept", "not kept"
@@ -301,6 +302,7 @@ for (const [id, name] of [["pause", "pause"], ["fast", "fastForward"], ["slower"
 function runState({ mode, framesPerSecond, wait, text }) {
   state.runMode = mode;
   state.framesPerSecond = framesPerSecond;
+  if (wait !== state.wait && wait !== "none") state.waitsBegun++;
   state.wait = wait;
   $("pause").setAttribute("aria-pressed", String(mode === "paused"));
   $("fast").setAttribute("aria-pressed", String(mode === "fastForward"));

@@ -12,7 +12,10 @@
   const stage = document.getElementById("stage");
   const canvas = document.getElementById("screen");
   const state = window.taedquen;
-  state.controlKeys = [];  // what the controls typed: [control, key word], the latest 200
+  // The keys typed into the machine, in their order: [control (or "keyboard"), key word],
+  // the latest 200; and the controls the machine holds.
+  state.controlKeys = [];
+  state.controlsDown = [];
 
   // Where each control sits: the d-pad, the turn and globe keys, F10, the answers.
   const groupOf = {
@@ -165,6 +168,9 @@
   Module.page.controlTyped = (control, keyWord) => {
     state.controlKeys.push([control, keyWord]);
     if (state.controlKeys.length > 200) state.controlKeys.shift();
+  };
+  Module.page.controlsDown = (names) => {
+    state.controlsDown = names === "" ? [] : names.split(",");
   };
 
   // A tap on the picture passes a title screen.
