@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "tests/host/host_tools.h"
 #include "tests/support/test_machine.h"
@@ -139,6 +138,13 @@ TEST(EndSignals, StdoutIntoAClosedPipeEndsTheRunThroughItsExit) {
 
 namespace {
 
+uint32_t le32At(const std::string& bytes, std::size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+}
+
 // SIGKILL ends the process before any code of its own runs: nothing is finished, but the
 // capture's header says what the file held a second before, so it plays to there.
 TEST(EndSignals, AfterSigkillTheCapturePlaysToItsLastSecond) {
@@ -146,18 +152,21 @@ TEST(EndSignals, AfterSigkillTheCapturePlaysToItsLastSecond) {
     PromptRun run(heldAtThePrompt, scratch.path());
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(waitForOutput(run.output, prompt));
-    // The music plays on at the prompt, in the host's time while stdin can still type.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // The music plays on at the prompt, in the host's time while stdin can still type: until
+    // the capture's header counts a second of it.
+    const auto capture = scratch.path() / "capture.wav";
+    ASSERT_TRUE(host_tests::waitUntil(
+        [&] {
+            const std::string bytes = testing_support::readFile(capture);
+            return bytes.size() >= 44 && le32At(bytes, 40) >= 8000;
+        },
+        std::chrono::seconds(60)))
+        << "the capture's header never counted a second of sound";
     ::kill(run.pid, SIGKILL);
     EXPECT_EQ(run.wait(), 128 + SIGKILL);
-    const std::string bytes = testing_support::readFile(scratch.path() / "capture.wav");
+    const std::string bytes = testing_support::readFile(capture);
     ASSERT_GE(bytes.size(), 44u);
-    auto le32 = [&](std::size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-    };
+    auto le32 = [&](std::size_t at) { return le32At(bytes, at); };
     const uint32_t data = le32(40);
     EXPECT_GE(data, 8000u) << "a second of sound at least";
     EXPECT_LE(44 + data, bytes.size());

@@ -271,10 +271,26 @@ VirtualDisplay::VirtualDisplay() {
             windowManager_ = -1;
         }
         posix_spawn_file_actions_destroy(&quiet);
-        // Time to take over the root window before the first client maps one.
-        ::usleep(300'000);
-        if (windowManager_ > 0 && ::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
-            windowManager_ = -1;  // it gave up: no window manager
+        // Until it has taken over the root window (it names its check window there), before
+        // the first client maps one; one that gives up or never does leaves none.
+        if (const auto xprop = findTool("xprop"); xprop && windowManager_ > 0) {
+            bool gone = false;
+            const bool tookOver = waitUntil(
+                [&] {
+                    gone = ::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_;
+                    const auto check = runProcess(
+                        {xprop->string(), "-display", name_, "-root", "_NET_SUPPORTING_WM_CHECK"},
+                        std::filesystem::temp_directory_path());
+                    return gone || check.out.find("window id") != std::string::npos;
+                },
+                std::chrono::seconds(20));
+            if (!gone && !tookOver) {
+                ::kill(windowManager_, SIGTERM);
+                ::waitpid(windowManager_, nullptr, 0);
+            }
+            if (gone || !tookOver) {
+                windowManager_ = -1;
+            }
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -439,8 +441,25 @@ TEST(Record, AStalledFfmpegHoldsNothingUpTheSignalsEndTheRun) {
     host_tests::Process run({testing_support::binaryPath().string(), "--headless", "--keys",
                              passTitleKeys, "--exit-after", "f2100", "--record", "x.mp4"},
                             scratch.path(), {{"PATH", (scratch.path() / "bin").string()}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Until the run's ffmpeg has stopped itself: the recording is under way.
+    const auto ffmpegStopped = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string stat = testing_support::readFile(entry.path() / "stat");
+            const auto close = stat.rfind(')');
+            int ppid = 0;
+            char state = 0;
+            if (close != std::string::npos &&
+                std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
+                ppid == run.pid() && state == 'T') {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(host_tests::waitUntil(ffmpegStopped, std::chrono::seconds(60)));
     ::kill(run.pid(), SIGTERM);
+    // The first request reaches the finish within a poll of the pipes (a few ms), which
+    // nothing outside the process can see: the second comes well after.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ::kill(run.pid(), SIGTERM);
     const auto result = run.wait();

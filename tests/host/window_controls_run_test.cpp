@@ -97,7 +97,8 @@ TEST(WindowControls, FastForwardPausesAndAFlightReplayedHeadlessFrameForFrame) {
         window.key(key);
     }
     // The PC's Pause: no frames, machine time runs on; the next key ends it unseen. The two
-    // screenshots stand a second of host time apart: the time that the pause lets pass.
+    // screenshots stand a second of host time apart: the time that the pause lets pass (the
+    // span is what is measured).
     window.key("Pause");
     EXPECT_TRUE(window.waitForTitleToBe("taedquen - 70 fps - press a key")) << window.title();
     window.key("F12");
@@ -107,7 +108,8 @@ TEST(WindowControls, FastForwardPausesAndAFlightReplayedHeadlessFrameForFrame) {
     ASSERT_TRUE(window.waitForFile(shot(2)));
     window.key("space");
     EXPECT_TRUE(window.waitForTitleToBe("taedquen - 70 fps")) << window.title();
-    // The emulator's pause: neither frames nor machine time.
+    // The emulator's pause: neither frames nor machine time, over a second of host time
+    // again (the span is what is measured).
     window.key("alt+Pause");
     EXPECT_TRUE(window.waitForTitleToBe("taedquen - paused")) << window.title();
     window.key("F12");

@@ -1,8 +1,11 @@
 // Gamepads in the window: the demo runs in this process in the SDL window on an X server of
 // the test's own, and SDL's virtual joystick, plugged in at the first title screen, is
 // driven by a script of presses on the program's thread: a button passes both title
-// screens, the d-pad steers, the stick steers only past its dead zone, and every input of
-// the gamepad table gives the keys (or the emulator's control) that the table names.
+// screens, the d-pad steers, the stick steers only past its dead zone, every input of the
+// gamepad table gives the keys (or the emulator's control) that the table names, and a pad's
+// button and a key of the keyboard within one pump of the window's events are typed in the
+// order they came. Each change of the pad is pumped into SDL's queue at once, and each step
+// waits for what it needs: the window has taken the events, the program the keys.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -120,6 +123,10 @@ class VirtualPad {
             SDL_JoystickDetachVirtual(index_);
         }
     }
+    bool opened() const {
+        return joystick_ != nullptr &&
+               SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(joystick_)) != nullptr;
+    }
     void set(const host::PadInput& input, bool down) {
         if (input.isAxis) {
             const auto axis = static_cast<PadAxis>(input.index);
@@ -131,15 +138,18 @@ class VirtualPad {
                                     : SDL_CONTROLLER_AXIS_TRIGGERLEFT;
             SDL_JoystickSetVirtualAxis(joystick_, trigger,
                                        down ? SDL_JOYSTICK_AXIS_MAX : SDL_JOYSTICK_AXIS_MIN);
+            SDL_PumpEvents();
         } else {
             press(static_cast<PadButton>(input.index), down);
         }
     }
     void press(PadButton b, bool down) {
         SDL_JoystickSetVirtualButton(joystick_, sdlButton(b), down ? 1 : 0);
+        SDL_PumpEvents();
     }
     void stick(PadAxis a, float fraction) {
         SDL_JoystickSetVirtualAxis(joystick_, sdlAxis(a), static_cast<int16_t>(fraction * 32767));
+        SDL_PumpEvents();
     }
 
   private:
@@ -156,8 +166,24 @@ class KeysTaken : public pc::KeyTakeListener {
     std::vector<uint16_t> taken;
 };
 
+// A key of the keyboard pressed and let go, as SDL queues it for the window.
+void pushKey(SDL_Scancode code) {
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        SDL_PushEvent(&event);
+    }
+}
+
+// The window has taken every key and pad event from SDL's queue, and applied them.
+bool windowTookEvents() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_CONTROLLERSENSORUPDATE) == 0;
+}
+
 // Steps in turn at the machine's service points: each waits until ready() holds, then acts.
-// Host time, since the emulator's pause stops the machine's.
+// Host time for the spans held, since the emulator's pause stops the machine's.
 class PadScript : public pc::Frontend {
   public:
     struct Step {
@@ -169,7 +195,7 @@ class PadScript : public pc::Frontend {
               std::function<void(pc::Machine&)> act) {
         steps_.push_back({std::move(what), std::move(ready), std::move(act)});
     }
-    // A step that acts after ms of host time.
+    // A step that acts after ms of host time: a span held, which is what is measured.
     void after(int ms, std::string what, std::function<void(pc::Machine&)> act) {
         then(
             std::move(what),
@@ -184,9 +210,7 @@ class PadScript : public pc::Frontend {
             stepStart_ = HostClock::now();
         }
         Step& step = steps_[next_];
-        // The window pumps SDL's events every few milliseconds: a release and the next
-        // press in one pump would be no change at all.
-        if (HostClock::now() - stepStart_ >= milliseconds(30) && step.ready(machine)) {
+        if (step.ready(machine)) {
             step.act(machine);
             ++next_;
             stepStart_ = HostClock::now();
@@ -245,15 +269,26 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
 
     VirtualPad pad;
     const auto waitingForKey = [](pc::Machine& m) { return m.inputWait() == pc::InputWait::key; };
+    const auto always = [](pc::Machine&) { return true; };
+    // What the pad typed is applied and taken by the program.
+    const auto allTaken = [](pc::Machine& m) {
+        return windowTookEvents() && m.keyboard().count() == 0;
+    };
     script.then("the credits' key wait", waitingForKey, [&](pc::Machine&) { pad.plugIn(); });
     // Plugged in while the demo runs: the window opens it at its next pump.
-    script.after(300, "the pad opened", [&](pc::Machine&) { pad.press(PadButton::a, true); });
-    script.after(100, "A held", [&](pc::Machine&) { pad.press(PadButton::a, false); });
+    script.then(
+        "the pad opened", [&](pc::Machine&) { return pad.opened(); },
+        [&](pc::Machine&) { pad.press(PadButton::a, true); });
+    script.then(
+        "A's Enter taken", [&](pc::Machine&) { return keys.taken.size() == 1; },
+        [&](pc::Machine&) { pad.press(PadButton::a, false); });
     script.then(
         "the motto's key wait",
-        [&](pc::Machine& m) { return keys.taken.size() == 1 && waitingForKey(m); },
+        [&](pc::Machine& m) { return windowTookEvents() && waitingForKey(m); },
         [&](pc::Machine&) { pad.press(PadButton::a, true); });
-    script.after(100, "A held again", [&](pc::Machine&) { pad.press(PadButton::a, false); });
+    script.then(
+        "A's second Enter taken", [&](pc::Machine&) { return keys.taken.size() == 2; },
+        [&](pc::Machine&) { pad.press(PadButton::a, false); });
     script.then(
         "the scene, the plane at its height",
         [](pc::Machine& m) { return m.vga().mode() == 0x13 && m.framesCopied() > 100; },
@@ -265,13 +300,13 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
     // The d-pad held: Up at once and repeated, each a step of the pitch.
     double angleX = 0;
     std::size_t from = 0;
-    script.after(0, "d-pad up", [&](pc::Machine&) {
+    script.then("d-pad up", always, [&](pc::Machine&) {
         angleX = scene::flightState.angleX;
         from = keys.taken.size();
         pad.press(PadButton::dpadUp, true);
     });
     script.after(1200, "d-pad up held", [&](pc::Machine&) { pad.press(PadButton::dpadUp, false); });
-    script.after(300, "d-pad let go", [&](pc::Machine&) {
+    script.then("d-pad let go", allTaken, [&](pc::Machine&) {
         const auto words = keys.wordsSince(from);
         EXPECT_GE(words.size(), 5u) << "a held d-pad repeats";
         EXPECT_EQ(words, std::vector<uint16_t>(words.size(), 0x4800));
@@ -281,7 +316,7 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
 
     // The stick: inside its dead zone nothing, past it Left as from the d-pad.
     double angleZ = 0;
-    script.after(0, "stick a little left", [&](pc::Machine&) {
+    script.then("stick a little left", always, [&](pc::Machine&) {
         angleZ = scene::flightState.angleZ;
         from = keys.taken.size();
         pad.stick(PadAxis::leftX, -0.4F);
@@ -292,7 +327,7 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
         pad.stick(PadAxis::leftX, -0.9F);
     });
     script.after(800, "stick far left held", [&](pc::Machine&) { pad.stick(PadAxis::leftX, 0); });
-    script.after(300, "stick let go", [&](pc::Machine&) {
+    script.then("stick let go", allTaken, [&](pc::Machine&) {
         const auto words = keys.wordsSince(from);
         EXPECT_GE(words.size(), 2u);
         EXPECT_EQ(words, std::vector<uint16_t>(words.size(), 0x4B00));
@@ -313,14 +348,15 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
         const pc::RunMode mode =
             binding.control == Control::pause ? pc::RunMode::paused : pc::RunMode::fastForward;
         for (int time = 0; time < (hostControl ? 2 : 1); ++time) {
-            script.after(150, name, [&, binding](pc::Machine&) {
+            script.then(name, always, [&, binding](pc::Machine&) {
                 from = keys.taken.size();
                 pad.set(binding.input, true);
             });
-            script.after(150, name + " held",
-                         [&, binding](pc::Machine&) { pad.set(binding.input, false); });
-            script.after(
-                250, name + " let go", [&, binding, hostControl, mode, time](pc::Machine& m) {
+            script.then(
+                name + " held", [](pc::Machine&) { return windowTookEvents(); },
+                [&, binding](pc::Machine&) { pad.set(binding.input, false); });
+            script.then(
+                name + " let go", allTaken, [&, binding, hostControl, mode, time](pc::Machine& m) {
                     if (hostControl) {
                         EXPECT_EQ(m.runMode(), time == 0 ? mode : pc::RunMode::normal) << name;
                         EXPECT_EQ(keys.taken.size(), from) << name;
@@ -332,8 +368,32 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
                 });
         }
     }
+    // A pad's button (LB, Z) and a key (X), or the other way round, within one pump of the
+    // window's events: typed in the order they came.
+    for (const bool padFirst : {true, false}) {
+        script.then("LB and X within one pump", always, [&, padFirst](pc::Machine&) {
+            from = keys.taken.size();
+            if (!padFirst) {
+                pushKey(SDL_SCANCODE_X);
+            }
+            pad.press(PadButton::leftShoulder, true);
+            pad.press(PadButton::leftShoulder, false);
+            if (padFirst) {
+                pushKey(SDL_SCANCODE_X);
+            }
+        });
+        script.then("LB and X taken", allTaken, [&, padFirst](pc::Machine&) {
+            constexpr uint16_t z = 0x2C7A;
+            constexpr uint16_t x = 0x2D78;
+            const std::vector<uint16_t> inOrder =
+                padFirst ? std::vector<uint16_t>{z, x} : std::vector<uint16_t>{x, z};
+            EXPECT_EQ(keys.wordsSince(from), inOrder);
+        });
+    }
+
     ASSERT_NE(end, nullptr);
-    script.after(0, std::string(end->input.name), [&](pc::Machine&) { pad.set(end->input, true); });
+    script.then(std::string(end->input.name), always,
+                [&](pc::Machine&) { pad.set(end->input, true); });
 
     int status = -1;
     {

@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { accessSync, constants, readFileSync } from "node:fs";
 import path from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
 
 export const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -29,16 +30,58 @@ export function launchChromium(chromium) {
   return chromium.launch({ executablePath: chromiumOnPath(), args: chromiumArgs });
 }
 
-// Polls the canvas until accept(census) holds, and gives that census.
-export async function waitForPicture(page, what, accept, timeoutMs = 40000) {
+// Calls probe() until accept(its value) holds, and gives that value; fails, with the last
+// value, after timeoutMs (generous: only a test that would fail anyway reaches it). For
+// what waitForFunction cannot wait for: a test's own function, a page's async check.
+export async function pollUntil(what, probe, accept = Boolean, timeoutMs = 40000) {
   const deadline = Date.now() + timeoutMs;
   let last;
-  while (Date.now() < deadline) {
-    last = await page.evaluate(canvasCensus);
+  for (;;) {
+    last = await probe();
     if (accept(last)) return last;
-    await page.waitForTimeout(100);
+    if (Date.now() > deadline) assert.fail(`${what}: not so after ${timeoutMs} ms; last: ${JSON.stringify(last)}`);
+    await sleep(50);
   }
-  assert.fail(`${what} never showed; last canvas: ${JSON.stringify(last)}`);
+}
+
+// Polls the canvas until accept(census) holds, and gives that census.
+export function waitForPicture(page, what, accept, timeoutMs = 40000) {
+  return pollUntil(`${what} never showed on the canvas`, () => page.evaluate(canvasCensus), accept,
+                   timeoutMs);
+}
+
+// The plane's pose (its cyan pixels) the same for stillMs in a row: settled at its height.
+// The span is what is measured.
+export async function waitForStillPlane(page, stillMs = 600, timeoutMs = 40000) {
+  let since = Date.now();
+  let pose = null;
+  await pollUntil("the plane never held its pose", async () => {
+    const now = (await page.evaluate(canvasCensus)).cyanHash;
+    if (now !== pose) [pose, since] = [now, Date.now()];
+    return Date.now() - since;
+  }, (heldMs) => heldMs >= stillMs, timeoutMs);
+  return pose;
+}
+
+// The page laid out at the viewport's size: the size taken, and two pictures painted since
+// (the resize and fullscreen handlers run before a picture is painted).
+export async function waitForLayout(page, viewport) {
+  if (viewport) {
+    await page.setViewportSize(viewport);
+    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h,
+                               [viewport.width, viewport.height]);
+  }
+  await page.evaluate(() => new Promise((painted) =>
+    requestAnimationFrame(() => requestAnimationFrame(painted))));
+}
+
+// How many waits for the user the demo has begun (each title screen's key wait is one).
+export const waitsBegun = (page) => page.evaluate(() => window.taedquen.waitsBegun);
+
+// Until the demo waits for a key in a wait begun after the first `since` ones.
+export function waitForKeyWaitAfter(page, since, timeoutMs = 40000) {
+  return page.waitForFunction((n) => window.taedquen.wait === "key" && window.taedquen.waitsBegun > n,
+                              since, { timeout: timeoutMs });
 }
 
 // The bundled setup file with the largest delay divisor: every pause of the title
@@ -52,21 +95,23 @@ export function quickSetupFile(musicPath) {
 }
 
 // A key at each title screen that waits for one, until the scene's 320-wide picture. Each
-// wait is answered as it is seen: under fast-forward the next screen's wait can begin before
-// a poll sees the last one end.
+// wait is answered as it is seen, and the next key waits until the demo has left that wait.
 export async function keysThroughTitles(page, timeoutMs = 60000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const { wait, width } = await page.evaluate(() => ({
-      wait: window.taedquen.wait, width: document.getElementById("screen").width }));
-    if (width === 320) return;
-    if (Date.now() > deadline) throw new Error(`the scene never came: waiting for ${wait}`);
-    if (wait === "key") {
-      await page.keyboard.press("Space");
-      await page.waitForTimeout(100);
-    } else {
-      await page.waitForTimeout(20);
-    }
+    const seen = await (await page.waitForFunction(() => {
+      const { wait, waitsBegun } = window.taedquen;
+      if (document.getElementById("screen").width === 320) return { scene: true };
+      return wait === "key" && { scene: false, waitsBegun };
+    }, null, { timeout: Math.max(1, deadline - Date.now()) }).catch(async () => {
+      const wait = await page.evaluate(() => window.taedquen.wait);
+      throw new Error(`the scene never came: waiting for ${wait}`);
+    })).jsonValue();
+    if (seen.scene) return;
+    await page.keyboard.press("Space");
+    await page.waitForFunction(
+      (n) => window.taedquen.wait !== "key" || window.taedquen.waitsBegun > n, seen.waitsBegun,
+      { timeout: Math.max(1, deadline - Date.now()) });
   }
 }
 

@@ -18,7 +18,11 @@ import {
   launchChromium,
   pageFolder,
   quickSetupFile,
+  waitForKeyWaitAfter,
+  waitForLayout,
   waitForPicture,
+  waitForStillPlane,
+  waitsBegun,
 } from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
@@ -71,6 +75,16 @@ const isScene = (c) => c.width === 320 && c.cyan > 100;
 const table = (page) => page.evaluate(() => window.taedquen.controlTable);
 const typedSince = (page, from) => page.evaluate((n) => window.taedquen.controlKeys.slice(n), from);
 const typedCount = (page) => page.evaluate(() => window.taedquen.controlKeys.length);
+// Until the machine has typed count keys since the first from; gives them.
+async function typedAfter(page, from, count) {
+  await page.waitForFunction(([n, c]) => window.taedquen.controlKeys.length >= n + c,
+                             [from, count]);
+  return typedSince(page, from);
+}
+// Until the machine holds just the named controls (a press or a release has reached it).
+const waitForDown = (page, names) =>
+  page.waitForFunction((want) => [...window.taedquen.controlsDown].sort().join() === want,
+                       [...names].sort().join());
 const control = (page, name) => page.getByRole("button", { name, exact: true });
 
 // The visible on-screen controls' names.
@@ -123,7 +137,8 @@ async function touchHold(page, cdp, names) {
 // of 500 ms and one every 1/10.9 s (a key more for the edges of the measurement).
 const mostRepeats = (ms) => 3 + Math.max(0, Math.floor((ms - 500) / (1000 / 10.9)));
 
-// The plane's pose, sampled every 150 ms for ms: how many times it changed.
+// The plane's pose, sampled every 150 ms for ms: how many times it changed. The span is what
+// is measured.
 async function poseChanges(page, ms) {
   let changes = 0;
   let last = (await page.evaluate(canvasCensus)).cyanHash;
@@ -153,10 +168,9 @@ test("on a phone: taps pass the titles, held buttons steer, every key types its 
     await shot(page, "phone-credits-portrait");
 
     await t.test("the any key button and a tap on the picture pass the two title screens", async () => {
+      const waits = await waitsBegun(page);
       await control(page, "any key").tap();
-      await page.waitForFunction(() => window.taedquen.controlKeys.length === 1);
-      await page.waitForTimeout(300);
-      await page.waitForFunction(() => window.taedquen.wait === "key");
+      await waitForKeyWaitAfter(page, waits);
       await page.tap("#screen");
       await waitForPicture(page, "the logo", isLogo);
       assert.deepEqual(await typedSince(page, 0), [["any key", 0x3920], ["any key", 0x3920]]);
@@ -164,41 +178,42 @@ test("on a phone: taps pass the titles, held buttons steer, every key types its 
 
     await waitForPicture(page, "the scene", isScene, 60000);
     // The plane settles at its height, then holds its pose while no key comes.
-    await page.waitForTimeout(1200);
-    assert.equal(await poseChanges(page, 600), 0, "the plane moved without a key");
+    await waitForStillPlane(page);
 
     await t.test("portrait and landscape: the controls follow, clear of the plane", async () => {
       await assertPlaneClear(page);
       await shot(page, "phone-scene-portrait");
-      await page.setViewportSize({ width: 844, height: 390 });
-      await page.waitForTimeout(300);
+      await waitForLayout(page, { width: 844, height: 390 });
       await assertPlaneClear(page);
       await shot(page, "phone-scene-landscape");
-      await page.setViewportSize(phone.viewport);
-      await page.waitForTimeout(300);
+      await waitForLayout(page, phone.viewport);
     });
 
     await t.test("Up held pitches the plane while held, and no more once let go", async () => {
       const from = await typedCount(page);
       const lift = await touchHold(page, cdp, ["Up"]);
+      await waitForDown(page, ["Up"]);
       const whileHeld = await poseChanges(page, 1500);
       const heldMs = await lift();
-      await page.waitForTimeout(300);
+      await waitForDown(page, []);
       const typed = await typedSince(page, from);
       assert.ok(whileHeld >= 3, `the pose changed ${whileHeld} times while held`);
       // At once, after the typematic delay, then about 11 a second.
       assert.ok(typed.length >= 5 && typed.length <= mostRepeats(heldMs),
                 `${typed.length} keys in ${heldMs} ms`);
       assert.ok(typed.every(([name, word]) => name === "Up" && word === 0x4800));
-      assert.equal(await poseChanges(page, 600), 0, "the plane went on after the release");
+      // Once the keys typed are taken, the plane holds still, and nothing more is typed.
+      await waitForStillPlane(page);
+      assert.equal(await typedCount(page), from + typed.length, "keys typed after the release");
     });
 
     await t.test("Left and Up held at once both repeat", async () => {
       const from = await typedCount(page);
       const lift = await touchHold(page, cdp, ["Left", "Up"]);
+      await waitForDown(page, ["Left", "Up"]);
       const whileHeld = await poseChanges(page, 1500);
       const heldMs = await lift();
-      await page.waitForTimeout(300);
+      await waitForDown(page, []);
       const counts = counted(await typedSince(page, from));
       assert.ok(whileHeld >= 3, `the pose changed ${whileHeld} times`);
       for (const name of ["Left", "Up"]) {
@@ -214,8 +229,7 @@ test("on a phone: taps pass the titles, held buttons steer, every key types its 
         if (info.shown !== "always" || info.name === "F10") continue;
         const from = await typedCount(page);
         await control(page, info.name).tap();
-        await page.waitForTimeout(150);
-        const typed = await typedSince(page, from);
+        const typed = await typedAfter(page, from, info.keys.length);
         assert.deepEqual(typed, info.keys.map((word) => [info.name, word]), info.name);
       }
     });
@@ -274,11 +288,12 @@ test("a gamepad plugged in mid-run passes the titles, steers and types its table
                                                    { initScript: gamepadStub });
   const button = (i, value) => page.evaluate(([i, v]) => window.testPads.button(i, v), [i, value]);
   const axis = (i, value) => page.evaluate(([i, v]) => window.testPads.axis(i, v), [i, value]);
-  const pressFor = async (i, ms, value = 1) => {
-    await button(i, value);
-    await page.waitForTimeout(ms);
+  // A button pressed until the machine holds its control, then let go until it does not.
+  const padTap = async (i, name) => {
+    await button(i, 1);
+    await waitForDown(page, [name]);
     await button(i, 0);
-    await page.waitForTimeout(100);
+    await waitForDown(page, []);
   };
   try {
     await waitForPicture(page, "the credits", (c) => c.width === 640 && c.green > 2000);
@@ -287,23 +302,24 @@ test("a gamepad plugged in mid-run passes the titles, steers and types its table
 
     await t.test("A passes both title screens", async () => {
       await page.waitForFunction(() => window.taedquen.wait === "key");
-      await pressFor(0, 150);
-      await page.waitForTimeout(300);
-      await page.waitForFunction(() => window.taedquen.wait === "key");
-      await pressFor(0, 150);
+      const waits = await waitsBegun(page);
+      await padTap(0, "pad yes");
+      await waitForKeyWaitAfter(page, waits);
+      await padTap(0, "pad yes");
       await waitForPicture(page, "the logo", isLogo);
       assert.deepEqual(await typedSince(page, 0), [["pad yes", 0x1C0D], ["pad yes", 0x1C0D]]);
     });
 
     await waitForPicture(page, "the scene", isScene, 60000);
-    await page.waitForTimeout(1200);
+    await waitForStillPlane(page);
 
     await t.test("the d-pad steers", async () => {
       const from = await typedCount(page);
       await button(12, 1);
+      await waitForDown(page, ["Up"]);
       const whileHeld = await poseChanges(page, 1200);
       await button(12, 0);
-      await page.waitForTimeout(300);
+      await waitForDown(page, []);
       const typed = await typedSince(page, from);
       assert.ok(whileHeld >= 3, `the pose changed ${whileHeld} times`);
       assert.ok(typed.length >= 6 && typed.every(([name, word]) => name === "Up" && word === 0x4800),
@@ -315,11 +331,13 @@ test("a gamepad plugged in mid-run passes the titles, steers and types its table
       await axis(0, -0.4);
       assert.equal(await poseChanges(page, 900), 0, "the stick moved the plane in its dead zone");
       assert.deepEqual(await typedSince(page, from), []);
+      assert.deepEqual(await page.evaluate(() => window.taedquen.controlsDown), []);
       from = await typedCount(page);
       await axis(0, -0.9);
+      await waitForDown(page, ["Left"]);
       const whileHeld = await poseChanges(page, 900);
       await axis(0, 0);
-      await page.waitForTimeout(300);
+      await waitForDown(page, []);
       const typed = await typedSince(page, from);
       assert.ok(whileHeld >= 2, `the pose changed ${whileHeld} times`);
       assert.ok(typed.length >= 2 && typed.every(([name, word]) => name === "Left" && word === 0x4B00),
@@ -328,15 +346,15 @@ test("a gamepad plugged in mid-run passes the titles, steers and types its table
 
     await t.test("Start pauses the machine, and again goes on", async () => {
       const presents = () => page.evaluate(() => window.taedquen.presents);
-      await pressFor(9, 150);
+      await padTap(9, "pause");
       await page.waitForFunction(() => window.taedquen.runMode === "paused");
       const before = await presents();
+      // No frame while paused: the span is what is measured.
       await page.waitForTimeout(500);
       assert.equal(await presents(), before, "frames came while paused");
-      await pressFor(9, 150);
+      await padTap(9, "pause");
       await page.waitForFunction(() => window.taedquen.runMode === "normal");
-      await page.waitForTimeout(500);
-      assert.ok((await presents()) > before, "no frames after the second Start");
+      await page.waitForFunction((n) => window.taedquen.presents > n, before);
     });
 
     await t.test("every input of the gamepad table types the keys of its control", async () => {
@@ -347,15 +365,15 @@ test("a gamepad plugged in mid-run passes the titles, steers and types its table
         const from = await typedCount(page);
         if (binding.axis) {
           await axis(binding.index, binding.side);
-          await page.waitForTimeout(150);
+          await waitForDown(page, [info.name]);
           await axis(binding.index, 0);
-          await page.waitForTimeout(100);
+          await waitForDown(page, []);
         } else {
-          await pressFor(binding.index, 150);
+          await padTap(binding.index, info.name);
           if (info.name === "fast-forward") {
             // The emulator's fast-forward on, then off again.
             await page.waitForFunction(() => window.taedquen.runMode === "fastForward");
-            await pressFor(binding.index, 150);
+            await padTap(binding.index, info.name);
             await page.waitForFunction(() => window.taedquen.runMode === "normal");
           }
         }
@@ -372,13 +390,38 @@ test("a gamepad plugged in mid-run passes the titles, steers and types its table
       await control(page, "X").click();
       await control(page, "Z").focus();
       await page.keyboard.press("Space");
-      await page.waitForTimeout(150);
-      assert.deepEqual(await typedSince(page, from), [["X", 0x2D78], ["Z", 0x2C7A]]);
+      assert.deepEqual(await typedAfter(page, from, 2), [["X", 0x2D78], ["Z", 0x2C7A]]);
       // Hidden again, and nothing typed on the way.
       from = await typedCount(page);
       await page.click("#controls-toggle");
       await page.waitForSelector("#controls", { state: "hidden" });
       assert.deepEqual(await typedSince(page, from), []);
+    });
+
+    await t.test("an on-screen key and the keyboard pressed within one service interval are typed in their order", async () => {
+      await page.click("#controls-toggle");
+      await control(page, "X").waitFor();
+      for (const [first, second, typed] of [
+        ["X", "KeyZ", [["X", 0x2D78], ["keyboard", 0x2C7A]]],
+        ["KeyX", "Z", [["keyboard", 0x2D78], ["Z", 0x2C7A]]],
+      ]) {
+        const from = await typedCount(page);
+        // Both in one task of the page: the module runs again only after it.
+        await page.evaluate((presses) => {
+          for (const name of presses) {
+            const isKey = name.startsWith("Key");
+            const target = isKey ? document.getElementById("screen")
+                                 : document.querySelector(`#controls button[aria-label="${name}"]`);
+            const key = isKey ? { code: name, key: name.at(-1).toLowerCase() } : { key: " " };
+            for (const type of ["keydown", "keyup"]) {
+              target.dispatchEvent(new KeyboardEvent(type, { ...key, bubbles: true, cancelable: true }));
+            }
+          }
+        }, [first, second]);
+        assert.deepEqual(await typedAfter(page, from, 2), typed, `${first} then ${second}`);
+      }
+      await page.click("#controls-toggle");
+      await page.waitForSelector("#controls", { state: "hidden" });
     });
 
     await t.test("Back is F10: the demo ends", async () => {

@@ -17,7 +17,8 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { keysThroughTitles, launchChromium, pageFolder, quickSetupFile, top } from "./browser.mjs";
+import { keysThroughTitles, launchChromium, pageFolder, pollUntil, quickSetupFile,
+         top } from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
 const native = process.env.TAEDQUEN_NATIVE ?? path.join(top, "build-test/app/taedquen");
@@ -126,7 +127,8 @@ test("a flight steered in the page and downloaded replays natively to the page's
   try {
     await passTitles(page);
     // Keys held (the browser repeating the last one pressed every 33 ms), two at once too,
-    // and let go at uneven moments.
+    // and let go at uneven moments. These spans are the flight itself: at any pace of the
+    // machine they make a flight, which the native replay must then match.
     const moves = [["ArrowLeft", 260, 90], ["ArrowUp", 130, 310], ["ArrowRight+ArrowUp", 470, 40],
                    ["z", 70, 170], ["ArrowDown", 350, 0], ["ArrowLeft+ArrowDown", 120, 230],
                    ["x", 200, 60], ["ArrowUp", 40, 520]];
@@ -148,7 +150,8 @@ test("a flight steered in the page and downloaded replays natively to the page's
       document.getElementById("shot").click();
       return window.taedquen.frame;
     });
-    while (downloads.length < 2) await page.waitForTimeout(50);
+    await pollUntil("the flight and the screenshot downloaded", () => downloads.length,
+                    (count) => count >= 2);
     const [flight, shot] = downloads;
     assert.match(flight.suggestedFilename(), /^taedquen-flight-\d{4}\.keys$/);
     const flightFile = path.join(work, "page.keys");
@@ -202,6 +205,7 @@ test("a flight recorded natively replays in the page, picked or named by ?keys=@
         // Paused, the picture holds.
         const pagePicture = path.join(work, "page-of-native.png");
         const frame = await saveCanvas(page, pagePicture);
+        // No frame while paused: the span is what is measured.
         await page.waitForTimeout(300);
         assert.equal(await page.evaluate(() => window.taedquen.frame), frame);
         keep(pagePicture, `flight-native-page-${query ? "query" : "picked"}.png`);
@@ -219,6 +223,7 @@ test("the page's video of the scene is a WebM file with picture, sound and its d
   try {
     await passTitles(page);
     await page.click("#video");
+    // The video's length is what is measured.
     await page.waitForTimeout(10000);
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#video")]);
     assert.match(download.suggestedFilename(), /^taedquen-\d{4}\.webm$/);

@@ -20,6 +20,7 @@ import {
   chromiumArgs,
   chromiumOnPath,
   pageFolder,
+  pollUntil,
   quickSetupFile,
   waitForPicture,
 } from "./browser.mjs";
@@ -96,12 +97,8 @@ async function keptHolds([file, text]) {
 
 // Polls check (a function run in the page, which may be async: waitForFunction would take
 // its promise for a truthy value) until it holds.
-async function waitInPage(page, what, check, arg, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await page.evaluate(check, arg))) {
-    assert.ok(Date.now() < deadline, `${what}: not so after ${timeoutMs} ms`);
-    await page.waitForTimeout(100);
-  }
+function waitInPage(page, what, check, arg, timeoutMs = 30000) {
+  return pollUntil(what, () => page.evaluate(check, arg), Boolean, timeoutMs);
 }
 
 // Waits until the page's service worker has kept the files and controls the page.
@@ -236,10 +233,8 @@ test("a file the worker cannot keep leaves the page running from the network, an
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
     assert.deepEqual((await page.evaluate(keptCopies)).names, []);
     const said = "not kept for visits without the network: taedquen.png: HTTP status 404";
-    for (let i = 0; i < 50 && !lines.some((line) => line.includes(said)); i++) {
-      await page.waitForTimeout(100);
-    }
-    assert.ok(lines.some((line) => line.includes(said)), lines.join("\n"));
+    await pollUntil(`the console says "${said}"`, () => lines.some((line) => line.includes(said)),
+                    Boolean, 30000);
   } finally {
     await context.close();
     server.close();

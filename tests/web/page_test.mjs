@@ -19,6 +19,9 @@ import {
   pageFolder,
   quickSetupFile,
   top,
+  waitForLayout,
+  waitForPicture as waitForPictureOn,
+  waitForStillPlane,
 } from "./browser.mjs";
 import { servePage } from "./serve.mjs";
 
@@ -65,15 +68,8 @@ async function census() {
 }
 
 // Polls the canvas until accept(census) holds; gives that census.
-async function waitForPicture(what, accept, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < deadline) {
-    last = await census();
-    if (accept(last)) return last;
-    await page.waitForTimeout(100);
-  }
-  assert.fail(`${what} never showed; last canvas: ${JSON.stringify(last)}`);
+function waitForPicture(what, accept, timeoutMs) {
+  return waitForPictureOn(page, what, accept, timeoutMs);
 }
 
 async function save(name) {
@@ -160,8 +156,7 @@ test("the demo runs in the page from the credits to F10, with its music", async 
                  stageHeight: stage.height };
       });
     for (const viewport of [{ width: 960, height: 760 }, { width: 700, height: 560 }]) {
-      await page.setViewportSize(viewport);
-      await page.waitForTimeout(100);
+      await waitForLayout(page, viewport);
       const box = await placement();
       assert.equal(box.width % 320, 0, JSON.stringify(box));
       assert.equal(box.height, (box.width * 3) / 4, JSON.stringify(box));
@@ -169,11 +164,11 @@ test("the demo runs in the page from the credits to F10, with its music", async 
       const next = box.width + 320;
       assert.ok(next > box.stageWidth || (next * 3) / 4 > box.stageHeight, JSON.stringify(box));
     }
-    await page.setViewportSize({ width: 960, height: 760 });
+    await waitForLayout(page, { width: 960, height: 760 });
     // The fullscreen button: the picture alone on the screen, still at 4:3.
     await page.click("#fullscreen");
     await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
-    await page.waitForTimeout(100);
+    await waitForLayout(page);
     const full = await placement();
     assert.equal(full.height, (full.width * 3) / 4, JSON.stringify(full));
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
@@ -192,18 +187,14 @@ test("the demo runs in the page from the credits to F10, with its music", async 
 
   await t.test("the arrow keys change the plane's pose", async () => {
     // Once the plane has settled at its height, it holds its pose while no key comes.
-    await page.waitForTimeout(1000);
-    const settled = (await census()).cyanHash;
-    await page.waitForTimeout(300);
-    assert.equal((await census()).cyanHash, settled, "the plane moved without a key");
+    const settled = await waitForStillPlane(page);
     await page.evaluate(() => {
       window.keysSeen = [];
       window.addEventListener("keydown", (e) => keysSeen.push([e.code, e.defaultPrevented]));
     });
     for (let i = 0; i < 6; i++) await page.keyboard.press("ArrowLeft");
     await page.keyboard.press("ArrowUp");
-    await page.waitForTimeout(300);
-    assert.notEqual((await census()).cyanHash, settled, "the plane kept its pose");
+    await waitForPicture("the plane in a new pose", (c) => c.cyanHash !== settled);
     // The demo's keys are kept from the browser (no scrolling, no browser shortcut).
     const seen = await page.evaluate(() => window.keysSeen);
     assert.equal(seen.length, 7);
@@ -283,6 +274,7 @@ test("the emulator's controls: fast-forward, pause, the speed steps and the keyb
     assert.equal(await run.getAttribute("#pause", "aria-pressed"), "true");
     assert.match(await run.textContent("#status"), /paused/);
     const still = { picture: await pictureOf(run), frame: await run.evaluate(() => window.taedquen.frame) };
+    // Nothing moves while paused: the span is what is measured.
     await run.waitForTimeout(600);
     assert.deepEqual({ picture: await pictureOf(run),
                        frame: await run.evaluate(() => window.taedquen.frame) }, still);
@@ -403,12 +395,17 @@ async function startPage(query, setupFile) {
 
 test("the Pause key halts the demo in the page and the next key typed there resumes it", async () => {
   const paused = await startPage("?keys=t1000:Pause", quickSetupFile());
+  // The page's flight so far: the keys the program took, and the machine's time outside the
+  // frame loop in its end entry.
+  const flight = () => paused.evaluate(() => UTF8ToString(Module._taedquen_flight()));
   try {
     await paused.waitForFunction(() => window.taedquen.wait === "key");
     // The machine's clock passes t1000 at the credits: the hold begins there.
-    await paused.waitForTimeout(1500);
+    await paused.waitForFunction(
+      () => Number(/^t(\d+):end/m.exec(UTF8ToString(Module._taedquen_flight()))?.[1]) > 1200);
+    const typed = await paused.evaluate(() => window.taedquen.controlKeys.length);
     await paused.keyboard.press("Space");  // ends the hold, and is dropped
-    await paused.waitForTimeout(500);
+    await paused.waitForFunction((n) => window.taedquen.controlKeys.length > n, typed);
     const credits = await pictureOf(paused);
     assert.ok(credits.width === 640 && credits.green > 2000 && credits.grey === 0,
               `the credits went on: ${JSON.stringify(credits)}`);
@@ -421,6 +418,9 @@ test("the Pause key halts the demo in the page and the next key typed there resu
       for (let i = 0; i < d.length; i += 4) if (d[i] > 0 && d[i + 1] === 0 && d[i + 2] === 0) red++;
       return red > 500;
     }, null, { polling: 100, timeout: 30000 });
+    // The program took the two keys after the hold, not the one that ended it.
+    assert.deepEqual((await flight()).match(/^t\d+:(?!end)\S+$/gm).map((e) => e.split(":")[1]),
+                     ["Space", "Enter"]);
   } finally {
     await paused.close();
   }
