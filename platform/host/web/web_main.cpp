@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/page_files.h"
 #include "app/run.h"
@@ -152,14 +153,14 @@ EMSCRIPTEN_KEEPALIVE int taedquen_run(const char* query) {
         host::WebPage::showNote(note.rfind(prefix, 0) == 0 ? note.substr(prefix.size()) : note);
     };
     // A key script's end holds the page's machine on the flight's last picture instead.
-    std::optional<host::When> flightEnd;
+    std::vector<host::When> flightEnds;
     std::erase_if(parsed.options.keys, [&](const host::ScriptedKey& key) {
-        if (key.end && !flightEnd) {
-            flightEnd = key.when;
+        if (key.end) {
+            flightEnds.push_back(key.when);
         }
         return key.end;
     });
-    host::WebPage::holdAtFlightEnd(flightEnd);
+    host::WebPage::holdAtFlightEnd(std::move(flightEnds));
     app::Run run(std::move(parsed.options), std::move(host));
     if (const std::string why = run.prepare(); !why.empty()) {
         page_refuse(why.c_str());

@@ -3,11 +3,13 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/host/web/dom_keys.h"
 #include "platform/host/web/page_clock.h"
@@ -27,7 +29,7 @@ constexpr double maxBusyMs = 16.0;
 constexpr int servicesPerClockRead = 8;
 
 double lastYieldMs = 0;
-std::optional<When> nextFlightEnd;
+std::vector<When> nextFlightEnds;
 WebPage* runningPage = nullptr;
 // The emulator's controls used since the machine last took them (the keys typed into the
 // canvas go into the page's ordered input, web_controls.h).
@@ -197,8 +199,8 @@ void WebPage::frameCopied(pc::Machine& machine, uint64_t frame) {
     holdIfFlightEnds(machine, When::Kind::frame, frame);
 }
 
-void WebPage::holdAtFlightEnd(std::optional<When> end) {
-    nextFlightEnd = end;
+void WebPage::holdAtFlightEnd(std::vector<When> ends) {
+    nextFlightEnds = std::move(ends);
 }
 
 WebPage* WebPage::current() {
@@ -206,15 +208,17 @@ WebPage* WebPage::current() {
 }
 
 void WebPage::holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t frame) {
-    if (!flightEnd_ || flightEnd_->kind != kind) {
-        return;
-    }
-    const bool due = kind == When::Kind::frame ? frame >= flightEnd_->value
-                                               : machine.now() >= flightEnd_->timeNs();
+    // Each end is looked at where its kind comes due, so the first one due is the earliest.
+    const bool due = std::any_of(flightEnds_.begin(), flightEnds_.end(), [&](const When& end) {
+        if (end.kind != kind) {
+            return false;
+        }
+        return kind == When::Kind::frame ? frame >= end.value : machine.now() >= end.timeNs();
+    });
     if (!due) {
         return;
     }
-    flightEnd_.reset();
+    flightEnds_.clear();
     if (kind == When::Kind::frame) {
         // Frame N's copy is done, but the display shows it only from the next retrace on:
         // the clock passes to there, so that the hold shows frame N's picture (the one
@@ -245,7 +249,7 @@ void WebPage::modeSet(pc::Machine& machine) {
 void WebPage::attach(pc::Machine& machine) {
     machine_ = &machine;
     runningPage = this;
-    flightEnd_ = nextFlightEnd;
+    flightEnds_ = nextFlightEnds;
     machine.clock().setHostSleep(&WebPage::sleepInBrowser);
     machine.clock().setHostTime(&machineHostNs);
     // From now on the display keeps each retrace's picture as palette indices, which

@@ -54,9 +54,10 @@ class WebPage : public WindowFrontend {
     static void showNote(std::string_view note);
     // A control from the page's buttons, applied at the next service point.
     static void queueControl(RunControl control);
-    // Where a replayed flight ends (its key script's end entry): the page's next run pauses
-    // the machine there, on the flight's last picture, instead of ending the run.
-    static void holdAtFlightEnd(std::optional<When> end);
+    // Where a replayed flight ends (its key script's end entries, the earliest of which
+    // counts, as it ends the launcher's run): the page's next run pauses the machine there,
+    // on the flight's last picture, instead of ending the run.
+    static void holdAtFlightEnd(std::vector<When> ends);
     // Where the page's launcher records the run's flight (a KeyRecorder's file).
     static constexpr const char* flightFile = "/flight.keys";
     // The flight so far, as a key file: the keys the program took, then an end entry where
@@ -78,7 +79,7 @@ class WebPage : public WindowFrontend {
     double lastPresentMs_ = -1e9;
     std::optional<uint64_t> shownFrame_;  // the frame whose picture the canvas shows
     pc::Machine* machine_ = nullptr;
-    std::optional<When> flightEnd_;
+    std::vector<When> flightEnds_;  // none once the flight has ended
 };
 
 }  // namespace host
