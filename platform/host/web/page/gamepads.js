@@ -11,9 +11,14 @@
   const state = window.taedquen;
   const passed = new Map();  // pad index -> the values last passed
   const refused = new Set();  // ids of pads without the standard mapping, noted once
+  const broken = new Set();  // ids of pads the browser gave broken (no axes, ...), noted once
   let buffer = 0;  // in the module's memory, for the values
 
+  // Throws, saying what is wrong, for an object the browser gives that is not a whole pad.
   function valuesOf(pad) {
+    if (!Number.isInteger(pad.index) || pad.index < 0) throw new Error("it has no index");
+    if (!Array.isArray(pad.buttons)) throw new Error("it has no buttons array");
+    if (!Array.isArray(pad.axes)) throw new Error("it has no axes array");
     const values = new Float32Array(buttonCount + axisCount);
     for (let i = 0; i < buttonCount; i++) {
       const button = pad.buttons[i];
@@ -37,21 +42,47 @@
     passed.set(index, values);
   }
 
+  function noteBroken(pad, error) {
+    let id = "";
+    try {
+      id = String(pad.id);
+    } catch {}
+    if (!broken.has(id)) {
+      broken.add(id);
+      Module.page.note(`The gamepad "${id}" cannot be read (${error.message || error}): ` +
+                       "skipped; the other pads are read.");
+    }
+  }
+
+  // The values of a connected pad of the standard mapping; null for any other.
+  function readPad(pad) {
+    if (!pad || !pad.connected) return null;
+    if (pad.mapping !== "standard") {
+      if (!refused.has(pad.id)) {
+        refused.add(pad.id);
+        Module.page.note(`The gamepad "${pad.id}" has no standard mapping in this ` +
+                         "browser, so its buttons are not known: not used.");
+      }
+      return null;
+    }
+    return valuesOf(pad);
+  }
+
   function poll() {
+    // Asked for first: a pad that throws below leaves the polling going.
+    requestAnimationFrame(poll);
     const pads = state.phase === "running" && navigator.getGamepads ? navigator.getGamepads() : [];
     const seen = new Set();
     for (const pad of pads) {
-      if (!pad || !pad.connected) continue;
-      if (pad.mapping !== "standard") {
-        if (!refused.has(pad.id)) {
-          refused.add(pad.id);
-          Module.page.note(`The gamepad "${pad.id}" has no standard mapping in this ` +
-                           "browser, so its buttons are not known: not used.");
-        }
+      let values;
+      try {
+        values = readPad(pad);
+      } catch (error) {
+        noteBroken(pad, error);
         continue;
       }
+      if (!values) continue;
       seen.add(pad.index);
-      const values = valuesOf(pad);
       if (!same(values, passed.get(pad.index))) pass(pad.index, values);
     }
     for (const index of passed.keys()) {
@@ -60,7 +91,6 @@
         passed.delete(index);
       }
     }
-    requestAnimationFrame(poll);
   }
   requestAnimationFrame(poll);
 })();
