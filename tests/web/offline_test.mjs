@@ -1,8 +1,9 @@
 // The page kept for visits without the network, and installable: after a first visit its
 // service worker holds every file of the page's folder, and with the server stopped a reload
 // (with a query too) runs the demo from that copy; a page changed on the server still
-// reaches the visitor, and a new build is kept in its place; a file that cannot be kept
-// leaves the page running from the network; the manifest passes the browser's own check;
+// reaches the visitor, but only a whole build is kept: a new build is kept in the old one's
+// place, and one with a file missing leaves the old build's copy as it was, never mixed with
+// the new build's files; a file that cannot be kept leaves the page running from the network; the manifest passes the browser's own check;
 // over plain http from a host that is not this computer the page says why it cannot start.
 // Each test has a browser profile of its own (service workers and caches live there, and a
 // page in a private window is never installable). TAEDQUEN_PAGE_SHOTS=DIR saves the page
@@ -101,6 +102,12 @@ function waitInPage(page, what, check, arg, timeoutMs = 30000) {
   return pollUntil(what, () => page.evaluate(check, arg), Boolean, timeoutMs);
 }
 
+// Waits until one of the page's console lines holds said.
+function waitForLine(page, lines, said, timeoutMs = 30000) {
+  return pollUntil(`the console says "${said}"`, () => lines.some((line) => line.includes(said)),
+                   Boolean, timeoutMs);
+}
+
 // Waits until the page's service worker has kept the files and controls the page.
 async function waitUntilKept(page) {
   await page.waitForFunction(
@@ -171,7 +178,7 @@ test("a visit without the network runs the demo from the files the first visit k
   }
 });
 
-test("a page changed on the server reaches the visitor at once, and a new build is kept whole in the old one's place", async () => {
+test("a page changed on the server reaches the visitor at once; a new build is kept whole in the old one's place", async () => {
   const folder = copyOfPage();
   const server = await servePage(folder);
   const address = addressOf(server);
@@ -186,12 +193,12 @@ test("a page changed on the server reaches the visitor at once, and a new build 
     await waitUntilKept(page);
     const first = await page.evaluate(keptCopies);
 
-    // The same worker: the changed file is taken from the network, and kept.
+    // The same worker: the changed file is taken from the network, but the kept copy stays
+    // the build's.
     retitle("taedquen changed");
     await page.reload();
     assert.equal(await page.title(), "taedquen changed");
-    await waitInPage(page, "the changed page kept", keptHolds,
-                     ["./", "<title>taedquen changed</title>"]);
+    assert.ok(await page.evaluate(keptHolds, ["./", "<title>taedquen</title>"]));
 
     // A new build, as its worker's digest tells the browser: the new worker keeps every
     // file anew, its cache in place of the old one.
@@ -215,6 +222,46 @@ test("a page changed on the server reaches the visitor at once, and a new build 
     await page.reload();
     assert.equal(await page.title(), "taedquen rebuilt");
     await page.waitForFunction(() => window.taedquen.phase === "ready", null, { timeout: 30000 });
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
+
+test("a new build with a file missing leaves the old build's copy whole, unmixed, for visits without the network", async () => {
+  const folder = copyOfPage();
+  const server = await servePage(folder);
+  const { context, page, lines } = await openBrowser();
+  const change = (file, edit) => {
+    const at = path.join(folder, file);
+    writeFileSync(at, edit(readFileSync(at, "utf8")));
+  };
+  try {
+    await page.goto(addressOf(server));
+    await waitUntilKept(page);
+    const first = await page.evaluate(keptCopies);
+
+    // The second build: its page and module changed, its worker new, its icon not there.
+    change("page.js", (text) => `${text}\nwindow.taedquenBuild = 2;\n`);
+    change("taedquen.js", (text) => `${text}\n// the second build\n`);
+    change("sw.js", (text) => text.replace(/(\$\{cachePrefix\}-)[0-9a-f]{16}/, "$1second"));
+    unlinkSync(path.join(folder, "taedquen.png"));
+    await page.reload();
+    await page.waitForFunction(() => window.taedquen.phase === "ready", null, { timeout: 30000 });
+    assert.equal(await page.evaluate(() => window.taedquenBuild), 2, "the second build not shown");
+    await waitForLine(page, lines,
+                      "not kept for visits without the network: taedquen.png: HTTP status 404");
+    assert.deepEqual(await page.evaluate(keptCopies), first);
+    assert.ok(!(await page.evaluate(keptHolds, ["page.js", "taedquenBuild"])),
+              "the second build's page.js kept");
+    assert.ok(!(await page.evaluate(keptHolds, ["taedquen.js", "the second build"])),
+              "the second build's taedquen.js kept");
+
+    await stopServer(server);
+    const reloaded = await startDemo(page, () => page.reload());
+    assert.ok(reloaded.fromServiceWorker());
+    assert.equal(await page.evaluate(() => window.taedquenBuild), undefined);
+    assert.deepEqual(lines.filter((line) => line.startsWith("page error")), []);
   } finally {
     await context.close();
     server.close();
