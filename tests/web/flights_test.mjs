@@ -3,8 +3,10 @@
 // page and downloaded, replayed by the native build, ends on the page's picture pixel for
 // pixel; a flight the native build recorded, replayed in the page (picked on the overlay,
 // and named by ?keys=@URL, fast-forwarded), pauses on the native picture of its last frame;
-// a flight the page cannot fetch or read is refused with the reason; the page's video of
-// the scene is a WebM file that ffprobe reads whole: picture, sound and duration.
+// a flight the page cannot fetch (its server stalled, or the answer cut short, too) is
+// refused naming it and what happened, and the demo starts without it; one it cannot read
+// is refused with the reason; the page's video of the scene is a WebM file that ffprobe
+// reads whole: picture, sound and duration.
 // Needs the native build in build-test/ (TAEDQUEN_NATIVE names another) and ffmpeg.
 // TAEDQUEN_PAGE_SHOTS=DIR keeps the pictures compared and a frame of the video there.
 import assert from "node:assert/strict";
@@ -36,15 +38,30 @@ before(async () => {
   cpSync(path.join(top, "data/c"), driveC, { recursive: true });
   writeFileSync(path.join(driveC, "SetupC.ini"), quickSetupFile());
   mkdirSync(served);
-  server = await servePage(pageFolder, 0, { flights: served });
+  server = await servePage(pageFolder, 0, { flights: served, broken: brokenAnswer });
   browser = await launchChromium(chromium);
 });
 
 after(async () => {
   await browser?.close();
+  for (const response of stalledAnswers) response.destroy();
   server?.close();
   rmSync(work, { recursive: true, force: true });
 });
+
+// Answers that a server gives when it breaks down: /broken/stalled.keys sends its headers
+// and then nothing; /broken/cut.keys the first 1000 of 4000 bytes, and the connection
+// closes.
+const stalledAnswers = [];
+function brokenAnswer(name, response) {
+  response.writeHead(200, { "Content-Type": "text/plain", "Content-Length": "4000" });
+  if (name === "/stalled.keys") {
+    response.flushHeaders();
+    stalledAnswers.push(response);
+  } else {
+    response.write("t1000:Space\n".repeat(100).slice(0, 1000), () => response.destroy());
+  }
+}
 
 // Runs the native build headless on the quick drive C: with args; gives its stderr.
 function runNative(args) {
@@ -265,31 +282,45 @@ test("the page's video of the scene is a WebM file with picture, sound and its d
   }
 });
 
-test("a flight the page cannot have or read is refused on the overlay with the reason", async () => {
+test("a flight the page cannot have or read is refused on the overlay with the reason", async (t) => {
   const bad = { name: "bad.keys", mimeType: "text/plain", buffer: Buffer.from("t1000:Space\nf9:Nope\n") };
-  const cases = [
-    ["?keys=@flights/none.keys", "keys @flights/none.keys: 404 Not Found"],
-    ["?keys=@http://example.invalid/a.keys",
-     "keys @http://example.invalid/a.keys: a flight comes from this page's own site"],
-  ];
   const context = await browser.newContext();
   const page = await context.newPage();
   try {
-    for (const [query, reason] of cases) {
-      await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
-      await page.waitForFunction(() => window.taedquen.phase === "refused");
-      assert.equal(await page.textContent("#refusal"), reason);
-      assert.ok(await page.isVisible("#refusal"), query);
-    }
-    // A picked flight the launcher would refuse is said so as it comes, and not replayed.
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => window.taedquen.phase === "ready");
-    await page.setInputFiles("#picker", bad);
-    await page.waitForFunction(() => window.taedquen.flightRefused);
-    assert.equal(await page.textContent("#flights"),
-                 'bad.keys: refused, no flight is replayed: keys: unknown key "Nope" in the key script');
-    assert.equal(await page.evaluate(() => window.taedquen.flight), null);
-    assert.ok(await page.isEnabled("#start"));
+    await t.test("one it cannot fetch: named, with what happened, and the demo starts without it", async () => {
+      for (const [query, reason] of [
+        ["?keys=@flights/none.keys", /^keys @flights\/none\.keys: 404 Not Found/],
+        ["?keys=@http://example.invalid/a.keys",
+         /^keys @http:\/\/example\.invalid\/a\.keys: a flight comes from this page's own site/],
+        ["?keys=@broken/cut.keys",
+         /^keys @broken\/cut\.keys: the answer broke off after \d+ of 4000 bytes \(.+\)/],
+        ["?keys=@broken/stalled.keys",
+         /^keys @broken\/stalled\.keys: the answer stalled: nothing came for \d+ s/],
+      ]) {
+        await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+        await page.waitForFunction(() => window.taedquen.phase !== "loading", null,
+                                   { timeout: 60000 });
+        assert.equal(await page.evaluate(() => window.taedquen.phase), "ready", query);
+        assert.ok(await page.isVisible("#refusal"), query);
+        assert.match(await page.textContent("#refusal"),
+                     new RegExp(`${reason.source}; the demo runs without it$`));
+      }
+      // The last one's demo, started.
+      await page.click("#start");
+      await page.waitForFunction(() => window.taedquen.presents > 0 &&
+                                        window.taedquen.phase === "running");
+    });
+
+    await t.test("one picked that the launcher would refuse: said as it comes, not replayed", async () => {
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
+      await page.waitForFunction(() => window.taedquen.phase === "ready");
+      await page.setInputFiles("#picker", bad);
+      await page.waitForFunction(() => window.taedquen.flightRefused);
+      assert.equal(await page.textContent("#flights"),
+                   'bad.keys: refused, no flight is replayed: keys: unknown key "Nope" in the key script');
+      assert.equal(await page.evaluate(() => window.taedquen.flight), null);
+      assert.ok(await page.isEnabled("#start"));
+    });
   } finally {
     await context.close();
   }

@@ -3,7 +3,7 @@
 // an answer with a status (400 for a path it cannot read, 405 for a method other than GET
 // or HEAD, 404 for a file it does not serve, 500 should reading fail otherwise), and no
 // request ends the server. A test may mount more folders beside the page's, each under a
-// top-level name of its own.
+// top-level name of its own, or a function of its own that answers the requests there.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
@@ -38,6 +38,9 @@ function fileFor(root, requestUrl, mounts) {
   }
   const mount = /^\/([^/]+)(\/.*)$/.exec(relative);
   if (mount && Object.hasOwn(mounts, mount[1])) {
+    if (typeof mounts[mount[1]] === "function") {
+      return { handler: mounts[mount[1]], relative: mount[2] };
+    }
     root = mounts[mount[1]];
     relative = mount[2];
   }
@@ -61,7 +64,11 @@ async function serve(root, mounts, request, response) {
     answer(response, 405, { Allow: "GET, HEAD" });
     return;
   }
-  const { file, status } = fileFor(root, request.url, mounts);
+  const { file, status, handler, relative } = fileFor(root, request.url, mounts);
+  if (handler) {
+    handler(relative, response);
+    return;
+  }
   if (!file) {
     answer(response, status);
     return;
@@ -90,11 +97,12 @@ function listenTrouble(error, port) {
 
 // Gives the server listening on port (0: any free one) once it listens; refuses with an
 // Error whose message says in one line why it cannot. mounts: { name: folder } serves each
-// folder's files under /name/.
+// folder's files under /name/; { name: answer } calls answer(path, response) for each request
+// under /name/, path being the rest of the request's path.
 export function servePage(folder, port = 0, mounts = {}) {
   const root = path.resolve(folder);
-  const mounted = Object.fromEntries(
-    Object.entries(mounts).map(([name, dir]) => [name, path.resolve(dir)]));
+  const mounted = Object.fromEntries(Object.entries(mounts).map(
+    ([name, mount]) => [name, typeof mount === "function" ? mount : path.resolve(mount)]));
   const server = createServer((request, response) => {
     serve(root, mounted, request, response).catch(() => answer(response, 500));
   });

@@ -3,7 +3,9 @@
 // picture on the canvas is, so that `taedquen --keys @FILE` replays it to that picture. A
 // .keys file picked or dropped on the overlay, or named in the query (?keys=@flights/a.keys,
 // on this page's own site), is replayed: the frame loop takes its keys in the same frames,
-// and at its end the machine pauses on the flight's last picture. "Record video" saves the
+// and at its end the machine pauses on the flight's last picture. One named in the query
+// that cannot be had (not there, its answer cut short or stalled) is said on the overlay,
+// and the demo runs without it. "Record video" saves the
 // canvas and the sound as a WebM file (the browser's MediaRecorder).
 "use strict";
 
@@ -14,9 +16,14 @@ let flightRead = Promise.resolve();  // the reading of the last one picked
 // before it, if any, neither).
 function chooseFlight(file) {
   flightRead = flightRead.then(async () => {
-    const text = await file.text();
-    const error = Module.ccall("taedquen_query_error", "string", ["string"],
-                               [`?keys=${encodeURIComponent(text)}`]);
+    let text = "";
+    let error;
+    try {
+      text = new TextDecoder().decode(await fileBytes(file));
+      error = queryError(`?keys=${encodeURIComponent(text)}`);
+    } catch (failure) {
+      error = failure.message;
+    }
     pickedFlight = error ? null : { name: file.name, text };
     showFlight(file.name, text, error);
   });
@@ -45,8 +52,8 @@ function showFlight(name, text, error) {
 }
 
 // The query as the demo's launcher takes it: a key file named by @URL fetched from this
-// site and given as the script itself, and the picked flight added. Throws with the reason
-// when a flight cannot be had.
+// site and given as the script itself (left out when it cannot be had), and the picked
+// flight added.
 async function runQuery() {
   await flightRead;
   const parts = [];
@@ -54,7 +61,10 @@ async function runQuery() {
     const [name, ...rest] = part.split("=");
     const value = decodeURIComponent(rest.join("="));
     if (name === "keys" && value.startsWith("@")) {
-      parts.push(`keys=${encodeURIComponent(await fetchedFlight(value.slice(1)))}`);
+      const text = await namedFlight(value.slice(1));
+      if (text !== null) {
+        parts.push(`keys=${encodeURIComponent(text)}`);
+      }
     } else {
       parts.push(part);
     }
@@ -65,21 +75,54 @@ async function runQuery() {
   return parts.length > 0 ? `?${parts.join("&")}` : "";
 }
 
+// The flights the query names, each fetched once (the page's check of the query at its
+// load fetches them): address -> a promise of its text, or of null when it cannot be had,
+// which the overlay says.
+const namedFlights = new Map();
+function namedFlight(address) {
+  if (!namedFlights.has(address)) {
+    namedFlights.set(address, fetchedFlight(address).catch((error) => {
+      $("refusal").textContent = `${error.message}; the demo runs without it`;
+      $("refusal").hidden = false;
+      return null;
+    }));
+  }
+  return namedFlights.get(address);
+}
+
+// Throws naming the flight and what happened: not on this site, no answer, an HTTP error,
+// the answer cut short or stalled.
 async function fetchedFlight(address) {
   const url = new URL(address, location.href);
   if (url.origin !== location.origin) {
     throw new Error(`keys @${address}: a flight comes from this page's own site`);
   }
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(), stallLimitMs);
   let response;
   try {
-    response = await fetch(url);
+    response = await fetch(url, { signal: abort.signal });
   } catch (error) {
-    throw new Error(`keys @${address}: cannot fetch it (${error.message})`);
+    const why = abort.signal.aborted ? `no answer within ${stallLimitMs / 1000} s`
+                                     : `cannot fetch it (${error.message})`;
+    throw new Error(`keys @${address}: ${why}`);
+  } finally {
+    clearTimeout(timer);
   }
   if (!response.ok) {
+    response.body?.cancel().catch(() => {});
     throw new Error(`keys @${address}: ${response.status} ${response.statusText}`);
   }
-  return response.text();
+  // The length the server gave is the body's only when it came uncompressed.
+  const expected = response.headers.has("Content-Encoding")
+    ? 0 : Number(response.headers.get("Content-Length")) || 0;
+  try {
+    const bytes = response.body ? await wholeStream(response.body, "the answer", expected)
+                                : new Uint8Array();
+    return new TextDecoder().decode(bytes);
+  } catch (error) {
+    throw new Error(`keys @${address}: ${error.message}`);
+  }
 }
 
 let flightNumber = 0;

@@ -190,10 +190,9 @@ function levelRemark(bytes, clipped, count) {
   return "";
 }
 
-// The file's bytes for the demo, and what was done to them: { bytes, note }. Throws when
-// neither the browser nor the page can read it as sound.
-async function musicForDemo(file, rateHz) {
-  const original = new Uint8Array(await file.arrayBuffer());
+// The bytes of file (original, as read) for the demo, and what was done to them:
+// { bytes, note }. Throws when neither the browser nor the page can read it as sound.
+async function musicForDemo(file, original, rateHz) {
   const wav = wavFormat(original);
   if (wav && wav.format === 1 && wav.channels === 1 && wav.bits === 8 && wav.rateHz === rateHz) {
     return { bytes: original,

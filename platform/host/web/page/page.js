@@ -218,7 +218,8 @@ function runDemo() {
   canvas.focus();
   setStatus("Running");
   runQuery().then(
-    (query) => Module.ccall("taedquen_run", "number", ["string"], [query], { async: true }),
+    (query) => withModuleText(query, (text) =>
+      Module.ccall("taedquen_run", "number", ["number"], [text], { async: true })),
     (error) => refuse(error.message));
 }
 
@@ -346,6 +347,89 @@ $("shot").addEventListener("click", () => {
   canvas.focus();
 });
 
+// ---- Text for the module, and what may never come ------------------------------------
+// ccall copies a string onto the module's stack, which a flight of megabytes overflows: the
+// text goes into the module's heap instead. call(address) is called with the text's
+// address, which stays good until what call gives (a promise too) has come.
+function withModuleText(text, call) {
+  const bytes = new TextEncoder().encode(text);
+  const address = Module._malloc(bytes.length + 1);
+  if (!address) {
+    throw new Error(`the page has no room for ${bytes.length} bytes of options`);
+  }
+  Module.HEAPU8.set(bytes, address);
+  Module.HEAPU8[address + bytes.length] = 0;
+  let result;
+  try {
+    result = call(address);
+  } catch (error) {
+    Module._free(address);
+    throw error;
+  }
+  if (typeof result?.then === "function") {
+    return result.finally(() => Module._free(address));
+  }
+  Module._free(address);
+  return result;
+}
+
+// Why the launcher would refuse the query, or "".
+function queryError(query) {
+  return withModuleText(query, (text) =>
+    Module.ccall("taedquen_query_error", "string", ["number"], [text]));
+}
+
+// A file picked or an answer of a server that sends nothing for this long is given up on,
+// so that the page never waits for it for good.
+const stallLimitMs = 10000;
+
+// The whole of a stream's bytes. Throws saying what happened, what (the answer, reading
+// it) first: broke off after so many bytes (of expectedBytes, when known), with the
+// browser's reason; or stalled, nothing having come for stallLimitMs (the stream is then
+// cancelled).
+async function wholeStream(stream, what, expectedBytes = 0) {
+  const reader = stream.getReader();
+  const chunks = [];
+  let length = 0;
+  for (;;) {
+    let timer;
+    const stalled = new Promise((resolve) => {
+      timer = setTimeout(() => resolve(null), stallLimitMs);
+    });
+    let step;
+    try {
+      step = await Promise.race([reader.read(), stalled]);
+    } catch (error) {
+      const of = expectedBytes > length ? ` of ${expectedBytes}` : "";
+      throw new Error(`${what} broke off after ${length}${of} bytes (${error.message || error})`);
+    } finally {
+      clearTimeout(timer);
+    }
+    if (step === null) {
+      reader.cancel().catch(() => {});
+      const after = length > 0 ? ` after ${length} bytes` : "";
+      throw new Error(`${what} stalled: nothing came for ${stallLimitMs / 1000} s${after}`);
+    }
+    if (step.done) {
+      break;
+    }
+    chunks.push(step.value);
+    length += step.value.length;
+  }
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
+
+// The bytes of a file picked or dropped.
+function fileBytes(file) {
+  return wholeStream(file.stream(), "reading it");
+}
+
 // ---- The module ---------------------------------------------------------------------
 const yieldChannel = new MessageChannel();
 let resumeDemo = null;
@@ -366,7 +450,7 @@ var Module = {
     // on this site fetched first).
     let error;
     try {
-      error = Module.ccall("taedquen_query_error", "string", ["string"], [await runQuery()]);
+      error = queryError(await runQuery());
     } catch (failure) {
       error = failure.message;
     }

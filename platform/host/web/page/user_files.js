@@ -71,16 +71,20 @@ function fileTroubles() {
 async function placeEntry(kind, entry) {
   let bytes;
   try {
-    if (kind === "music") {
-      const music = await musicForDemo(entry.file, Module._taedquen_music_rate());
+    bytes = await fileBytes(entry.file);
+  } catch (error) {
+    entry.refused = [error.message];
+    return false;
+  }
+  if (kind === "music") {
+    try {
+      const music = await musicForDemo(entry.file, bytes, Module._taedquen_music_rate());
       bytes = music.bytes;
       entry.note = music.note;
-    } else {
-      bytes = new Uint8Array(await entry.file.arrayBuffer());
+    } catch (error) {
+      entry.refused = [`the browser cannot read it as sound (${error.message || error})`];
+      return false;
     }
-  } catch (error) {
-    entry.refused = [`the browser cannot read it as sound (${error.message || error})`];
-    return false;
   }
   const placed = placeBytes(kind, bytes);
   if (placed.startsWith("!")) {
