@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace {
 
 using host::HostKey;
@@ -44,6 +47,34 @@ TEST(HostKeys, OnlyTheWindowsOwnCombinationsAreKeptFromTheProgram) {
     for (const Case& c : cases) {
         EXPECT_EQ(host::hostKeyFor(c.scancode, c.modifiers), c.expected)
             << SDL_GetScancodeName(c.scancode) << " with modifiers " << c.modifiers;
+    }
+}
+
+// The table the help lists is the one the window reads: each chord, pressed, is its key, and
+// every key of the window has a chord there.
+TEST(HostKeys, TheTableTheHelpListsIsWhatTheWindowReads) {
+    std::set<HostKey> listed;
+    for (const host::HostKeyEntry& entry : host::hostKeyTable()) {
+        std::string chord(entry.chord);
+        int modifiers = KMOD_NONE;
+        for (const auto& [prefix, modifier] :
+             {std::pair{"Alt+", KMOD_LALT}, std::pair{"Ctrl+", KMOD_LCTRL}}) {
+            if (chord.starts_with(prefix)) {
+                chord.erase(0, std::string(prefix).size());
+                modifiers |= modifier;
+            }
+        }
+        // The help names the keys as their caps do; SDL calls Enter "Return".
+        const SDL_Scancode scancode =
+            SDL_GetScancodeFromName(chord == "Enter" ? "Return" : chord.c_str());
+        ASSERT_NE(scancode, SDL_SCANCODE_UNKNOWN) << entry.chord;
+        EXPECT_EQ(host::hostKeyFor(scancode, static_cast<uint16_t>(modifiers)), entry.key)
+            << entry.chord;
+        EXPECT_TRUE(listed.insert(entry.key).second) << entry.chord << " lists a key twice";
+    }
+    for (auto key = static_cast<int>(HostKey::toggleFullscreen);
+         key <= static_cast<int>(HostKey::faster); ++key) {
+        EXPECT_TRUE(listed.count(static_cast<HostKey>(key))) << "HostKey " << key;
     }
 }
 
