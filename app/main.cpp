@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/help.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "app/start_notes.h"

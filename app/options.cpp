@@ -3,9 +3,6 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <sstream>
-
-#include "platform/host/pad_keys.h"
 
 namespace app {
 
@@ -222,163 +219,106 @@ std::string takeVersion(Options& o, const GivenOption&) {
 }
 
 // clang-format off
-constexpr std::string_view usageHead = R"(Usage: taedquen [OPTION]...
-Runs the taedquen demo on an emulated DOS PC with VGA and a Sound Blaster card.
-
-)";
-
-// name, what it needs, an empty value as none, why not in the page, help, take.
+// name, what it needs, an empty value as none, why not in the page, its help, take.
 constexpr OptionSpec table[] = {
     {"drive", "X=DIR", false, "the page has its own drives: pick or drop your SetupC.ini, models and music on it instead",
-     R"(  --drive X=DIR            map DOS drive X to the host folder DIR (repeatable);
-                           C: and D: default to the bundled data
-)",
-     takeDrive},
+     {"X=DIR", "map DOS drive X to the host folder DIR (repeatable)",
+      "; C: and D: are the bundled data unless mapped"},
+     {}, {}, takeDrive},
     {"headless", "", false, "the page always shows the picture",
-     R"(  --headless               no window and no audio device; virtual clock
-)",
-     takeHeadless},
+     {"", "no window, no audio device, a virtual clock",
+      ", so that a run is deterministic and as fast as the host allows"},
+     {}, {}, takeHeadless},
     {"speed", "N or max", false, "",
-     R"(  --speed N|max            frames per second the machine allows the frame loop,
-                           0.001 to 1000000 (default 70)
-)",
-     takeSpeed},
+     {"N|max", "frames per second the machine allows (default 70)",
+      ": the frame loop's pace, 0.001 to 1000000, or `max`, no limit"},
+     {}, {}, takeSpeed},
     {"keys", "a script", false, "",
-     R"(  --keys SCRIPT            keystrokes for the BIOS buffer: comma-separated WHEN:KEY,
-                           WHEN fN (before frame N's key poll) or tN (at N ms of
-                           machine time, N up to 9223372036854), KEY F1..F12, Up,
-                           Down, Left, Right, KP+, KP-, KP0..KP9, Enter, Space, Esc,
-                           a letter or a digit, with optional Shift+, Ctrl+ or Alt+,
-                           or a key word in hex (0x2C7A), or Pause (the PC's Pause
-                           key); the start-up pause takes the first key waiting at
-                           0.9 s, so title keys go at t1000; WHEN:end is no key but
-                           ends the run at WHEN, as --exit-after does
-  --keys @FILE             the key script in FILE (entries also one a line, # starts
-                           a comment), 16 MiB at most
-)",
+     {"SCRIPT",
+      "keystrokes for the BIOS buffer, `WHEN:KEY,...`: WHEN `fN` (before frame N's key poll) or "
+      "`tN` (at N ms of machine time); KEY `F1`..`F12`, `Up`, `Down`, `Left`, `Right`, `KP+`, "
+      "`KP-`, `KP0`..`KP9`, `Enter`, `Space`, `Esc`, `Pause`, a letter or a digit, with optional "
+      "`Shift+`, `Ctrl+` or `Alt+`, or a key word in hex (`0x2C7A`); keys for the title screens "
+      "at `t1000` or later; `WHEN:end` ends the run at WHEN",
+      ". N is at most 9223372036854 (about 292 years); `Pause` is the PC's Pause key. The "
+      "start-up pause takes the first key waiting at its end (0.9 s of machine time), hence "
+      "`t1000`; a key stays in the buffer (15 at most, as on a PC) until the demo takes one. "
+      "`WHEN:end` is no key: it ends the run as `--exit-after WHEN` does"},
+     {"@FILE", "the key script in FILE, 16 MiB at most",
+      ": entries separated by commas or line ends; `#` starts a comment to the line's end"},
+     {"SCRIPT|@URL", "keystrokes for the BIOS buffer, as `--keys` takes them (a `+` stays a plus), "
+                     "or a key file of the page's own site"},
      takeKeys},
     {"record-keys", "FILE", true, "the page writes no files",
-     R"(  --record-keys FILE       write every key the program took from the BIOS buffer to
-                           FILE as a key script: fN in the frame loop, tN before it,
-                           and WHEN:end where a signal, a closed window or
-                           --exit-after ended the run; --keys @FILE replays the
-                           flight frame for frame and ends there
-)",
-     takeRecordKeys},
+     {"FILE", "write the keys the demo took to FILE, for `--keys @FILE`",
+      " to replay: a key script of one entry a line, `fN` for the frame whose key poll took it, `tN` before the frame "
+      "loop, and `WHEN:end` where a signal, a closed window or `--exit-after` ended the run, "
+      "with how in a comment (`f812:end  # ended by SIGTERM`); the replay takes the same keys "
+      "in the same frames and ends there"},
+     {}, {}, takeRecordKeys},
     {"screenshot", "WHEN=FILE.png", false, "the page writes no files (its Screenshot button saves what the display shows)",
-     R"(  --screenshot WHEN=FILE   save what the VGA holds at WHEN (fN after frame N, tN at
-                           N ms), also a picture half drawn, as a PNG file
-                           (repeatable)
-)",
-     takeScreenshot},
+     {"WHEN=FILE.png", "save what the VGA holds at WHEN as PNG (repeatable)",
+      ": `fN` after frame N, `tN` at N ms of machine time; at the mode's own resolution, also a "
+      "picture half drawn, where the window and `--record` show the picture of the last vertical "
+      "retrace"},
+     {}, {}, takeScreenshot},
     {"exit-after", "fN or tN", false, "",
-     R"(  --exit-after WHEN        end the program at WHEN, as Ctrl+C does
-)",
-     takeExitAfter},
+     {"WHEN", "end the program at WHEN, as Ctrl+C does"},
+     {}, {"WHEN", "end the program at WHEN, as `--exit-after` takes it"}, takeExitAfter},
     {"sound-card", "none or BASE,IRQ,DMA", false, "",
-     R"(  --sound-card none|BASE,IRQ,DMA
-                           remove the Sound Blaster card, or set its base port (hex,
-                           100 to 3F0 clear of the VGA's 3C0-3DF), IRQ (0 to 15; 2 is
-                           wired to 9 as on an AT) and DMA channel (0 to 3) (default
-                           220,7,1)
-)",
-     takeSoundCard},
+     {"none|BASE,IRQ,DMA", "remove the card, or set its resources (default 220,7,1)",
+      ": the base port in hexadecimal, 100 to 3F0, clear of the VGA's 3C0-3DF; the IRQ, 0 to "
+      "15 (a card on IRQ 2 is wired to IRQ 9 and served through IRQ 2's vector, as on an AT); "
+      "the DMA channel, 0 to 3"},
+     {}, {}, takeSoundCard},
     {"audio-out", "FILE.wav", true, "the page writes no files",
-     R"(  --audio-out FILE.wav     save the card's output as 8-bit mono WAV at its rate
-)",
-     takeAudioOut},
+     {"FILE.wav", "save the card's output as 8-bit mono WAV at its rate"},
+     {}, {}, takeAudioOut},
     {"record", "FILE, e.g. demo.mp4", true, "the page writes no files",
-     R"(  --record FILE            save what the monitor shows and the card's sound as a
-                           video (.mp4, .mkv, .mov, .m4v or .webm; replaced if it
-                           exists) through ffmpeg, 640x480 at 70 frames per second;
-                           headless it records in machine time, as fast as it can
-)",
-     takeRecord},
+     {"FILE", "a video of what a monitor shows, with sound (ffmpeg)",
+      ": 640x480 at 70 frames per second, frame n the picture as it was when the last vertical "
+      "retrace at or before n/70 s of machine time began, never one half drawn. The name picks "
+      "the container: .mp4, .mkv, .mov and .m4v get H.264 and AAC, .webm VP9 and Opus; an "
+      "existing file is replaced. Headless it records in machine time, as fast as the host can "
+      "encode; in a window as the demo plays. Without ffmpeg the run does not start (exit "
+      "status 2)"},
+     {}, {}, takeRecord},
     {"record-lossless", "", false, "the page writes no files",
-     R"(  --record-lossless        record FFV1 video and FLAC sound, exact to the pixel
-                           and the sample (needs a .mkv FILE)
-)",
-     takeRecordLossless},
+     {"", "record FFV1 video and FLAC sound into a .mkv FILE",
+      ", exact to the pixel and the sample"},
+     {}, {}, takeRecordLossless},
     {"window-size", "WxH", false, "the page sizes the picture to fit itself",
-     R"(  --window-size WxH        the window's first inside size, each side 1 to 16384
-                           (default: the largest multiple of 640x480 that fits the
-                           desktop)
-)",
-     takeWindowSize},
+     {"WxH", "the window's first inside size, each side 1 to 16384",
+      " (default: the largest multiple of 640x480 that fits the desktop)"},
+     {}, {}, takeWindowSize},
     {"fullscreen", "", false, "the page's Fullscreen button shows the picture on the whole screen",
-     R"(  --fullscreen             start fullscreen (Alt+Enter switches in the window)
-)",
-     takeFullscreen},
+     {"", "start fullscreen", " (Alt+Enter switches in the window)"},
+     {}, {}, takeFullscreen},
     {"scaling", "integer or aspect", false, "the page sizes the picture to fit itself",
-     R"(  --scaling integer|aspect integer: whole multiples of the picture's width, then 4:3
-                           (default); aspect: the largest 4:3 area that fits
-)",
-     takeScaling},
+     {"integer|aspect", "whole multiples of the picture's width, then 4:3 (default), or the "
+                        "largest 4:3 area",
+      "; whole multiples keep every column equally wide"},
+     {}, {}, takeScaling},
     {"console-font", "FILE", true, "the page brings its own font",
-     R"(  --console-font FILE      the PSF1 font (8x16, code page 437) of the text screen
-                           (default: default8x16.psf.gz of console-data in the
-                           system's console-fonts folder)
-)",
-     takeConsoleFont},
+     {"FILE", "the text screen's PSF1 font, 8x16",
+      ", in code page 437 order, gzip-compressed or not (default: console-data's "
+      "`default8x16.psf.gz` in the system's console-fonts folder); without a usable one the "
+      "launcher says so, the screen shows no letters and the terminal still shows the text"},
+     {}, {}, takeConsoleFont},
     {"stats", "", false, "the page always prints the stats line to the browser's console",
-     R"(  --stats                  at exit, print frames, machine and host seconds, frames
-                           per second, audio blocks, gaps and late samples, and the
-                           audio device's dropped and short frames to stderr
-)",
-     takeStats},
+     {"", "at exit, print the run's figures to stderr",
+      ": frames, machine and host seconds, frames per second, audio blocks, gaps (each break "
+      "in the sound while music was due) and late samples (the card's samples by which its "
+      "timeline paused), and with an audio device its frames dropped to keep the sound in step "
+      "with the picture and its frames played short (silence while sound was due)"},
+     {}, {}, takeStats},
     {"help", "", false, "it is the command line's",
-     R"(  --help                   show this help and exit
-)",
-     takeHelp},
+     {"", "show this help and exit"},
+     {}, {}, takeHelp},
     {"version", "", false, "it is the command line's",
-     R"(  --version                show the version and exit
-)",
-     takeVersion},
+     {"", "show the version and exit"},
+     {}, {}, takeVersion},
 };
-
-constexpr std::string_view usageTail = R"(
-Keys in the demo: F10 ends it in the scene; during the titles it passes a screen as
-any key does, and one pressed while no title screen waits stays in the BIOS buffer
-and ends the demo the moment the scene starts. Arrows, Z and X steer the plane;
-keypad + and - set the speed of the globe; F8 during the start-up pause holds it;
-any key passes the two title screens that wait for one. Pause is the PC's: the
-program halts (the music goes on) until the next key, which it does not see. To
-leave at any moment, close the window or press Ctrl+C in the terminal.
-
-Messages and prompts appear on the machine's text screen, in the window, and on the
-terminal. Answer a prompt by typing into the window, or a line into the terminal
-(or piped to stdin). When the demo ends with a message on the screen, the window
-stays open showing it until a key is pressed or the window is closed.
-
-The window and --record show what a monitor shows: the picture as it was when the
-last vertical retrace began, never one half drawn.
-
-Keys of the window, never seen by the demo:
-  Alt+Enter                switch between the window and fullscreen
-  F12                      save what the window shows as taedquen-0001.png,
-                           taedquen-0002.png, ... in the current folder, and name
-                           the moment on stderr (fN: the picture of frame N)
-  Alt+Pause                pause the whole machine, its clock and its sound; again
-                           to go on
-  Alt+F12                  fast-forward: the machine as fast as the host allows, its
-                           sound muted; again to go back
-  Ctrl+F11                 the machine's speed a step down: 280, 140, 70, 35 frames
-                           per second
-  Ctrl+F12                 a step up: 35, 70, 140, 280 frames per second, max
-The window's title shows the machine's speed and says when the demo waits for a key
-("press a key") or an answer ("answer y or n").
-
-Exit status:
-  0  every end of the demo's own: F10, a declined prompt, a fatal message, Ctrl+C
-     or another end signal, a closed window
-  N  after the demo's "Runtime error N at ...": a file or memory operation failed
-  1  a recording or another output failed during the run, or the display went
-     away (every output finished first)
-  2  the launcher refused to start: a bad option, or an output that cannot be made
-  3  the launcher ended the run: the demo waited for input that nothing would bring
-     (headless, no key due and no terminal to type)
-  4  a --screenshot was never taken: the run ended before its moment
-)";
 // clang-format on
 
 const OptionSpec* findOption(std::string_view name) {
@@ -452,54 +392,10 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return out;
 }
 
-// The gamepad's table, each input's line as the window's keys have theirs.
-std::string gamepadHelp() {
-    std::string text =
-        "Gamepads in the window, plugged in at any time, through SDL's game controller\n"
-        "mappings (SDL's own database; SDL_GAMECONTROLLERCONFIG, or the file that\n"
-        "SDL_GAMECONTROLLERCONFIG_FILE names, adds a pad it does not know); held, the\n"
-        "steering inputs repeat as a held key does:\n";
-    constexpr std::size_t column = 27;
-    constexpr std::size_t width = 84;
-    for (const auto& [inputs, effect] : host::padHelpRows()) {
-        std::string line = "  " + inputs;
-        line += line.size() + 2 <= column ? std::string(column - line.size(), ' ')
-                                          : "\n" + std::string(column, ' ');
-        // The effect's words, wrapped as the other lines are.
-        std::size_t lineStart = line.rfind('\n') + 1;
-        std::istringstream words(effect);
-        bool first = true;
-        for (std::string word; words >> word; first = false) {
-            if (!first && line.size() - lineStart + 1 + word.size() > width) {
-                line += "\n" + std::string(column, ' ');
-                lineStart = line.size() - column;
-            } else if (!first) {
-                line += ' ';
-            }
-            line += word;
-        }
-        text += line + "\n";
-    }
-    return text;
-}
-
 }  // namespace
 
 std::span<const OptionSpec> optionTable() {
     return table;
-}
-
-std::string usageText() {
-    std::string text(usageHead);
-    for (const OptionSpec& entry : table) {
-        text += entry.help;
-    }
-    // The gamepad's paragraph, from its table, before the exit status.
-    const std::size_t exitAt = usageTail.find("\nExit status:");
-    text += usageTail.substr(0, exitAt + 1);
-    text += gamepadHelp();
-    text += usageTail.substr(exitAt);
-    return text;
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {

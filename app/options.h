@@ -51,6 +51,15 @@ struct GivenOption {
     Spelling spelling = Spelling::commandLine;
 };
 
+// One way to write an option, for the help (app/help.h): its value as the help names it
+// ("X=DIR"; empty for a flag), what it does (all that --help says) and what the manual
+// page and the documents add after that. Literal text stands in backquotes.
+struct OptionForm {
+    std::string_view value;
+    std::string_view text;
+    std::string_view more = {};
+};
+
 struct OptionSpec {
     std::string_view name;
     // What its value is, said when none comes ("--speed needs N or max"); empty for a flag.
@@ -59,13 +68,16 @@ struct OptionSpec {
     bool emptyIsNone = false;
     // Why the page's query does not take it; empty when it does.
     std::string_view notInPage;
-    // Its lines in --help.
-    std::string_view help;
+    // Its help; a second way to write it (--keys @FILE) has its own.
+    OptionForm form;
+    OptionForm otherForm;
+    // The page's query's help, where it is not the first form's.
+    OptionForm inPage;
     // Takes the value into options; gives why not (naming the option as spelled), or "".
     std::string (*take)(Options& options, const GivenOption& given);
 };
 
-// Every option, in the order --help lists them.
+// Every option, in the order the help lists them.
 std::span<const OptionSpec> optionTable();
 
 struct ParseResult {
@@ -78,6 +90,5 @@ ParseResult parseOptions(const std::vector<std::string>& args);
 // The page's URL query, with or without its leading '?'. Percent escapes are decoded; a
 // '+' stays a plus (KP+, Shift+A), as the key names need it.
 ParseResult parsePageQuery(std::string_view query);
-std::string usageText();
 
 }  // namespace app

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "app/options.h"
 #include "app/run_outputs.h"
 #include "platform/host/output_files.h"
@@ -70,11 +71,11 @@ class Run {
     // of the launcher's own ends below (each said why on stderr).
     int run();
 
-    // The launcher's own ends, as exit statuses (--help, the manual page, the README).
-    static constexpr int outputFailed = 1;      // an output failed during the run
-    static constexpr int refused = 2;           // the run did not start
-    static constexpr int noInputToCome = 3;     // ended waiting for input nothing would bring
-    static constexpr int screenshotMissed = 4;  // a --screenshot never taken
+    // The launcher's own ends, as exit statuses (app/exit_status.h).
+    static constexpr int outputFailed = exitOutputFailed;
+    static constexpr int refused = exitRefused;
+    static constexpr int noInputToCome = exitNoInputToCome;
+    static constexpr int screenshotMissed = exitScreenshotMissed;
 
     const Options& options() const { return options_; }
     pc::Machine& machine() { return *machine_; }
