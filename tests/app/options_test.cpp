@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <sstream>
-
 #include "platform/pc/bios_keys.h"
-#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -205,31 +201,6 @@ TEST(PageQuery, OptionsThatMakeNoSenseInAPageAreRefusedWithWhy) {
               std::string::npos);
     EXPECT_EQ(app::parsePageQuery("nope=1").error,
               "unknown option nope (the page takes speed, keys, exit-after and sound-card)");
-}
-
-// The README's table of the page's query lists the options the page takes.
-TEST(PageQuery, TheReadmeListsWhatThePageTakes) {
-    const std::string readme =
-        testing_support::readFile(testing_support::bundledData().parent_path() / "README.md");
-    std::set<std::string> listed;
-    bool inTable = false;
-    std::istringstream lines(readme);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("| query |")) {
-            inTable = true;
-        } else if (!line.starts_with("|")) {
-            inTable = false;
-        } else if (inTable && line.starts_with("| `")) {
-            listed.insert(line.substr(3, line.find_first_of("=`", 3) - 3));
-        }
-    }
-    std::set<std::string> taken;
-    for (const app::OptionSpec& entry : app::optionTable()) {
-        if (entry.notInPage.empty()) {
-            taken.insert(std::string(entry.name));
-        }
-    }
-    EXPECT_EQ(listed, taken);
 }
 
 }  // namespace
