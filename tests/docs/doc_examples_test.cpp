@@ -407,8 +407,9 @@ const std::vector<Example>& listedExamples() {
     static const std::vector<Example> examples = {
         {"ScriptsOfTheTree",
          {{"scripts/demo",
-           "installs packages with apt-get and builds the Release tree in build/; in a window "
-           "it needs a person, and without a display it runs the --record example, run here"},
+           "installs packages with apt-get and builds the Release tree in build-demo/; in a "
+           "window it needs a person, and without a display it runs the --record example, run "
+           "here"},
           {"scripts/test", "the whole suite, this test among it"}}},
 
         {"HundredFramesAndAScreenshot",
