@@ -1,22 +1,24 @@
-// The README's and the manual page's examples, as they are written. Every command of their
-// example blocks (the README's fenced blocks, the manual page's .EX blocks) and every page
-// address with a query in the README is in the list below: either run here, in a scratch
+// The documents' examples, as they are written. Every command of their example blocks (the
+// fenced blocks of the README and of docs/*.md, the manual page's .EX blocks) and every page
+// address with a query in them is in the list below: either run here, in a scratch
 // folder, with what it must produce checked, or not run, with why. A command the list does
 // not know fails the test, and so does a listed one the documents no longer show: a new or
 // changed example is looked at here before it lands.
 //
-// The scratch folder stands for the source tree's top (build/ is this build, so
-// build/app/taedquen is the binary under test) and for an installed system (taedquen on
+// The scratch folder stands for the source tree's top (build/ and build-install/ are this
+// build, so build/app/taedquen is the binary under test) and for an installed system (taedquen on
 // PATH, HOME the folder itself); a block's commands run in one shell, one after the other,
 // as when pasted into a terminal, with no display and an empty stdin.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -156,8 +158,9 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// The README's fenced blocks, whatever their language: each line of one is a command.
-std::vector<Block> readmeBlocks(const std::string& text) {
+// A Markdown document's fenced blocks, whatever their language: each line of one is a
+// command.
+std::vector<Block> markdownBlocks(const std::string& text, const std::string& file) {
     std::vector<Block> blocks;
     const auto lines = linesOf(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -169,7 +172,7 @@ std::vector<Block> readmeBlocks(const std::string& text) {
         for (++i; i < lines.size() && !lines[i].starts_with("```"); ++i) {
             body.push_back(lines[i]);
         }
-        blocks.push_back(commandsOf(body, "README.md", static_cast<int>(first + 1)));
+        blocks.push_back(commandsOf(body, file, static_cast<int>(first + 1)));
     }
     return blocks;
 }
@@ -228,8 +231,9 @@ std::vector<Block> manualBlocks(const std::string& text) {
     return blocks;
 }
 
-// The README's page addresses that carry a query (`http://...?...`), as blocks of one.
-std::vector<Block> pageAddresses(const std::string& text) {
+// A Markdown document's page addresses that carry a query (`http://...?...`), as blocks of
+// one.
+std::vector<Block> pageAddresses(const std::string& text, const std::string& file) {
     std::vector<Block> blocks;
     const auto lines = linesOf(text);
     for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -239,22 +243,38 @@ std::vector<Block> pageAddresses(const std::string& text) {
             const auto end = line.find('`', at + 1);
             const std::string address = line.substr(at + 1, end - at - 1);
             if (end != std::string::npos && address.find('?') != std::string::npos) {
-                blocks.push_back(
-                    {"README.md:" + std::to_string(n + 1), {{address + "\n", address}}});
+                blocks.push_back({file + ":" + std::to_string(n + 1), {{address + "\n", address}}});
             }
         }
     }
     return blocks;
 }
 
+// The README, FAITHFULNESS.md and docs/*.md, by their names from the top of the tree.
+std::vector<std::string> markdownDocuments() {
+    const fs::path top = TAEDQUEN_SOURCE_DIR;
+    std::vector<std::string> names = {"README.md", "FAITHFULNESS.md"};
+    for (const auto& entry : fs::directory_iterator(top / "docs")) {
+        if (entry.path().extension() == ".md") {
+            names.push_back("docs/" + entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin() + 2, names.end());
+    return names;
+}
+
 std::vector<Block> documentedExamples() {
     const fs::path top = TAEDQUEN_SOURCE_DIR;
-    const std::string readme = readFile(top / "README.md");
-    std::vector<Block> blocks = readmeBlocks(readme);
-    for (Block& block : manualBlocks(readFile(top / "docs/taedquen.6"))) {
-        blocks.push_back(std::move(block));
+    std::vector<Block> blocks;
+    for (const std::string& name : markdownDocuments()) {
+        const std::string text = readFile(top / name);
+        for (std::vector<Block> found : {markdownBlocks(text, name), pageAddresses(text, name)}) {
+            for (Block& block : found) {
+                blocks.push_back(std::move(block));
+            }
+        }
     }
-    for (Block& block : pageAddresses(readme)) {
+    for (Block& block : manualBlocks(readFile(top / "docs/taedquen.6"))) {
         blocks.push_back(std::move(block));
     }
     return blocks;
@@ -278,6 +298,7 @@ class ExampleFolder {
     ExampleFolder() {
         fs::create_directories(tools());
         fs::create_symlink(TAEDQUEN_BUILD_DIR, path() / "build");
+        fs::create_symlink(TAEDQUEN_BUILD_DIR, path() / "build-install");
         fs::create_symlink(testing_support::binaryPath(), tools() / "taedquen");
     }
     const fs::path& path() const { return scratch_.path(); }
@@ -488,12 +509,12 @@ const std::vector<Example>& listedExamples() {
          }},
 
         {"InstallingUnderAPrefix",
-         {{"cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTAEDQUEN_TESTS=OFF "
+         {{"cmake -S . -B build-install -DCMAKE_BUILD_TYPE=Release -DTAEDQUEN_TESTS=OFF "
            "-DTAEDQUEN_BENCHMARKS=OFF",
            "a Release build of the whole tree (minutes); the install below installs this "
-           "build, which build/ is here"},
-          {"cmake --build build -j", "as the line above"},
-          {"cmake --install build --prefix ~/.local"}},
+           "build, which build-install/ is here"},
+          {"cmake --build build-install -j", "as the line above"},
+          {"cmake --install build-install --prefix ~/.local"}},
          nullptr,
          {},
          [](ExampleFolder& folder, const Block&, const std::vector<Ran>& ran) {
@@ -502,6 +523,7 @@ const std::vector<Example>& listedExamples() {
              for (const char* file :
                   {"bin/taedquen", "share/taedquen/c/SetupC.ini", "share/taedquen/d/bp/bgi",
                    "share/man/man6/taedquen.6", "share/doc/taedquen/copyright",
+                   "share/doc/taedquen/README.md", "share/doc/taedquen/docs/options.md",
                    "share/applications/taedquen.desktop",
                    "share/icons/hicolor/256x256/apps/taedquen.png"}) {
                  EXPECT_TRUE(fs::exists(prefix / file)) << file;
@@ -509,12 +531,13 @@ const std::vector<Example>& listedExamples() {
          }},
 
         {"DebianPackage",
-         {{"cd build && cpack",
+         {{"cd build-install && cpack",
            "it writes the package into the build folder; Install.TheDebianPackageInstallsAndRuns "
            "makes it from this build with CPack into a scratch folder and installs it"}}},
 
         {"BuildingByHand",
-         {{"cmake -S . -B build -DCMAKE_BUILD_TYPE=Release",
+         {{"scripts/setup --test", "installs packages with apt-get; scripts/test runs it"},
+          {"cmake -S . -B build -DCMAKE_BUILD_TYPE=Release",
            "a build of the whole tree (minutes), which scripts/test makes as build-test/"},
           {"cmake --build build -j", "as the line above"},
           {"ctest --test-dir build", "the whole suite, this test among it"}}},
@@ -691,6 +714,66 @@ INSTANTIATE_TEST_SUITE_P(Listed, DocExample,
                          [](const testing::TestParamInfo<std::size_t>& param) {
                              return std::string(listedExamples()[param.param].name);
                          });
+
+// A heading's anchor as GitHub makes it: lower case, blanks as hyphens, other punctuation
+// left out.
+std::string anchorOf(std::string_view heading) {
+    std::string anchor;
+    for (const char c : heading) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_') {
+            anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (c == ' ') {
+            anchor += '-';
+        }
+    }
+    return anchor;
+}
+
+std::set<std::string> anchorsOf(const std::string& text) {
+    std::set<std::string> anchors;
+    for (const std::string& line : linesOf(text)) {
+        if (line.starts_with("#")) {
+            anchors.insert(anchorOf(line.substr(line.find_first_not_of("# "))));
+        }
+    }
+    return anchors;
+}
+
+// Every link from a document to a file of the tree leads to one (and to a heading of it,
+// where it names one), and the README links every document of docs/.
+TEST(DocExamples, EveryLinkLeadsSomewhereAndTheReadmeLinksEveryDocument) {
+    const fs::path top = TAEDQUEN_SOURCE_DIR;
+    std::set<fs::path> linkedFromReadme;
+    for (const std::string& name : markdownDocuments()) {
+        const std::string text = readFile(top / name);
+        const fs::path folder = (top / name).parent_path();
+        for (std::size_t at = text.find("]("); at != std::string::npos;
+             at = text.find("](", at + 2)) {
+            const std::size_t end = text.find(')', at);
+            const std::string target = text.substr(at + 2, end - at - 2);
+            if (target.find("://") != std::string::npos || target.empty()) {
+                continue;
+            }
+            const std::size_t hash = target.find('#');
+            const fs::path file = hash == 0 ? top / name : folder / target.substr(0, hash);
+            SCOPED_TRACE(name + ": (" + target + ")");
+            ASSERT_TRUE(fs::exists(file)) << "no such file";
+            if (hash != std::string::npos && file.extension() == ".md") {
+                EXPECT_TRUE(anchorsOf(readFile(file)).count(target.substr(hash + 1)))
+                    << "no such heading";
+            }
+            if (name == "README.md") {
+                linkedFromReadme.insert(fs::weakly_canonical(file));
+            }
+        }
+    }
+    for (const std::string& name : markdownDocuments()) {
+        if (name != "README.md") {
+            EXPECT_TRUE(linkedFromReadme.count(fs::weakly_canonical(top / name)))
+                << name << " is not linked from the README";
+        }
+    }
+}
 
 TEST(DocExamples, APageAddressGoesToTheScene) {
     for (const std::string_view address : pageAddressesListed) {
