@@ -31,7 +31,7 @@ class WindowFrontend : public pc::Frontend {
                          const std::function<bool()>& interrupted) = 0;
 };
 
-// The window, or nothing and why not ("no display (...)", "built without a window").
+// The window, or nothing and why not ("no display", "built without a window").
 std::unique_ptr<WindowFrontend> openWindow(const WindowOptions& options, std::string& whyNot);
 
 // The card's output played live, its timeline following clock; nothing and why not (an

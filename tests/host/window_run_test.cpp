@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/host/display_scaling.h"
@@ -263,6 +264,8 @@ TEST(Window, SdlsInvisibleDriversCountAsNoDisplay) {
 #endif
     // Without a display SDL picks its offscreen driver by itself; dummy when asked for.
     // Without a key script the note says where the run will end and how to record instead.
+    // What the libraries under SDL say meanwhile (libwayland, without XDG_RUNTIME_DIR) is no
+    // line of stderr: each line there is the launcher's.
     const std::string passTitles = std::string(testing_support::passTitleKeys) + ",f3:F10";
     struct Case {
         std::string driver;
@@ -270,17 +273,18 @@ TEST(Window, SdlsInvisibleDriversCountAsNoDisplay) {
         std::string noteEnd;
     };
     const std::string outlook =
-        "): running headless, which ends at the first title screen, as no key comes to pass it; "
+        ": running headless, which ends at the first title screen, as no key comes to pass it; "
         "to record the demo instead: " +
         (std::filesystem::path(TAEDQUEN_SOURCE_DIR) / "scripts/demo").string() +
         ", or add --keys t1000:Space,t1000:Space --exit-after f2100 --record demo.mp4\n";
     for (const Case& c : {Case{"", {"--exit-after", "t60000"}, outlook},
                           Case{"offscreen", {"--exit-after", "t60000"}, outlook},
                           Case{"dummy", {"--exit-after", "t60000"}, outlook},
-                          Case{"", {"--keys", passTitles}, "): running headless\n"}}) {
+                          Case{"", {"--keys", passTitles}, ": running headless\n"}}) {
         SCOPED_TRACE(c.driver);
         ScratchFolder scratch;
-        host_tests::Environment environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        host_tests::Environment environment = {
+            {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", ""}};
         if (!c.driver.empty()) {
             environment.emplace_back("SDL_VIDEODRIVER", c.driver);
         }
@@ -289,11 +293,12 @@ TEST(Window, SdlsInvisibleDriversCountAsNoDisplay) {
         // On the real clock this would take a minute; headless it takes moments.
         const auto run = host_tests::runProcess(argv, scratch.path(), environment);
         EXPECT_EQ(run.status, 0) << run.err;
-        const auto line = run.err.find("taedquen: no display (");
-        ASSERT_NE(line, std::string::npos) << run.err;
-        const auto end = run.err.find(")", line);
-        EXPECT_EQ(run.err.substr(end, c.noteEnd.size()), c.noteEnd) << run.err;
-        EXPECT_EQ(run.err.find("no display", line + 20), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "taedquen: no display" + c.noteEnd)
+            << run.err;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.starts_with("taedquen: ")) << line;
+        }
     }
 }
 

@@ -1,22 +1,29 @@
 // The window and the live sound of a build with SDL2: the SDL window and audio device.
 #include "platform/host/audio/sdl_audio.h"
 #include "platform/host/sdl/sdl_window.h"
+#include "platform/host/terminal/library_chatter.h"
 #include "platform/host/window_frontend.h"
 
 namespace host {
 
+// What SDL and the libraries under it write on stderr while they start is said as the
+// launcher's own lines; without a display, "no display" says all of it.
 std::unique_ptr<WindowFrontend> openWindow(const WindowOptions& options, std::string& whyNot) {
-    std::string noDisplay;
-    auto window = SdlWindow::open(noDisplay, options);
-    if (!window) {
-        whyNot = "no display (" + noDisplay + ")";
+    LibraryChatter chatter;
+    auto window = SdlWindow::open(whyNot, options);
+    const std::vector<std::string> lines = chatter.release();
+    if (window || !whyNot.starts_with(SdlWindow::noDisplay)) {
+        sayLibraryLines(lines, "SDL");
     }
     return window;
 }
 
 std::unique_ptr<AudioDeviceFrontend> openSpeakers(pc::SoundOutput& output, const pc::Clock& clock,
                                                   std::string& whyNot) {
-    return SdlAudio::open(output, whyNot, &clock);
+    LibraryChatter chatter;
+    auto speakers = SdlAudio::open(output, whyNot, &clock);
+    sayLibraryLines(chatter.release(), "SDL");
+    return speakers;
 }
 
 }  // namespace host

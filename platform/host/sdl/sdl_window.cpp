@@ -47,6 +47,18 @@ bool isInvisibleVideoDriver(std::string_view name) {
     return name == "offscreen" || name == "dummy";
 }
 
+// "no display", and the display the environment named where there is one that did not answer.
+std::string noDisplayReason() {
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return std::string(SdlWindow::noDisplay) + " (" + variable + "=" + value +
+                   " could not be opened)";
+        }
+    }
+    return std::string(SdlWindow::noDisplay);
+}
+
 // Whether a renderer draws with the CPU: SDL's software renderer, or OpenGL on a rasterizer
 // in software (Mesa's llvmpipe and softpipe, where there is no GPU: virtual machines,
 // remote desktops). There the GPU's way of presenting (a texture stretched by a shader)
@@ -497,17 +509,16 @@ struct SdlWindow::Impl {
 };
 
 std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOptions& options) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        whyNot = SDL_GetError();
-        return nullptr;
-    }
     // SDL falls back on drivers that show nothing when no display is reachable: a window
     // there would wait for keys nobody can press.
+    const bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     const std::string_view driver =
-        SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-    if (isInvisibleVideoDriver(driver)) {
-        whyNot = "SDL's video driver is " + std::string(driver) + ", which shows nothing";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        initialised && SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if (!initialised || isInvisibleVideoDriver(driver)) {
+        whyNot = noDisplayReason();
+        if (initialised) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -520,7 +531,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOpti
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                              (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (impl->window == nullptr) {
-        whyNot = SDL_GetError();
+        whyNot = "no window (" + std::string(SDL_GetError()) + ")";
         return nullptr;
     }
     setWindowIcon(impl->window);
@@ -530,6 +541,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOpti
         SDL_ShowCursor(SDL_DISABLE);
     }
     if (!impl->chooseWayToPresent(whyNot)) {
+        whyNot = "no window (" + whyNot + ")";
         return nullptr;
     }
     SDL_DisplayMode mode;

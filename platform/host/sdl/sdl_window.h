@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/host/window_frontend.h"
 #include "platform/host/window_options.h"
@@ -21,7 +22,9 @@ namespace host {
 
 class SdlWindow : public WindowFrontend {
   public:
-    // Gives nothing (and a reason) when no display can be opened.
+    // Gives nothing and why: noDisplay ("no display (DISPLAY=:9 could not be opened)") or
+    // "no window (SDL's reason)".
+    static constexpr std::string_view noDisplay = "no display";
     static std::unique_ptr<SdlWindow> open(std::string& whyNot, const WindowOptions& options = {});
     ~SdlWindow() override;
 
