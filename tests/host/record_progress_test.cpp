@@ -10,16 +10,25 @@ namespace {
 
 using host::When;
 
-// What the line shows last (after its last carriage return), without the blanks that clear
-// a longer earlier line.
+// What a terminal shows of the line at the end: each carriage return writes over what
+// was there from the line's start; the blanks at its end left out.
 std::string lastLine(std::FILE* file) {
     std::rewind(file);
-    std::string text;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        text += static_cast<char>(c);
+    std::string shown;
+    std::size_t column = 0;
+    for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+        if (c == '\r') {
+            column = 0;
+            continue;
+        }
+        if (column < shown.size()) {
+            shown[column] = static_cast<char>(c);
+        } else {
+            shown += static_cast<char>(c);
+        }
+        ++column;
     }
-    text = text.substr(text.rfind('\r') + 1);
-    return text.substr(0, text.find_last_not_of(" \n") + 1);
+    return shown.substr(0, shown.find_last_not_of(' ') + 1);
 }
 
 TEST(RecordProgress, ShowsHowFarToTheEndTheOptionsGive) {
@@ -45,6 +54,8 @@ TEST(RecordProgress, ShowsHowFarToTheEndTheOptionsGive) {
         std::FILE* file = std::tmpfile();
         ASSERT_NE(file, nullptr);
         host::RecordProgress progress(file, c.end);
+        // A longer line before it (the titles' line) leaves nothing of itself.
+        progress.update(95 * pc::nsPerSecond);
         progress.frameShown(c.frame);
         progress.end(c.recordedNs);
         EXPECT_EQ(lastLine(file), c.line);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 
@@ -43,23 +44,29 @@ void RecordProgress::end(pc::TimeNs recordedNs) {
 
 void RecordProgress::write(pc::TimeNs recordedNs) {
     const double seconds = static_cast<double>(std::max<pc::TimeNs>(recordedNs, 0)) / 1e9;
-    // Spaces at the end clear what a longer earlier line left.
+    char line[160];
     if (end_ && end_->kind == When::Kind::time) {
         const double total = static_cast<double>(end_->timeNs()) / 1e9;
-        std::fprintf(out_, "\rtaedquen: recorded %.1f s of %.1f s   ", std::min(seconds, total),
-                     total);
+        std::snprintf(line, sizeof line, "taedquen: recorded %.1f s of %.1f s",
+                      std::min(seconds, total), total);
     } else if (end_) {
         const auto last = static_cast<unsigned long long>(end_->value);
         if (frame_ == 0) {
-            std::fprintf(out_, "\rtaedquen: recorded %.1f s (the titles, then %llu frames)   ",
-                         seconds, last);
+            std::snprintf(line, sizeof line,
+                          "taedquen: recorded %.1f s (the titles, then %llu frames)", seconds,
+                          last);
         } else {
-            std::fprintf(out_, "\rtaedquen: recorded %.1f s (frame %llu of %llu)   ", seconds,
-                         std::min(static_cast<unsigned long long>(frame_), last), last);
+            std::snprintf(line, sizeof line, "taedquen: recorded %.1f s (frame %llu of %llu)",
+                          seconds, std::min(static_cast<unsigned long long>(frame_), last), last);
         }
     } else {
-        std::fprintf(out_, "\rtaedquen: recorded %.1f s   ", seconds);
+        std::snprintf(line, sizeof line, "taedquen: recorded %.1f s", seconds);
     }
+    // Blanks over what a longer line before it left.
+    const std::size_t length = std::strlen(line);
+    std::fprintf(out_, "\r%s%*s", line,
+                 static_cast<int>(shownLength_ > length ? shownLength_ - length : 0), "");
+    shownLength_ = length;
     std::fflush(out_);
 }
 

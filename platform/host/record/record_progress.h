@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -34,6 +35,7 @@ class RecordProgress {
     std::FILE* out_ = nullptr;
     std::optional<When> end_;
     uint64_t frame_ = 0;
+    std::size_t shownLength_ = 0;  // of the line on the terminal now
     std::chrono::steady_clock::time_point nextWrite_{};
 };
 
