@@ -1,8 +1,8 @@
 // The window of a run that is not headless, and the live sound that goes with it. Which
 // one a build has is chosen by linking, not in the launcher's code: the SDL2 window and
-// audio device (sdl/sdl_frontends.cpp), a stand-in for a build without SDL that opens
-// neither (no_window.cpp), or the web page's canvas and audio graph
-// (web/page_frontends.cpp).
+// audio device, in a module loaded when a window opens (window_module.h), a stand-in for a
+// build without SDL that opens neither (no_window.cpp), or the web page's canvas and audio
+// graph (web/page_frontends.cpp).
 #pragma once
 
 #include <functional>

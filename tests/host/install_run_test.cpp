@@ -37,6 +37,22 @@ void expectRunsWithItsData(const std::filesystem::path& binary, const ScratchFol
     EXPECT_NE(run.err.find("stats: frames 2,"), std::string::npos) << run.err;
 }
 
+// The installed launcher finds its window module: without a display it says so, having
+// loaded the module and SDL with it.
+void expectFindsItsWindowModule(const std::filesystem::path& binary, const ScratchFolder& scratch) {
+#ifdef TAEDQUEN_HAVE_SDL
+    EXPECT_TRUE(std::filesystem::is_regular_file(binary.parent_path() / TAEDQUEN_WINDOW_MODULE));
+    const auto run = runProcess(
+        {binary.string(), "--keys", std::string(testing_support::passTitleKeys) + ",f3:F10"},
+        scratch.path(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("taedquen: no display"), std::string::npos) << run.err;
+#else
+    (void)binary;
+    (void)scratch;
+#endif
+}
+
 // The menu entry runs the window without a terminal, with the icon drawn at build time.
 void expectDesktopEntryStartsTheWindow(const std::filesystem::path& entry,
                                        const ScratchFolder& scratch) {
@@ -72,6 +88,7 @@ TEST(Install, UnderAPrefixTheBinaryFindsItsDataFromAnyFolder) {
     expectDesktopEntryStartsTheWindow(prefix / "share/applications/taedquen.desktop", scratch);
     soundOff(prefix / "share/taedquen/c/SetupC.ini");
     expectRunsWithItsData(prefix / "bin/taedquen", scratch);
+    expectFindsItsWindowModule(prefix / "bin/taedquen", scratch);
 }
 
 TEST(Install, TheDebianPackageInstallsAndRuns) {
@@ -127,6 +144,7 @@ TEST(Install, TheDebianPackageInstallsAndRuns) {
     expectDesktopEntryStartsTheWindow(root / "usr/share/applications/taedquen.desktop", scratch);
     soundOff(root / "usr/share/taedquen/c/SetupC.ini");
     expectRunsWithItsData(root / "usr/bin/taedquen", scratch);
+    expectFindsItsWindowModule(root / "usr/bin/taedquen", scratch);
 }
 
 }  // namespace

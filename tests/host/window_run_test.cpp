@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -299,6 +300,63 @@ TEST(Window, SdlsInvisibleDriversCountAsNoDisplay) {
         for (std::string line; std::getline(lines, line);) {
             EXPECT_TRUE(line.starts_with("taedquen: ")) << line;
         }
+    }
+}
+
+// SDL and the libraries it pulls in come with the window's module, loaded only to open a
+// window: the dynamic loader's own log names every library a run loads.
+TEST(Window, SdlIsLoadedOnlyToOpenAWindow) {
+#ifndef TAEDQUEN_HAVE_SDL
+    GTEST_SKIP() << "built without the window";
+#endif
+    const std::string passTitles = std::string(testing_support::passTitleKeys) + ",f3:F10";
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "no display");
+        ScratchFolder scratch;
+        std::vector<std::string> argv = {testing_support::binaryPath().string(), "--keys",
+                                         passTitles};
+        if (headless) {
+            argv.push_back("--headless");
+        }
+        const auto run = host_tests::runProcess(
+            argv, scratch.path(),
+            {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"LD_DEBUG", "files"}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const bool sdlLoaded = run.err.find("file=libSDL2") != std::string::npos;
+        EXPECT_EQ(sdlLoaded, !headless);
+        EXPECT_EQ(run.err.find("taedquen: no display") != std::string::npos, !headless);
+    }
+}
+
+// A launcher without its module, or with one that is not a module, says so in one line and
+// runs headless, as without a display.
+TEST(Window, AMissingOrBrokenModuleLeavesTheRunHeadless) {
+#ifndef TAEDQUEN_HAVE_SDL
+    GTEST_SKIP() << "built without the window";
+#endif
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken" : "missing");
+        ScratchFolder scratch;
+        const auto binary = scratch.path() / "bin" / "taedquen";
+        std::filesystem::create_directories(binary.parent_path());
+        std::filesystem::copy_file(testing_support::binaryPath(), binary);
+        const auto module = (binary.parent_path() / TAEDQUEN_WINDOW_MODULE).lexically_normal();
+        if (broken) {
+            std::filesystem::create_directories(module.parent_path());
+            std::ofstream(module) << "not a module\n";
+        }
+        const auto run = host_tests::runProcess(
+            {binary.string(), "--keys", std::string(testing_support::passTitleKeys) + ",f3:F10",
+             "--stats"},
+            scratch.path(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string note = "taedquen: the window's module did not load (" + module.string();
+        const auto line = run.err.find(note);
+        ASSERT_NE(line, std::string::npos) << run.err;
+        const auto lineEnd = run.err.find('\n', line);
+        EXPECT_TRUE(run.err.substr(0, lineEnd).ends_with("): running headless")) << run.err;
+        EXPECT_EQ(run.err.find("taedquen:", lineEnd), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("stats: frames 2,"), std::string::npos) << run.err;
     }
 }
 
