@@ -5,10 +5,16 @@
 // before and right after each page, and takes the frame loop's frames per second of host
 // time from each one's --stats line (the page's ratio is to the mean of the native runs
 // around it); then the page's CPU (all of chromium's processes) over ten seconds of the
-// scene at the default speed. Prints each round and the medians, with the ratio page /
-// native. With --before, each round also runs an earlier build of the page the same way,
-// right after this one, so that both meet the shared machine's load alike.
+// scene at the default speed, and that of the bare canvas page (bare_page/: a picture on a
+// canvas 70 times a second and a silent audio worklet, the floor under any page that shows
+// the demo) right before and right after each page, at the page's size and audio rate, and
+// the pictures a second each put on its canvas. Prints each round and the medians, with the
+// ratios page / native and page / bare page. With --before, each round also runs an earlier
+// build of the page the same way, right after this one, so that both meet the shared
+// machine's load alike.
 import { spawnSync } from "node:child_process";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
 
@@ -58,7 +64,8 @@ const builds = [{ name: "page", folder: pageFolder }];
 if (beforeFolder) {
   builds.push({ name: "before", folder: beforeFolder });
 }
-for (const build of builds) {
+const bare = { folder: path.join(path.dirname(fileURLToPath(import.meta.url)), "bare_page") };
+for (const build of [...builds, bare]) {
   build.server = await servePage(build.folder);
   build.address = `http://127.0.0.1:${build.server.address().port}/`;
 }
@@ -84,34 +91,79 @@ async function pageFramesPerSecond(build) {
   return loopFramesPerSecond(lines.find((line) => line.startsWith("stats:")));
 }
 
-// Chromium's CPU time, all its processes, over cpuSeconds of the scene at 70 frames/s.
-async function pageCpuShare(build) {
-  const { page } = await startPage(build, "?keys=t1000:Space,t1000:Space");
-  await page.waitForFunction(() => document.getElementById("screen").width === 320, null,
-                             { timeout: 60000 });
-  await page.waitForTimeout(1000);
+// Chromium's CPU time, all its processes, over the next cpuSeconds, as a share of a core,
+// and the pictures a second that the page put on its canvas meanwhile (presents() counts
+// them in the page).
+async function cpuShare(page, presents) {
   const cdp = await browser.newBrowserCDPSession();
   const total = async () => {
     const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
     return processInfo.reduce((sum, p) => sum + p.cpuTime, 0);
   };
   const before = await total();
+  const presentsBefore = await page.evaluate(presents);
   const startedMs = Date.now();
   await page.waitForTimeout(cpuSeconds * 1000);
-  const share = (await total() - before) / ((Date.now() - startedMs) / 1000);
+  const seconds = (Date.now() - startedMs) / 1000;
+  const share = (await total() - before) / seconds;
+  const presentsPerSecond = (await page.evaluate(presents) - presentsBefore) / seconds;
   await cdp.detach();
+  return { share, presentsPerSecond };
+}
+
+// The page in the scene at 70 frames/s.
+async function startScene(build) {
+  const { page } = await startPage(build, "?keys=t1000:Space,t1000:Space");
+  await page.waitForFunction(() => document.getElementById("screen").width === 320, null,
+                             { timeout: 60000 });
+  await page.waitForTimeout(1000);
+  return page;
+}
+
+async function pageCpuShare(build) {
+  const page = await startScene(build);
+  const cpu = await cpuShare(page, () => window.taedquen.presents);
   await page.close();
-  return share;
+  return cpu;
+}
+
+// The scene's picture size on the screen and the audio graph's rate, which the bare page
+// takes.
+async function sceneShown(build) {
+  const page = await startScene(build);
+  const shown = await page.evaluate(() => {
+    const { width, height } = document.getElementById("screen").getBoundingClientRect();
+    return { size: `${Math.round(width)}x${Math.round(height)}`,
+             rateHz: window.taedquen.audio.contextRateHz };
+  });
+  await page.close();
+  return shown;
+}
+
+const shown = await sceneShown(builds[0]);
+async function bareCpuShare() {
+  const page = await browser.newPage();
+  await page.goto(`${bare.address}?rate=${shown.rateHz}&size=${shown.size}`);
+  await page.click("#start");
+  await page.waitForFunction(() => window.bare.phase === "running");
+  await page.waitForTimeout(1000);
+  const cpu = await cpuShare(page, () => window.bare.presents);
+  await page.close();
+  return cpu;
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const results = { native: [] };
+const results = { native: [], bare: [], barePresents: [] };
 for (const build of builds) {
-  results[build.name] = { fps: [], ratio: [], cpu: [] };
+  results[build.name] = { fps: [], ratio: [], cpu: [], cpuRatio: [], presents: [] };
 }
-const describe = (name, fps, ratio, cpu) =>
+const percent = (share) => `${(share * 100).toFixed(1)}%`;
+const describeBare = (cpu, presents) =>
+  `bare page ${percent(cpu)} of a core, ${presents.toFixed(1)} pictures/s`;
+const describe = (name, fps, ratio, cpu, cpuRatio, presents) =>
   `${name} ${fps.toFixed(0)} frames/s, ${name} / native ${ratio.toFixed(2)}, ${name}'s CPU in ` +
-  `the scene at 70 frames/s ${(cpu * 100).toFixed(1)}% of a core`;
+  `the scene at 70 frames/s ${percent(cpu)} of a core, ${cpuRatio.toFixed(2)} times the bare ` +
+  `page's, ${presents.toFixed(1)} pictures/s`;
 // The shared machine's speed drifts, even within a round: each page's figure is set against
 // native runs right before and right after it (their mean).
 for (let round = 1; round <= rounds; round++) {
@@ -123,26 +175,44 @@ for (let round = 1; round <= rounds; round++) {
   }
   const native = nativeRuns.reduce((sum, fps) => sum + fps, 0) / nativeRuns.length;
   results.native.push(native);
-  const parts = [`native ${native.toFixed(0)} frames/s`];
+  // The bare page right before and right after each page's CPU, as with the native runs.
+  const bareRuns = [await bareCpuShare()];
+  const cpus = [];
+  for (const build of builds) {
+    cpus.push(await pageCpuShare(build));
+    bareRuns.push(await bareCpuShare());
+  }
+  const bareCpu = bareRuns.reduce((sum, run) => sum + run.share, 0) / bareRuns.length;
+  const barePresents =
+    bareRuns.reduce((sum, run) => sum + run.presentsPerSecond, 0) / bareRuns.length;
+  results.bare.push(bareCpu);
+  results.barePresents.push(barePresents);
+  const parts = [`native ${native.toFixed(0)} frames/s`, describeBare(bareCpu, barePresents)];
   for (const [n, build] of builds.entries()) {
     const fps = pageRuns[n];
     const nativeAround = (nativeRuns[n] + nativeRuns[n + 1]) / 2;
-    const cpu = await pageCpuShare(build);
+    const bareAround = (bareRuns[n].share + bareRuns[n + 1].share) / 2;
+    const { share: cpu, presentsPerSecond } = cpus[n];
     const r = results[build.name];
     r.fps.push(fps);
     r.ratio.push(fps / nativeAround);
     r.cpu.push(cpu);
-    parts.push(describe(build.name, fps, fps / nativeAround, cpu));
+    r.cpuRatio.push(cpu / bareAround);
+    r.presents.push(presentsPerSecond);
+    parts.push(describe(build.name, fps, fps / nativeAround, cpu, cpu / bareAround,
+                        presentsPerSecond));
   }
   console.log(`round ${round}: ${parts.join("; ")}`);
 }
-const medians = [`native ${median(results.native).toFixed(0)} frames/s`];
+const medians = [`native ${median(results.native).toFixed(0)} frames/s`,
+                 describeBare(median(results.bare), median(results.barePresents))];
 for (const build of builds) {
   const r = results[build.name];
-  medians.push(describe(build.name, median(r.fps), median(r.ratio), median(r.cpu)));
+  medians.push(describe(build.name, median(r.fps), median(r.ratio), median(r.cpu),
+                        median(r.cpuRatio), median(r.presents)));
 }
 console.log(`median: ${medians.join("; ")}`);
 await browser.close();
-for (const build of builds) {
+for (const build of [...builds, bare]) {
   build.server.close();
 }
