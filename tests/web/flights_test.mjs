@@ -238,7 +238,10 @@ test("a flight recorded natively replays in the page, picked or named by ?keys=@
 test("the page's video of the scene is a WebM file with picture, sound and its duration", async () => {
   const { context, page, errors } = await startPage();
   try {
-    await passTitles(page);
+    // At the usual speed: the music plays once through, about 80 s, which a fast-forward
+    // over the titles' waits leaves behind.
+    await keysThroughTitles(page);
+    await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 20);
     await page.click("#video");
     // The video's length is what is measured.
     await page.waitForTimeout(10000);
