@@ -58,29 +58,7 @@ void Recorder::frameCopied(pc::Machine&, uint64_t frame) {
 }
 
 pc::TimeNs Recorder::frameTimeNs(uint64_t frame) {
-    return static_cast<pc::TimeNs>(frame) * pc::nsPerSecond / VideoFormat::framesPerSecond;
-}
-
-void Recorder::takeFrames(pc::Machine& machine, pc::TimeNs upTo) {
-    pc::RetraceLatch& display = machine.display();
-    display.watchIndexed(machine.now());
-    while (frameTimeNs(framesTaken_) <= upTo) {
-        // A retrace that began since the last service point shows what the display latched
-        // now; one before it, what was latched then.
-        const pc::TimeNs retraceNs = machine.vga().lastRetraceStart(frameTimeNs(framesTaken_));
-        const bool latchedNow = !previous_ || retraceNs > previousRetraceNs_;
-        const std::shared_ptr<const pc::IndexedImage>& picture =
-            latchedNow ? display.indexedPicture() : previous_;
-        const uint64_t pictureNumber = latchedNow ? display.pictureNumber() : previousNumber_;
-        if (runs_.empty() || runs_.back().imageId != pictureNumber) {
-            runs_.push_back({picture, pictureNumber, framesTaken_, 0});
-        }
-        ++runs_.back().count;
-        ++framesTaken_;
-    }
-    previous_ = display.indexedPicture();
-    previousNumber_ = display.pictureNumber();
-    previousRetraceNs_ = display.retraceStartNs();
+    return FrameSampler::frameTimeNs(frame);
 }
 
 void Recorder::service(pc::Machine& machine) {
@@ -88,7 +66,7 @@ void Recorder::service(pc::Machine& machine) {
         return;
     }
     const pc::TimeNs now = machine.now();
-    takeFrames(machine, now);
+    frames_.take(machine, now);
     if (!started_ && (sound_ == nullptr || now >= soundWaitNs)) {
         startEncoder(sound_ != nullptr ? silentTrackRateHz : 0,
                      pc::nsPerSecond / silentTrackRateHz);
@@ -155,8 +133,9 @@ void Recorder::writeSound() {
 }
 
 void Recorder::writeFrames(bool all) {
-    while (!runs_.empty() && !failed_) {
-        Run& run = runs_.front();
+    std::deque<FrameSampler::Run>& runs = frames_.runs();
+    while (!runs.empty() && !failed_) {
+        FrameSampler::Run& run = runs.front();
         if (!all && track_ && frameTimeNs(run.firstFrame) + soundLeadNs > track_->endNs()) {
             return;
         }
@@ -172,7 +151,7 @@ void Recorder::writeFrames(bool all) {
         ++framesWritten_;
         ++run.firstFrame;
         if (--run.count == 0) {
-            runs_.pop_front();
+            runs.pop_front();
         }
     }
 }
@@ -180,13 +159,13 @@ void Recorder::writeFrames(bool all) {
 void Recorder::atExit(pc::Machine& machine, int) {
     if (!finished_ && !failed_) {
         machine.display().atServicePoint(machine.now());
-        takeFrames(machine, machine.now());
+        frames_.take(machine, machine.now());
         // A run that ends on a message (its own end, not one asked for) shows it to the
         // end of the file: its last writes, from the next retrace on, for endScreenNs.
         if (!machine.endingOnRequest() && machine.vga().mode() == 0x03 &&
             machine.textScreen().holdsText()) {
             machine.latchEndScreen();
-            takeFrames(machine, machine.now() + endScreenNs);
+            frames_.take(machine, machine.now() + endScreenNs);
         }
     }
     finish();
@@ -214,7 +193,7 @@ bool Recorder::finish() {
     }
     if (track_) {
         // Sound and pictures end together.
-        track_->silenceUntil(frameTimeNs(framesTaken_), soundPending_);
+        track_->silenceUntil(frameTimeNs(frames_.framesTaken()), soundPending_);
         writeSound();
         if (!failed_ && !ffmpeg_->endAudio()) {
             ffmpeg_->finish();
@@ -240,7 +219,7 @@ void Recorder::stop(const std::string& why) {
     failed_ = true;
     progress_.end(frameTimeNs(framesWritten_));
     std::fprintf(stderr, "taedquen: --record %s: %s\n", settings_.file.c_str(), why.c_str());
-    runs_.clear();
+    frames_.runs().clear();
     soundPending_.clear();
 }
 

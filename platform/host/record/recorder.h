@@ -3,11 +3,10 @@
 // ffmpeg. With the virtual clock a run records as fast as the host allows; with the real clock it
 // records as it plays.
 //
-// Output frame n shows what a monitor showed at machine time n / rate: the picture the
-// display latched at the last vertical retrace start at or before that time
-// (retrace_latch.h), never one half drawn. It is taken at the first service point at or
-// after that time; the recorder asks for no wake-ups of its own, which would hide from
-// the machine that a program waits for input nothing will ever give.
+// Output frame n shows what a monitor showed at machine time n / rate (frame_sampler.h). It
+// is taken at the first service point at or after that time; the recorder asks for no
+// wake-ups of its own, which would hide from the machine that a program waits for input
+// nothing will ever give.
 //
 // When the program ends on a message of its own (text on the text screen), the
 // recording's last second shows that screen: its last writes, latched at the next retrace.
@@ -18,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "platform/host/record/ffmpeg_process.h"
+#include "platform/host/record/frame_sampler.h"
 #include "platform/host/record/record_progress.h"
 #include "platform/host/record/recording_format.h"
 #include "platform/host/record/sound_track.h"
@@ -62,18 +61,9 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
 
     // Output frame n's machine time.
     static pc::TimeNs frameTimeNs(uint64_t frame);
-    uint64_t framesTaken() const { return framesTaken_; }
+    uint64_t framesTaken() const { return frames_.framesTaken(); }
 
   private:
-    // Consecutive output frames that show the same picture.
-    struct Run {
-        std::shared_ptr<const pc::IndexedImage> image;
-        uint64_t imageId = 0;  // the display's picture number
-        uint64_t firstFrame = 0;
-        uint64_t count = 0;
-    };
-
-    void takeFrames(pc::Machine& machine, pc::TimeNs upTo);
     void startEncoder(uint32_t audioRateHz, pc::TimeNs audioPeriodNs);
     void writeSound();
     void writeFrames(bool all);
@@ -85,13 +75,8 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
     std::unique_ptr<FfmpegProcess> ffmpeg_;
     std::optional<SoundTrack> track_;
     std::vector<uint8_t> soundPending_;
-    std::deque<Run> runs_;
-    uint64_t framesTaken_ = 0;
+    FrameSampler frames_;
     uint64_t framesWritten_ = 0;
-    // The display's picture at the last service point, and its retrace start.
-    std::shared_ptr<const pc::IndexedImage> previous_;
-    uint64_t previousNumber_ = 0;
-    pc::TimeNs previousRetraceNs_ = 0;
     RecordProgress progress_;
     VideoFrameMaker frameMaker_;
     std::vector<uint8_t> frame_;
