@@ -1,12 +1,18 @@
-// The outputs of the web page's runs: none. The page's query takes no option that writes a
-// file (its Screenshot button saves the picture in the browser).
+// The outputs of the web page's runs: no files. The page's query takes no option that writes
+// a file (its Screenshot button saves the picture in the browser); its video, which the
+// visitor starts and stops, is made in the browser from what the recorder's place hands it.
 #include "app/run_outputs.h"
+
+#include "platform/host/web/page_video.h"
 
 namespace app {
 
-struct RunOutputs::Files {};
+struct RunOutputs::Files {
+    std::unique_ptr<host::PageVideo> video;
+};
 
-RunOutputs::RunOutputs(const Options& options) : options_(options) {}
+RunOutputs::RunOutputs(const Options& options)
+    : options_(options), files_(std::make_unique<Files>()) {}
 
 RunOutputs::~RunOutputs() = default;
 
@@ -27,7 +33,11 @@ std::string RunOutputs::create() {
 
 void RunOutputs::attachScreenshots(pc::Machine&) {}
 
-void RunOutputs::attachRecorder(pc::Machine&, pc::SoundDevices&) {}
+void RunOutputs::attachRecorder(pc::Machine& machine, pc::SoundDevices& sound) {
+    files_->video = std::make_unique<host::PageVideo>(
+        machine, sound.card() != nullptr ? &sound.output() : nullptr);
+    machine.addFrontend(files_->video.get());
+}
 
 bool RunOutputs::screenshotsMissed() const {
     return false;

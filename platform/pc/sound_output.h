@@ -60,6 +60,8 @@ class SoundOutput {
     // flight, or the timeline ended less than the latency ago.
     bool active(TimeNs now) const;
     TimeNs endTime() const { return endNs_; }
+    // The period of the card's last samples; 0 before it played any.
+    TimeNs periodNs() const { return periodNs_; }
     TimeNs latency() const { return latencyNs_; }
     uint64_t blocks() const { return blocks_; }
     uint64_t gaps() const { return gaps_; }

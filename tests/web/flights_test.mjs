@@ -5,8 +5,8 @@
 // and named by ?keys=@URL, fast-forwarded), pauses on the native picture of its last frame;
 // a flight the page cannot fetch (its server stalled, or the answer cut short, too) is
 // refused naming it and what happened, and the demo starts without it; one it cannot read
-// is refused with the reason; the page's video of the scene is a WebM file that ffprobe
-// reads whole: picture, sound and duration.
+// is refused with the reason; the page's video, begun at the credits, holds every picture
+// at 70 a second of machine time at one 4:3 size, with the music, as ffprobe reads it.
 // Needs the native build in build-test/ (TAEDQUEN_NATIVE names another) and ffmpeg.
 // TAEDQUEN_PAGE_SHOTS=DIR keeps the pictures compared and a frame of the video there.
 import assert from "node:assert/strict";
@@ -235,50 +235,94 @@ test("a flight recorded natively replays in the page, picked or named by ?keys=@
   }
 });
 
-test("the page's video of the scene is a WebM file with picture, sound and its duration", async () => {
+// The pixels of a decoded frame by the demo's colours: the credits' green text, the
+// plane's cyan.
+function colourCensus(file) {
+  const { width, height, rgb } = pixelsOf(file);
+  const counts = { width, height, green: 0, cyan: 0 };
+  for (let i = 0; i < rgb.length; i += 3) {
+    const [r, g, b] = [rgb[i], rgb[i + 1], rgb[i + 2]];
+    if (r < 60 && g > 150 && b > 150) counts.cyan++;
+    else if (r < 60 && g > 100 && b < 60) counts.green++;
+  }
+  return counts;
+}
+
+test("the page's video from the credits into the scene holds every picture at 70 a second, at one 4:3 size, with the music", async () => {
   const { context, page, errors } = await startPage();
   try {
-    // At the usual speed: the music plays once through, about 80 s, which a fast-forward
-    // over the titles' waits leaves behind.
-    await keysThroughTitles(page);
-    await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 20);
+    // At the usual speed: the music plays once through (about 80 s), and a fast-forward
+    // over the titles' key waits would leave it behind.
+    await page.waitForFunction(() => window.taedquen.wait === "key");
     await page.click("#video");
-    // The video's length is what is measured.
-    await page.waitForTimeout(10000);
+    await page.waitForFunction(() => window.taedquen.video.recording);
+    const startMs = await page.evaluate(() => window.taedquen.machineMs);
+    // Two seconds of the credits standing still, then the titles and the scene.
+    await page.waitForFunction(() => window.taedquen.video.frames >= 140);
+    await keysThroughTitles(page);
+    await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 140);
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#video")]);
+    const endMs = await page.evaluate(() => window.taedquen.machineMs);
     assert.match(download.suggestedFilename(), /^taedquen-\d{4}\.webm$/);
     const file = path.join(work, "video.webm");
     await download.saveAs(file);
     keep(file, "video.webm");
 
     const probe = JSON.parse(execFileSync("ffprobe", [
-      "-v", "error", "-show_streams", "-show_format", "-of", "json", file], { encoding: "utf8" }));
+      "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json", file],
+    { encoding: "utf8" }));
     const kinds = probe.streams.map((s) => `${s.codec_type} ${s.codec_name}`).sort();
     assert.equal(probe.streams.length, 2, JSON.stringify(kinds));
     assert.match(kinds[0], /^audio opus$/);
     assert.match(kinds[1], /^video vp[89]$/);
+    const videoStream = probe.streams.find((s) => s.codec_type === "video");
+    // 70 pictures a second of machine time, every one of them: the still credits too.
+    const frames = Number(videoStream.nb_read_frames);
+    const machineSeconds = (endMs - startMs) / 1000;
+    const rate = frames / machineSeconds;
+    assert.ok(Math.abs(rate - 70) < 0.7,
+              `${frames} frames in ${machineSeconds} s of machine time: ${rate} a second`);
     const seconds = Number(probe.format.duration);
-    assert.ok(seconds >= 8 && seconds <= 12, `ffprobe gives ${probe.format.duration} s`);
-
-    // The sound is the music, not silence.
+    assert.ok(Math.abs(seconds - frames / 70) < 0.1, `ffprobe gives ${seconds} s for ${frames} frames`);
+    // Each picture follows the last by one seventieth of a second, all at one 4:3 size.
+    const shown = execFileSync("ffprobe", [
+      "-v", "error", "-select_streams", "v", "-show_entries", "frame=pts_time,width,height",
+      "-of", "csv=p=0", file], { encoding: "utf8", maxBuffer: 1 << 24 }).trim().split("\n")
+      .map((line) => line.split(",").map(Number));
+    assert.equal(shown.length, frames);
+    const sizes = new Set(shown.map(([, width, height]) => `${width}x${height}`));
+    assert.deepEqual([...sizes], ["640x480"]);
+    const steps = shown.slice(1).map(([t], i) => Math.round((t - shown[i][0]) * 1000));
+    assert.ok(steps.every((ms) => ms >= 14 && ms <= 15), `steps between pictures (ms): ${
+      [...new Set(steps)].sort((x, y) => x - y).join(" ")}`);
+    // The sound lasts as long as the pictures, and is the music, not silence.
+    const [soundStart, soundEnd] = ["first", "last"].map((which) => {
+      const packets = execFileSync("ffprobe", [
+        "-v", "error", "-select_streams", "a", "-show_entries", "packet=pts_time,duration_time",
+        "-of", "csv=p=0", file], { encoding: "utf8" }).trim().split("\n");
+      const [pts, duration] = packets[which === "first" ? 0 : packets.length - 1].split(",");
+      return which === "first" ? Number(pts) : Number(pts) + Number(duration);
+    });
+    assert.ok(soundStart < 0.03 && Math.abs(soundEnd - frames / 70) < 0.1,
+              `sound from ${soundStart} s to ${soundEnd} s, pictures to ${frames / 70} s`);
     const volume = spawnSync("ffmpeg", ["-v", "info", "-i", file, "-vn", "-af", "volumedetect",
                                         "-f", "null", "-"], { encoding: "utf8" }).stderr;
     const mean = Number(/mean_volume: (-?[\d.]+) dB/.exec(volume)?.[1] ?? -Infinity);
     assert.ok(mean > -40, `the sound's mean volume: ${mean} dB\n${volume}`);
 
-    // A frame from the middle shows the scene: the plane's cyan and the globe's green.
-    const still = path.join(work, "video-5s.png");
-    execFileSync("ffmpeg", ["-v", "error", "-y", "-ss", "5", "-i", file, "-frames:v", "1", still]);
-    keep(still, "video-5s.png");
-    const { rgb } = pixelsOf(still);
-    let cyan = 0;
-    let green = 0;
-    for (let i = 0; i < rgb.length; i += 3) {
-      const [r, g, b] = [rgb[i], rgb[i + 1], rgb[i + 2]];
-      if (r < 60 && g > 150 && b > 150) cyan++;
-      else if (r < 60 && g > 100 && b < 60) green++;
-    }
-    assert.ok(cyan > 100 && green > 300, `the frame at 5 s: ${cyan} cyan, ${green} green pixels`);
+    // The first picture is the credits' (green text), the last the scene's (the plane's cyan
+    // over the globe's green), both as the page shows them.
+    const first = path.join(work, "video-first.png");
+    const last = path.join(work, "video-last.png");
+    execFileSync("ffmpeg", ["-v", "error", "-y", "-i", file, "-frames:v", "1", first]);
+    execFileSync("ffmpeg", ["-v", "error", "-y", "-sseof", "-0.3", "-i", file, "-update", "1",
+                            last]);
+    keep(first, "video-first.png");
+    keep(last, "video-last.png");
+    const credits = colourCensus(first);
+    assert.ok(credits.green > 2000 && credits.cyan === 0, `the first picture: ${JSON.stringify(credits)}`);
+    const scene = colourCensus(last);
+    assert.ok(scene.cyan > 200 && scene.green > 600, `the last picture: ${JSON.stringify(scene)}`);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

@@ -19,6 +19,7 @@
 #include "platform/host/console_font.h"
 #include "platform/host/key_recorder.h"
 #include "platform/host/key_script.h"
+#include "platform/host/web/page_video.h"
 #include "platform/host/web/user_files.h"
 #include "platform/host/web/web_page.h"
 
@@ -189,6 +190,20 @@ EMSCRIPTEN_KEEPALIVE const char* taedquen_flight() {
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return text.c_str();
+}
+
+// The video of the run going on: starts it and gives its sound's rate, or 0 when no run
+// goes on.
+EMSCRIPTEN_KEEPALIVE int taedquen_video_start() {
+    host::PageVideo* video = host::PageVideo::current();
+    return video != nullptr ? static_cast<int>(video->start()) : 0;
+}
+
+// Ends it: what it holds so far goes to the page, then Module.page.video.end.
+EMSCRIPTEN_KEEPALIVE void taedquen_video_stop() {
+    if (host::PageVideo* video = host::PageVideo::current()) {
+        video->stop();
+    }
 }
 
 }  // extern "C"

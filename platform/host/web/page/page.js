@@ -85,7 +85,6 @@ const audio = {
   node: null,
   rateHz: 0,
   waiting: [],  // messages for a node still being made
-  recording: null,  // { context, destination } of the video's sound
   active: false,
   gapsTaken: 0,
 
@@ -110,9 +109,6 @@ const audio = {
       });
       this.node.port.onmessage = (event) => this.heard(event.data);
       this.node.connect(context.destination);
-      if (this.recording?.context === context) {
-        this.node.connect(this.recording.destination);
-      }
       this.post({ active: this.active });
       for (const [message, transfer] of this.waiting) {
         this.node.port.postMessage(message, transfer);
@@ -161,19 +157,6 @@ const audio = {
   setActive(active) {
     this.active = active;
     this.post({ active });
-  },
-
-  // The sound as a media stream, for the page's video.
-  stream() {
-    if (!this.context) {
-      return null;
-    }
-    if (this.recording?.context !== this.context) {
-      this.recording = { context: this.context,
-                         destination: this.context.createMediaStreamDestination() };
-      this.node?.connect(this.recording.destination);
-    }
-    return this.recording.destination.stream;
   },
 
   // Drops what the graph has not played yet (a pause or fast-forward began).
@@ -283,6 +266,7 @@ function showRunControls(enabled) {
   for (const id of ["pause", "fast", "slower", "faster", "video"]) {
     $(id).disabled = !enabled;
   }
+  $("video").disabled ||= !video.supported() || video.session !== null;
   // A flight can be saved while the demo runs, and the whole of it after its end.
   $("flight").disabled = state.runs === 0;
   if (!enabled) {
