@@ -4,6 +4,14 @@
 
 namespace host {
 
+namespace {
+
+// How long a recording shows the screen a run ended on: a line of text read at a glance,
+// and a player that stops on the last frame keeps showing it anyway.
+constexpr pc::TimeNs endScreenNs = pc::nsPerSecond;
+
+}  // namespace
+
 pc::TimeNs FrameSampler::frameTimeNs(uint64_t frame) {
     return static_cast<pc::TimeNs>(frame) * pc::nsPerSecond / VideoFormat::framesPerSecond;
 }
@@ -34,6 +42,16 @@ void FrameSampler::take(pc::Machine& machine, pc::TimeNs upTo) {
     previous_ = display.indexedPicture();
     previousNumber_ = display.pictureNumber();
     previousRetraceNs_ = display.retraceStartNs();
+}
+
+void FrameSampler::takeAtExit(pc::Machine& machine) {
+    machine.display().atServicePoint(machine.now());
+    take(machine, machine.now());
+    if (!machine.endingOnRequest() && machine.vga().mode() == 0x03 &&
+        machine.textScreen().holdsText()) {
+        machine.latchEndScreen();
+        take(machine, machine.now() + endScreenNs);
+    }
 }
 
 }  // namespace host

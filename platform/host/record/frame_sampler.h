@@ -27,6 +27,10 @@ class FrameSampler {
 
     // Takes the frames whose machine time is at most upTo.
     void take(pc::Machine& machine, pc::TimeNs upTo);
+    // At the program's end: the frames up to now and, when the run ends on a message of its
+    // own (not one asked for), a second of that screen: its last writes, from the next
+    // retrace on.
+    void takeAtExit(pc::Machine& machine);
     // Frame n's machine time is offset + frameTimeNs(n) from now on: a stretch of machine
     // time left out of the recording (or its start). The next frame shows the picture the
     // display holds at the next take.

@@ -14,9 +14,6 @@ constexpr uint32_t silentTrackRateHz = 22050;
 // Frames go to ffmpeg only once the sound for this long after them has: ffmpeg reads its
 // sound in packets of about a thousand samples and must never wait for one.
 constexpr pc::TimeNs soundLeadNs = 500 * pc::nsPerMs;
-// How long a recording shows the screen a run ended on: a line of text read at a glance,
-// and a player that stops on the last frame keeps showing it anyway.
-constexpr pc::TimeNs endScreenNs = pc::nsPerSecond;
 
 uint32_t rateOfPeriod(pc::TimeNs periodNs) {
     return static_cast<uint32_t>((pc::nsPerSecond + periodNs / 2) / periodNs);
@@ -158,15 +155,7 @@ void Recorder::writeFrames(bool all) {
 
 void Recorder::atExit(pc::Machine& machine, int) {
     if (!finished_ && !failed_) {
-        machine.display().atServicePoint(machine.now());
-        frames_.take(machine, machine.now());
-        // A run that ends on a message (its own end, not one asked for) shows it to the
-        // end of the file: its last writes, from the next retrace on, for endScreenNs.
-        if (!machine.endingOnRequest() && machine.vga().mode() == 0x03 &&
-            machine.textScreen().holdsText()) {
-            machine.latchEndScreen();
-            frames_.take(machine, machine.now() + endScreenNs);
-        }
+        frames_.takeAtExit(machine);
     }
     finish();
 }

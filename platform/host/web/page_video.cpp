@@ -10,8 +10,6 @@ namespace {
 
 // The track's rate before the card has played anything, as --record's.
 constexpr uint32_t silentTrackRateHz = 22050;
-// How long the video shows the screen a run ended on.
-constexpr pc::TimeNs endScreenNs = pc::nsPerSecond;
 
 PageVideo* currentVideo = nullptr;
 
@@ -126,15 +124,7 @@ void PageVideo::runChanged(pc::Machine& machine) {
 
 void PageVideo::atExit(pc::Machine& machine, int) {
     if (recording_ && !skipping_) {
-        machine.display().atServicePoint(machine.now());
-        frames_.take(machine, machine.now());
-        // As --record: a run that ends on a message of its own shows it for a second at the
-        // end of the video, its last writes latched at the next retrace.
-        if (!machine.endingOnRequest() && machine.vga().mode() == 0x03 &&
-            machine.textScreen().holdsText()) {
-            machine.latchEndScreen();
-            frames_.take(machine, machine.now() + endScreenNs);
-        }
+        frames_.takeAtExit(machine);
     }
     stop();
 }
