@@ -162,12 +162,23 @@ void straightforwardFan(benchmark::State& state) {
 }
 BENCHMARK(straightforwardFan);
 
+// The straightforward scene flown to the pose of prepare.
+straightforward::Scene preparedStraightforward() {
+    bench_support::loadBundledModels();
+    straightforward::Scene scene;
+    for (int n = 0; n < 200; ++n) {
+        straightforward::projectScene(scene.state, model::shipEdges, model::spEdges,
+                                      scene.shipPoints, scene.spPoints);
+    }
+    return scene;
+}
+
 void straightforwardShipLines(benchmark::State& state) {
-    prepare();
+    const straightforward::Scene scene = preparedStraightforward();
     for (auto _ : state) {
         for (int e = 1; e <= model::shipEdgeCapacity; ++e) {
-            const scene::ScreenPoint& p = scene::shipPoints.entries[2 * e - 1];
-            const scene::ScreenPoint& q = scene::shipPoints.entries[2 * e];
+            const scene::ScreenPoint& p = scene.shipPoints.entries[2 * e - 1];
+            const scene::ScreenPoint& q = scene.shipPoints.entries[2 * e];
             straightforward::drawLine(
                 static_cast<int16_t>(p.x + 160), static_cast<int16_t>(p.y + 50),
                 static_cast<int16_t>(q.x + 160), static_cast<int16_t>(q.y + 50), 14, frame);
@@ -178,11 +189,11 @@ void straightforwardShipLines(benchmark::State& state) {
 BENCHMARK(straightforwardShipLines);
 
 void straightforwardSpModelLines(benchmark::State& state) {
-    prepare();
+    const straightforward::Scene scene = preparedStraightforward();
     for (auto _ : state) {
         for (int e = 1; e <= model::spEdgeCapacity; ++e) {
-            const scene::ScreenPoint& p = scene::spPoints.entries[2 * e - 1];
-            const scene::ScreenPoint& q = scene::spPoints.entries[2 * e];
+            const scene::ScreenPoint& p = scene.spPoints.entries[2 * e - 1];
+            const scene::ScreenPoint& q = scene.spPoints.entries[2 * e];
             if (p.depth >= 0 || q.depth >= 0) {
                 straightforward::drawLine(
                     static_cast<int16_t>(p.x + 160), static_cast<int16_t>(p.y + 300),

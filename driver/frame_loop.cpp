@@ -19,7 +19,7 @@ constexpr int16_t highestOffset = 70;
 
 // The ship sinks toward row 30 while its heading points up the screen, else rises to 70.
 void moveShipVertically() {
-    if (scene::shipPoints.entries[0].y < 0) {
+    if (scene::shipPoints.reference.y < 0) {
         --verticalOffset;
         if (verticalOffset < lowestOffset) {
             verticalOffset = lowestOffset;

@@ -1,8 +1,8 @@
 // The distinct points and the distinct edges of a model list, found once when the list is
-// filled. The projection turns each distinct point once and copies it to every entry that
-// holds it; the frame draws each distinct edge once, since a line sets the same pixels
-// whichever end it starts from and all of a model's lines have one colour. Entry 0, the
-// reference point, stays outside: it is projected on its own.
+// filled. The projection turns each distinct point once, and the frame draws each distinct
+// edge once between its two points, since a line sets the same pixels whichever end it
+// starts from and all of a model's lines have one colour. Entry 0, the reference point,
+// stays outside: it is projected on its own.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,12 @@
 #include "model/model_edges.h"
 
 namespace model {
+
+// One distinct edge by its two points: from the point of entry 2e - 1, to that of entry 2e.
+struct IndexedEdge {
+    int16_t from = 0;
+    int16_t to = 0;
+};
 
 // As it starts, the index of a list whose entries all hold one point, as the lists do at the
 // start.
@@ -23,9 +29,9 @@ struct EdgeListIndex {
     int16_t pointEntries[entryCount - 1] = {1};
     int16_t entryPoints[entryCount] = {};  // entry 0 has none
     // The edges (from 1) whose two points no earlier edge joins, in either direction, in
-    // increasing order.
+    // increasing order, each by its points.
     int16_t edgeCount = 1;
-    int16_t edges[EdgeCapacity] = {1};
+    IndexedEdge edges[EdgeCapacity] = {};
 };
 
 using ShipEdgeIndex = EdgeListIndex<shipEdgeCapacity>;
@@ -59,17 +65,15 @@ void indexEdgeList(const ModelEdgeList<EdgeCapacity>& list, EdgeListIndex<EdgeCa
         index.entryPoints[entry] = static_cast<int16_t>(point);
     }
     for (int edge = 1; edge <= EdgeCapacity; ++edge) {
-        const int16_t from = index.entryPoints[2 * edge - 1];
-        const int16_t to = index.entryPoints[2 * edge];
+        const IndexedEdge points{index.entryPoints[2 * edge - 1], index.entryPoints[2 * edge]};
         bool repeated = false;
         for (int n = 0; n < index.edgeCount && !repeated; ++n) {
-            const int16_t earlierFrom = index.entryPoints[2 * index.edges[n] - 1];
-            const int16_t earlierTo = index.entryPoints[2 * index.edges[n]];
-            repeated = (from == earlierFrom && to == earlierTo) ||
-                       (from == earlierTo && to == earlierFrom);
+            const IndexedEdge& earlier = index.edges[n];
+            repeated = (points.from == earlier.from && points.to == earlier.to) ||
+                       (points.from == earlier.to && points.to == earlier.from);
         }
         if (!repeated) {
-            index.edges[index.edgeCount++] = static_cast<int16_t>(edge);
+            index.edges[index.edgeCount++] = points;
         }
     }
 }

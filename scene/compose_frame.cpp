@@ -65,21 +65,21 @@ void drawFan(raster::FrameBuffer& frame) {
     }
 }
 
-// Each model's distinct edges, by its index (the point lists are the projections of the
-// model lists, so the edges that repeat one of them would set the same pixels again).
+// Each model's distinct edges, by its index, between their points (the edges that repeat
+// one of them would set the same pixels again).
 void drawSpModel(raster::FrameBuffer& frame) {
     const model::SpEdgeIndex& index = model::spEdgeIndex;
     for (int n = 0; n < index.edgeCount; ++n) {
-        const int e = index.edges[n];
-        drawSpEdge(spPoints.entries[2 * e - 1], spPoints.entries[2 * e], frame);
+        const model::IndexedEdge& edge = index.edges[n];
+        drawSpEdge(spPoints.points[edge.from], spPoints.points[edge.to], frame);
     }
 }
 
 void drawShip(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOffset) {
     const model::ShipEdgeIndex& index = model::shipEdgeIndex;
     for (int n = 0; n < index.edgeCount; ++n) {
-        const int e = index.edges[n];
-        drawShipEdge(shipPoints.entries[2 * e - 1], shipPoints.entries[2 * e], colour, frame,
+        const model::IndexedEdge& edge = index.edges[n];
+        drawShipEdge(shipPoints.points[edge.from], shipPoints.points[edge.to], colour, frame,
                      verticalOffset);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -46,35 +45,19 @@ Mask withinInt32(Lanes v) {
     return std::bit_cast<Lanes>(magnitudeBits) < beyondInt32;
 }
 
-// A screen point's six bytes in the low 48 bits of a word, and two points' twelve in the
-// low 96 bits of a pair (the machine's byte order is little-endian): the projected points
-// are written and read whole, so copying them to the entries never waits on the separate
-// stores of their fields.
-using PointBytes = uint64_t;
-using PairBytes = uint64_t __attribute__((vector_size(16)));
-static_assert(sizeof(ScreenPoint) == 6);
-static_assert(std::endian::native == std::endian::little);
-
-PointBytes bytesOf(const ScreenPoint& point) {
-    PointBytes bytes = 0;
-    std::memcpy(&bytes, &point, sizeof point);
-    return bytes;
-}
-
 ScreenPoint lane(Truncated x, Truncated y, Truncated z, int n) {
     return ScreenPoint{.x = static_cast<int16_t>(static_cast<uint16_t>(x[n])),
                        .y = static_cast<int16_t>(static_cast<uint16_t>(y[n])),
                        .depth = static_cast<int16_t>(static_cast<uint16_t>(z[n]))};
 }
 
-// Each distinct point once, then copied to the entries that hold it, so every entry holds
-// the projection of its own point as if each were projected on its own.
+// Each distinct point once, as the index numbers them; entry 0 on its own.
 template <typename EdgeList, typename Index, typename PointList>
 void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& index,
                  PointList& points) {
     static_assert(EdgeList::entryCount == PointList::entryCount);
     static_assert(Index::entryCount == PointList::entryCount);
-    PointBytes projectedPoints[PointList::entryCount];  // written before read
+    points.reference = projected(m, edges.entries[0]);
     int k = 0;
     for (; k + 1 < index.pointCount; k += 2) {
         const model::ModelPoint& p = edges.entries[index.pointEntries[k]];
@@ -90,35 +73,16 @@ void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& in
             const Truncated tx = __builtin_convertvector(turnedX, Truncated);
             const Truncated ty = __builtin_convertvector(turnedY, Truncated);
             const Truncated tz = __builtin_convertvector(turnedZ, Truncated);
-            projectedPoints[k] = bytesOf(lane(tx, ty, tz, 0));
-            projectedPoints[k + 1] = bytesOf(lane(tx, ty, tz, 1));
+            points.points[k] = lane(tx, ty, tz, 0);
+            points.points[k + 1] = lane(tx, ty, tz, 1);
         } else {
-            projectedPoints[k] = bytesOf(projected(m, p));
-            projectedPoints[k + 1] = bytesOf(projected(m, q));
+            points.points[k] = projected(m, p);
+            points.points[k + 1] = projected(m, q);
         }
     }
     if (k < index.pointCount) {
-        projectedPoints[k] = bytesOf(projected(m, edges.entries[index.pointEntries[k]]));
+        points.points[k] = projected(m, edges.entries[index.pointEntries[k]]);
     }
-    points.entries[0] = projected(m, edges.entries[0]);
-    // The entries from 1 on in pairs, an edge's two ends, by one sixteen-byte store each: the
-    // pair's twelve bytes, then four that fall on the next pair, which its own store writes
-    // again. The last pair takes twelve.
-    auto* const pairs = reinterpret_cast<unsigned char*>(&points.entries[1]);
-    const int16_t* const pointOf = &index.entryPoints[1];
-    constexpr int pairCount = (PointList::entryCount - 1) / 2;
-    constexpr std::size_t pairSize = 2 * sizeof(ScreenPoint);
-    const auto pairBytes = [&](int pair) {
-        const PointBytes first = projectedPoints[pointOf[2 * pair]];
-        const PointBytes second = projectedPoints[pointOf[2 * pair + 1]];
-        return PairBytes{first | (second << 48), second >> 16};
-    };
-    for (int pair = 0; pair + 1 < pairCount; ++pair) {
-        const PairBytes bytes = pairBytes(pair);
-        std::memcpy(pairs + pairSize * pair, &bytes, sizeof bytes);
-    }
-    const PairBytes last = pairBytes(pairCount - 1);
-    std::memcpy(pairs + pairSize * (pairCount - 1), &last, pairSize);
 }
 
 }  // namespace
@@ -154,7 +118,7 @@ void projectScene() {
                    state.angleZ * radiansPerDegree);
     projectList(rotationMatrix(ship), model::shipEdges, model::shipEdgeIndex, shipPoints);
 
-    const ScreenPoint heading = shipPoints.entries[0];
+    const ScreenPoint heading = shipPoints.reference;
     state.spAngleX = state.spAngleX - heading.depth * state.speed;
     state.spAngleZ = state.spAngleZ + heading.x * state.speed;
 

@@ -1,9 +1,13 @@
-// The models' endpoints as screen points, rewritten every frame: entry i is the projection
-// of entry i of the matching model list, relative to the model's screen origin.
+// The models' endpoints as screen points, rewritten every frame, relative to the model's
+// screen origin: the reference point (entry 0 of the model list) and the distinct points of
+// the entries from 1 on, numbered as the list's index numbers them (model/edge_index.h). So
+// entry i of a list stands for the projection of entry i of the matching model list without
+// each entry being written: the frame draws the edges from the points.
 #pragma once
 
 #include <cstdint>
 
+#include "model/edge_index.h"
 #include "model/model_edges.h"
 
 namespace scene {
@@ -19,7 +23,9 @@ struct ScreenPoint {
 template <int EntryCount>
 struct ScreenPointList {
     static constexpr int entryCount = EntryCount;
-    ScreenPoint entries[EntryCount];
+    ScreenPoint reference;
+    // Room for as many distinct points as there are entries from 1 on.
+    ScreenPoint points[EntryCount - 1];
 };
 
 using ShipPointList = ScreenPointList<model::ShipEdgeList::entryCount>;
@@ -27,5 +33,13 @@ using SpPointList = ScreenPointList<model::SpEdgeList::entryCount>;
 
 extern ShipPointList shipPoints;
 extern SpPointList spPoints;
+
+// The screen point of entry i: the projection of entry i of the model list.
+inline ScreenPoint entryPoint(const ShipPointList& list, int entry) {
+    return entry == 0 ? list.reference : list.points[model::shipEdgeIndex.entryPoints[entry]];
+}
+inline ScreenPoint entryPoint(const SpPointList& list, int entry) {
+    return entry == 0 ? list.reference : list.points[model::spEdgeIndex.entryPoints[entry]];
+}
 
 }  // namespace scene

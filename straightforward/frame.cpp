@@ -37,8 +37,8 @@ void plot(int16_t x, int16_t y, uint8_t colour, raster::FrameBuffer& frame) {
 }  // namespace
 
 void projectScene(scene::FlightState& state, const model::ShipEdgeList& ship,
-                  const model::SpEdgeList& sp, scene::ShipPointList& shipPoints,
-                  scene::SpPointList& spPoints) {
+                  const model::SpEdgeList& sp, ShipEntryPoints& shipPoints,
+                  SpEntryPoints& spPoints) {
     const double k = std::numbers::pi / 180.0;
     const double a = state.angleX * k, b = state.angleY * k, c = state.angleZ * k;
     project(std::sin(a), std::cos(a), std::sin(b), std::cos(b), std::sin(c), std::cos(c), ship,
@@ -131,8 +131,8 @@ void drawFan(int32_t frameCounter, raster::FrameBuffer& frame) {
     }
 }
 
-void composeFrame(int32_t frameCounter, const scene::ShipPointList& shipPoints,
-                  const scene::SpPointList& spPoints, uint8_t colour, raster::FrameBuffer& frame,
+void composeFrame(int32_t frameCounter, const ShipEntryPoints& shipPoints,
+                  const SpEntryPoints& spPoints, uint8_t colour, raster::FrameBuffer& frame,
                   int16_t verticalOffset) {
     drawFan(frameCounter, frame);
     for (int e = 1; e <= model::spEdgeCapacity; ++e) {

@@ -118,7 +118,7 @@ TEST(FrameLoop, VerticalOffsetFallsByOneRowAFrameToThirtyWhileTheHeadingPointsUp
     ASSERT_FALSE(t.run(driver::startUp));
     for (int frame = 1; frame <= 40; ++frame) {
         driver::runFrame();
-        ASSERT_LT(scene::shipPoints.entries[0].y, 0);
+        ASSERT_LT(scene::shipPoints.reference.y, 0);
         EXPECT_EQ(driver::verticalOffset, std::max(60 - frame, 30)) << "frame " << frame;
         EXPECT_EQ(scene::frameCounter, frame);
     }
@@ -141,7 +141,7 @@ TEST(FrameLoop, VerticalOffsetRisesByOneRowAFrameToSeventyWhileTheHeadingIsLevel
         scene::flightState.angleZ = c.angleZ;
         for (int frame = 1; frame <= 15; ++frame) {
             driver::runFrame();
-            ASSERT_EQ(scene::shipPoints.entries[0].y, c.headingY);
+            ASSERT_EQ(scene::shipPoints.reference.y, c.headingY);
             EXPECT_EQ(driver::verticalOffset, std::min(60 + frame, 70)) << "frame " << frame;
         }
     }

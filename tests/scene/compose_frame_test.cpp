@@ -32,6 +32,12 @@ void indexEveryEdgeAsItsOwn(List& list, Index& index) {
     model::indexEdgeList(list, index);
 }
 
+// The screen point of a model entry, as the projection would leave it.
+template <typename Points, typename Index>
+void setEntry(Points& points, const Index& index, int entry, ScreenPoint point) {
+    points.points[index.entryPoints[entry]] = point;
+}
+
 class ComposeFrame : public testing::Test {
   protected:
     void SetUp() override {
@@ -104,18 +110,20 @@ TEST_F(ComposeFrame, SpEdgeDrawnWhenOneEndIsNotBehind) {
     const Case cases[] = {{-5, 0, true}, {0, -5, true},       {-5, -1, false},
                           {3, 7, true},  {-1, -32768, false}, {32767, -2, true}};
     for (const Case& c : cases) {
-        scene::spPoints.entries[1] = {-50, -200, c.depthP};  // (110, 100) on the screen
-        scene::spPoints.entries[2] = {-40, -200, c.depthQ};  // (120, 100)
+        // From (110, 100) to (120, 100) on the screen.
+        setEntry(scene::spPoints, model::spEdgeIndex, 1, {-50, -200, c.depthP});
+        setEntry(scene::spPoints, model::spEdgeIndex, 2, {-40, -200, c.depthQ});
         compose(50);
         EXPECT_EQ(at(115, 100), c.drawn ? spColour : 0) << c.depthP << ", " << c.depthQ;
     }
 }
 
 TEST_F(ComposeFrame, ShipCoversTheFanAndTheSpModel) {
-    scene::spPoints.entries[1] = {40, -290, 0};  // a column at x 200, rows 10..59
-    scene::spPoints.entries[2] = {40, -240, 0};
-    scene::shipPoints.entries[1] = {-150, 0, 0};  // row 40 from x 10 to 310
-    scene::shipPoints.entries[2] = {150, 0, 0};
+    // A column at x 200, rows 10..59, then row 40 from x 10 to 310.
+    setEntry(scene::spPoints, model::spEdgeIndex, 1, {40, -290, 0});
+    setEntry(scene::spPoints, model::spEdgeIndex, 2, {40, -240, 0});
+    setEntry(scene::shipPoints, model::shipEdgeIndex, 1, {-150, 0, 0});
+    setEntry(scene::shipPoints, model::shipEdgeIndex, 2, {150, 0, 0});
     compose(40);
     EXPECT_EQ(at(200, 40), shipColour);
     EXPECT_EQ(at(50, 40), shipColour);
@@ -125,11 +133,11 @@ TEST_F(ComposeFrame, ShipCoversTheFanAndTheSpModel) {
 
 TEST_F(ComposeFrame, OffsetsWrapAt16Bits) {
     // 32700 + 300 wraps to -32536: the column runs up from row 100, not down.
-    scene::spPoints.entries[1] = {0, -200, 0};
-    scene::spPoints.entries[2] = {0, 32700, 0};
+    setEntry(scene::spPoints, model::spEdgeIndex, 1, {0, -200, 0});
+    setEntry(scene::spPoints, model::spEdgeIndex, 2, {0, 32700, 0});
     // 32700 + 160 wraps to -32676: the row runs left from x 60.
-    scene::shipPoints.entries[1] = {32700, 0, 0};
-    scene::shipPoints.entries[2] = {-100, 0, 0};
+    setEntry(scene::shipPoints, model::shipEdgeIndex, 1, {32700, 0, 0});
+    setEntry(scene::shipPoints, model::shipEdgeIndex, 2, {-100, 0, 0});
     compose(150);
     for (int y = 1; y < 100; ++y) {
         ASSERT_EQ(at(160, y), spColour) << "row " << y;

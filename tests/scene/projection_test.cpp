@@ -68,8 +68,8 @@ TEST_F(Projection, WorkedExamples) {
         model::shipEdges.entries[1] = c.point;
         indexLists();
         scene::projectScene();
-        EXPECT_EQ(scene::shipPoints.entries[1], c.expected)
-            << c.name << ": " << text(scene::shipPoints.entries[1]);
+        EXPECT_EQ(scene::entryPoint(scene::shipPoints, 1), c.expected)
+            << c.name << ": " << text(scene::entryPoint(scene::shipPoints, 1));
     }
 }
 
@@ -165,9 +165,9 @@ TEST_F(Projection, MatchesTheRuleOnRandomEntries) {
             const ScreenPoint expected =
                 truncated(ruleR(std::sin(a), std::cos(a), std::sin(b), std::cos(b), std::sin(c),
                                 std::cos(c), model::shipEdges.entries[i]));
-            ASSERT_EQ(scene::shipPoints.entries[i], expected) << "ship entry " << i;
+            ASSERT_EQ(scene::entryPoint(scene::shipPoints, i), expected) << "ship entry " << i;
         }
-        const ScreenPoint heading = scene::shipPoints.entries[0];
+        const ScreenPoint heading = scene::entryPoint(scene::shipPoints, 0);
         const double spX = before.spAngleX - heading.depth * before.speed;
         const double spZ = before.spAngleZ + heading.x * before.speed;
         ASSERT_EQ(state.spAngleX, spX);
@@ -176,7 +176,7 @@ TEST_F(Projection, MatchesTheRuleOnRandomEntries) {
             const ScreenPoint expected =
                 truncated(ruleR(std::sin(spX), std::cos(spX), 0.0, 1.0, std::sin(spZ),
                                 std::cos(spZ), model::spEdges.entries[i]));
-            ASSERT_EQ(scene::spPoints.entries[i], expected) << "sp entry " << i;
+            ASSERT_EQ(scene::entryPoint(scene::spPoints, i), expected) << "sp entry " << i;
         }
     }
 }
@@ -184,7 +184,7 @@ TEST_F(Projection, MatchesTheRuleOnRandomEntries) {
 TEST_F(Projection, StartPoseHeadsDownAndTurnsTheSpModel) {
     for (int frame = 1; frame <= 3; ++frame) {
         scene::projectScene();
-        const ScreenPoint heading = scene::shipPoints.entries[0];
+        const ScreenPoint heading = scene::entryPoint(scene::shipPoints, 0);
         EXPECT_EQ(heading.x, 0);
         EXPECT_EQ(heading.depth, -86);
         EXPECT_TRUE(heading.y == -50 || heading.y == -49) << heading.y;
@@ -216,12 +216,12 @@ TEST_F(Projection, UnfilledEntriesAndSpEntryZeroStayZero) {
     for (int frame = 0; frame < 20; ++frame) {
         scene::flightState.angleZ += 17.0;
         scene::projectScene();
-        ASSERT_EQ(scene::spPoints.entries[0], ScreenPoint{}) << "frame " << frame;
+        ASSERT_EQ(scene::entryPoint(scene::spPoints, 0), ScreenPoint{}) << "frame " << frame;
         for (int i = 2; i < model::ShipEdgeList::entryCount; ++i) {
-            ASSERT_EQ(scene::shipPoints.entries[i], ScreenPoint{}) << "ship entry " << i;
+            ASSERT_EQ(scene::entryPoint(scene::shipPoints, i), ScreenPoint{}) << "ship entry " << i;
         }
         for (int i = 2; i < model::SpEdgeList::entryCount; ++i) {
-            ASSERT_EQ(scene::spPoints.entries[i], ScreenPoint{}) << "sp entry " << i;
+            ASSERT_EQ(scene::entryPoint(scene::spPoints, i), ScreenPoint{}) << "sp entry " << i;
         }
     }
 }
@@ -245,7 +245,7 @@ TEST_F(Projection, AnglesAreUsedAsTheyGrow) {
     EXPECT_EQ(scene::flightState.spAngleX, spAngleXAt120);
     // Entry 0's y sits on an integer (-50) and may fall either side of it.
     for (int i = 1; i < model::ShipEdgeList::entryCount; ++i) {
-        ASSERT_EQ(at480.entries[i], at120.entries[i]) << "entry " << i;
+        ASSERT_EQ(scene::entryPoint(at480, i), scene::entryPoint(at120, i)) << "entry " << i;
     }
 }
 
