@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 
 #include "bench_models.h"
 #include "driver/program.h"
 #include "driver/program_state.h"
 #include "raster/frame_buffer.h"
+#include "raster/frame_rows.h"
 #include "scene/compose_frame.h"
 #include "scene/fan_geometry.h"
 #include "scene/projection.h"
@@ -53,7 +53,8 @@ void fan(benchmark::State& state) {
     prepare();
     for (auto _ : state) {
         ++scene::frameCounter;
-        scene::drawFan(frame);
+        raster::FrameRows drawn;
+        scene::drawFan(frame, drawn);
         benchmark::ClobberMemory();
     }
 }
@@ -62,7 +63,8 @@ BENCHMARK(fan);
 void spModelLines(benchmark::State& state) {
     prepare();
     for (auto _ : state) {
-        scene::drawSpModel(frame);
+        raster::FrameRows drawn;
+        scene::drawSpModel(frame, drawn);
         benchmark::ClobberMemory();
     }
 }
@@ -71,21 +73,23 @@ BENCHMARK(spModelLines);
 void shipLines(benchmark::State& state) {
     prepare();
     for (auto _ : state) {
-        scene::drawShip(14, frame, 50);
+        raster::FrameRows drawn;
+        scene::drawShip(14, frame, 50, drawn);
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(shipLines);
 
-// Clear, then the loop's frame as it draws it (without the key poll and the copy to video
-// memory).
+// The loop's clear, of the rows the frame before drew in, then its frame as it draws it
+// (without the key poll and the copy to video memory).
 struct ProgramFrame {
     ProgramFrame() { driver::verticalOffset = 60; }
     void run() {
-        std::memset(frame.pixels, 0, raster::frameBytes);
-        driver::drawFrame(frame);
+        raster::clearRows(frame, drawn);
+        drawn = driver::drawFrame(frame);
         benchmark::ClobberMemory();
     }
+    raster::FrameRows drawn = raster::allRows();
 };
 
 void wholeFrame(benchmark::State& state) {

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "driver/flight_controls.h"
 #include "driver/program.h"
 #include "driver/program_exit.h"
@@ -32,22 +30,39 @@ void moveShipVertically() {
     }
 }
 
-}  // namespace
-
-void runFrame() {
-    std::memset(frameBuffer->pixels, 0, raster::frameBytes);
-    lastScanCode = pollScanCode();
-    applyFlightKey(lastScanCode);
-    drawFrame(*frameBuffer);
-    platform::copyToVideoMemory(frameBuffer->pixels, raster::frameBytes);
+// The rows of the set, as runs of the frame's bytes.
+int rowRuns(const raster::FrameRows& rows, platform::ByteRun (&runs)[raster::frameHeight]) {
+    int count = 0;
+    raster::forEachRowRun(rows, [&](int first, int rowCount) {
+        runs[count++] = {static_cast<uint16_t>(raster::frameWidth * first),
+                         static_cast<uint16_t>(raster::frameWidth * rowCount)};
+    });
+    return count;
 }
 
-void drawFrame(raster::FrameBuffer& frame) {
+}  // namespace
+
+// The whole frame is cleared and copied as the rules say, by its rows: outside the last
+// frame's rows the frame buffer holds colour 0 already, and outside them and this frame's
+// video memory holds colour 0 as well.
+void runFrame() {
+    raster::clearRows(*frameBuffer, drawnRows);
+    lastScanCode = pollScanCode();
+    applyFlightKey(lastScanCode);
+    const raster::FrameRows cleared = drawnRows;
+    drawnRows = drawFrame(*frameBuffer);
+    platform::ByteRun changed[raster::frameHeight];
+    const int changedCount = rowRuns(raster::unite(cleared, drawnRows), changed);
+    platform::copyChangesToVideoMemory(frameBuffer->pixels, raster::frameBytes, changed,
+                                       changedCount);
+}
+
+raster::FrameRows drawFrame(raster::FrameBuffer& frame) {
     scene::projectScene();
     moveShipVertically();
     // A 32-bit count wraps, as the original's did, after 2^31 frames.
     scene::frameCounter = static_cast<int32_t>(static_cast<uint32_t>(scene::frameCounter) + 1u);
-    scene::composeFrame(shipColour, frame, verticalOffset);
+    return scene::composeFrame(shipColour, frame, verticalOffset);
 }
 
 void frameLoop() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "raster/frame_buffer.h"
+#include "raster/frame_rows.h"
 
 namespace driver {
 
@@ -13,7 +14,7 @@ void startUp();
 // One pass of the frame loop.
 void runFrame();
 // Its picture, after the key's turn: project, move the ship (verticalOffset), count the
-// frame and compose it into frame, which the caller has cleared.
-void drawFrame(raster::FrameBuffer& frame);
+// frame and compose it into frame, which the caller has cleared. Gives the rows drawn in.
+raster::FrameRows drawFrame(raster::FrameBuffer& frame);
 
 }  // namespace driver

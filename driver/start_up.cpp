@@ -20,6 +20,7 @@ constexpr uint8_t scanF8 = 0x42;
 void setInitialState() {
     scene::resetScene();
     frameBuffer = nullptr;
+    drawnRows = raster::allRows();
     verticalOffset = 60;
     lastScanCode = 0;
     dspAnswered = false;

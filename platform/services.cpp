@@ -107,6 +107,11 @@ void copyToVideoMemory(const uint8_t* source, uint16_t count) {
     serviced().copyFrameToVideo(source, count);
 }
 
+void copyChangesToVideoMemory(const uint8_t* source, uint16_t count, const ByteRun* changed,
+                              int changedCount) {
+    serviced().copyFrameChangesToVideo(source, count, changed, changedCount);
+}
+
 uint8_t* graphicsSurface() {
     pc::Vga& vga = pc::currentMachine().vga();
     vga.noteChange();

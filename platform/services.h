@@ -46,6 +46,13 @@ bool heapTryAllocate(uint16_t lengthBytes, FarPtr& block);
 uint8_t* memoryAt(FarPtr p);
 // Move count bytes to video memory at A000:0000 (mode 13h's frame).
 void copyToVideoMemory(const uint8_t* source, uint16_t count);
+// The same move, for a caller that knows where source has changed since its last move: only
+// in the runs changed (offsets from source). Video memory then holds what the whole move
+// would leave: when the machine cannot vouch that it still holds the last move's bytes (no
+// move from source yet, a mode set since), the whole is moved.
+using pc::ByteRun;
+void copyChangesToVideoMemory(const uint8_t* source, uint16_t count, const ByteRun* changed,
+                              int changedCount);
 
 // ---- The VGA's 640x480 16-colour mode (12h), which the graphics library draws in -------
 // Its video memory as drawing through the four planes leaves it: one colour index 0..15

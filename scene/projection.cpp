@@ -1,7 +1,9 @@
 #include "scene/projection.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -51,6 +53,36 @@ ScreenPoint lane(Truncated x, Truncated y, Truncated z, int n) {
                        .depth = static_cast<int16_t>(static_cast<uint16_t>(z[n]))};
 }
 
+// The least and the greatest y of the points: of the rotated values in the lanes (truncating
+// keeps their order), and of the points that took the scalar path.
+struct VerticalExtent {
+    Lanes top = {INT16_MAX, INT16_MAX};
+    Lanes bottom = {INT16_MIN, INT16_MIN};
+    int16_t scalarTop = INT16_MAX;
+    int16_t scalarBottom = INT16_MIN;
+    void add(Lanes y) {
+        top = y < top ? y : top;
+        bottom = y > bottom ? y : bottom;
+    }
+    void add(const ScreenPoint& p) {
+        scalarTop = std::min(scalarTop, p.y);
+        scalarBottom = std::max(scalarBottom, p.y);
+    }
+    // Values beyond 16 bits wrap: then the points' y may be any. Those within truncate to
+    // themselves.
+    void into(int16_t& topY, int16_t& bottomY) const {
+        const double least = std::min(top[0], top[1]);
+        const double greatest = std::max(bottom[0], bottom[1]);
+        if (least <= -32769.0 || greatest >= 32768.0) {
+            topY = INT16_MIN;
+            bottomY = INT16_MAX;
+        } else {
+            topY = std::min(scalarTop, toScreenCoordinate(least));
+            bottomY = std::max(scalarBottom, toScreenCoordinate(greatest));
+        }
+    }
+};
+
 // Each distinct point once, as the index numbers them; entry 0 on its own.
 template <typename EdgeList, typename Index, typename PointList>
 void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& index,
@@ -58,6 +90,7 @@ void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& in
     static_assert(EdgeList::entryCount == PointList::entryCount);
     static_assert(Index::entryCount == PointList::entryCount);
     points.reference = projected(m, edges.entries[0]);
+    VerticalExtent extent;
     int k = 0;
     for (; k + 1 < index.pointCount; k += 2) {
         const model::ModelPoint& p = edges.entries[index.pointEntries[k]];
@@ -75,14 +108,19 @@ void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& in
             const Truncated tz = __builtin_convertvector(turnedZ, Truncated);
             points.points[k] = lane(tx, ty, tz, 0);
             points.points[k + 1] = lane(tx, ty, tz, 1);
+            extent.add(turnedY);
         } else {
             points.points[k] = projected(m, p);
             points.points[k + 1] = projected(m, q);
+            extent.add(points.points[k]);
+            extent.add(points.points[k + 1]);
         }
     }
     if (k < index.pointCount) {
         points.points[k] = projected(m, edges.entries[index.pointEntries[k]]);
+        extent.add(points.points[k]);
     }
+    extent.into(points.topY, points.bottomY);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ struct ScreenPointList {
     ScreenPoint reference;
     // Room for as many distinct points as there are entries from 1 on.
     ScreenPoint points[EntryCount - 1];
+    // The least and the greatest y of the points: the rows their lines lie between.
+    int16_t topY = 0;
+    int16_t bottomY = 0;
 };
 
 using ShipPointList = ScreenPointList<model::ShipEdgeList::entryCount>;

@@ -114,7 +114,35 @@ void Machine::consoleMirror(std::string_view text) {
 }
 
 void Machine::copyFrameToVideo(const uint8_t* source, uint16_t count) {
-    std::memcpy(memory_.at(videoMemoryPhysical), source, std::min<std::size_t>(count, 0x10000));
+    moveFrame(source, count);
+    finishFrameCopy();
+}
+
+void Machine::copyFrameChangesToVideo(const uint8_t* source, uint16_t count, const ByteRun* changed,
+                                      int changedCount) {
+    if (source != lastFrameSource_ || count != lastFrameCount_ ||
+        vga_.modeSets() != lastFrameModeSets_) {
+        moveFrame(source, count);
+    } else {
+        uint8_t* const video = memory_.at(videoMemoryPhysical);
+        for (int n = 0; n < changedCount; ++n) {
+            const std::size_t offset = std::min(changed[n].offset, count);
+            const std::size_t length = std::min<std::size_t>(changed[n].length, count - offset);
+            std::memcpy(video + offset, source + offset, length);
+        }
+    }
+    finishFrameCopy();
+}
+
+void Machine::moveFrame(const uint8_t* source, uint16_t count) {
+    // count is at most 65535: the copy stays within the 64 KiB of video memory.
+    std::memcpy(memory_.at(videoMemoryPhysical), source, count);
+    lastFrameSource_ = source;
+    lastFrameCount_ = count;
+    lastFrameModeSets_ = vga_.modeSets();
+}
+
+void Machine::finishFrameCopy() {
     vga_.noteChange();
     scheduler_.noteWholePicture();
     ++stats_.frames;

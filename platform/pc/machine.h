@@ -142,6 +142,11 @@ class Machine {
 
     // Frames: a copy to video memory at the machine's speed.
     void copyFrameToVideo(const uint8_t* source, uint16_t count);
+    // The same copy from a caller that knows that source changed since its last copy only
+    // in the runs changed: only they are moved, unless video memory may no longer hold that
+    // last copy (none yet from source, a mode set since), when the whole is.
+    void copyFrameChangesToVideo(const uint8_t* source, uint16_t count, const ByteRun* changed,
+                                 int changedCount);
     uint64_t framesCopied() const { return stats_.frames; }
     // Tells the frontends that the video mode changed.
     void noteModeSet();
@@ -151,6 +156,8 @@ class Machine {
   private:
     void noteDisplayedFrames();
     void tellRunChanged();
+    void moveFrame(const uint8_t* source, uint16_t count);
+    void finishFrameCopy();
 
     uint64_t number_ = 0;
     MachineConfig config_;
@@ -173,6 +180,10 @@ class Machine {
     std::vector<std::string> hostNotes_;
     RunMode runMode_ = RunMode::normal;
     TimeNs displayedRetraceNs_ = -2;
+    // What the last frame copy moved, and the VGA's mode sets then.
+    const uint8_t* lastFrameSource_ = nullptr;
+    uint16_t lastFrameCount_ = 0;
+    uint64_t lastFrameModeSets_ = 0;
     uint64_t displayedFrames_ = 0;
 };
 

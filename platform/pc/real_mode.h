@@ -16,6 +16,12 @@ constexpr uint32_t physicalAddress(FarPtr p) {
     return (uint32_t{p.segment} << 4) + p.offset;
 }
 
+// Bytes offset .. offset + length - 1 of a block.
+struct ByteRun {
+    uint16_t offset = 0;
+    uint16_t length = 0;
+};
+
 // An interrupt procedure: keeps all registers, ends with an interrupt return.
 using InterruptProcedure = void (*)();
 

@@ -32,6 +32,7 @@ bool Vga::setMode(uint8_t mode) {
         changes_ += blinkSteps(clock_.now());
     }
     mode_ = number;
+    ++modeSets_;
     // Entries 0..15 of the standard palette are the 16 colours; with the identity
     // attribute palette mode 12h shows them directly.
     dac_ = number == 0x03 ? textModePalette() : standardVgaPalette();

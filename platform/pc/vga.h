@@ -133,6 +133,8 @@ class Vga : public PortDevice {
     // The changes the program made (drawing, the DAC, the mode, the text), without the
     // blinking: whether it drew anything between two moments.
     uint64_t drawnChanges() const { return changes_; }
+    // Mode sets so far: video memory may hold other bytes after one.
+    uint64_t modeSets() const { return modeSets_; }
 
   private:
     // Text mode's 720x400 dots as the DAC entries they show.
@@ -152,6 +154,7 @@ class Vga : public PortDevice {
     uint8_t dacReadComponent_ = 0;
     std::vector<uint8_t> graphics_;
     uint64_t changes_ = 0;
+    uint64_t modeSets_ = 0;
     TimeNs lastStatusReadNs_ = -1;
     TextFont font_{};
     bool hasFont_ = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "config/settings.h"
 #include "driver/flight_controls.h"
 #include "driver/program.h"
@@ -10,6 +13,7 @@
 #include "scene/scene_state.h"
 #include "scene/screen_points.h"
 #include "sound/playback.h"
+#include "straightforward/frame.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -145,6 +149,45 @@ TEST(FrameLoop, VerticalOffsetRisesByOneRowAFrameToSeventyWhileTheHeadingIsLevel
             EXPECT_EQ(driver::verticalOffset, std::min(60 + frame, 70)) << "frame " << frame;
         }
     }
+}
+
+// The loop clears and copies only the rows that its frames draw in: the frame buffer and
+// video memory must still hold each whole frame, as the rules draw it on a cleared frame,
+// while keys steer the ship about the frame, the globe turns slowly, fast and not at all, and
+// the fan turns.
+TEST(FrameLoop, EachCopyLeavesVideoMemoryHoldingTheWholeFrame) {
+    TestMachine t;
+    mapBundledDrives(t.machine);
+    ASSERT_FALSE(t.run(driver::startUp));
+    const uint8_t* video = t.machine.memory().at(0xA0000);
+    straightforward::Scene plain;
+    raster::FrameBuffer expected{};
+    // Up, Down, Left, Right, Z, X, keypad + and -.
+    const uint16_t keys[] = {0x4800, 0x5000, 0x4B00, 0x4D00, 0x2C7A, 0x2D78, 0x4E2B, 0x4A2D};
+    const double speeds[] = {0.0001, 0.05, 0.0, 2.0, 0.003};
+    std::mt19937 random(29);
+    for (int frame = 1; frame <= 1500; ++frame) {
+        scene::FlightState& state = scene::flightState;
+        if (random() % 3 == 0) {
+            t.machine.keyboard().push(keys[random() % std::size(keys)]);
+        }
+        if (frame % 150 == 0) {  // a sudden turn, and another speed
+            state.angleX += static_cast<double>(random() % 90);
+            state.angleZ -= static_cast<double>(random() % 90);
+            state.speed = speeds[(frame / 150) % std::size(speeds)];
+        }
+        ASSERT_FALSE(t.run(driver::runFrame));
+        plain.state.angleX = state.angleX;
+        plain.state.angleY = state.angleY;
+        plain.state.angleZ = state.angleZ;
+        plain.state.speed = state.speed;
+        straightforward::runFrame(plain, model::shipEdges, model::spEdges, expected);
+        ASSERT_EQ(std::memcmp(driver::frameBuffer->pixels, expected.pixels, raster::frameBytes), 0)
+            << "frame buffer, frame " << frame;
+        ASSERT_EQ(std::memcmp(video, expected.pixels, raster::frameBytes), 0)
+            << "video memory, frame " << frame;
+    }
+    EXPECT_EQ(t.machine.framesCopied(), 1500u);
 }
 
 TEST(FlightKeys, EachScanCodeStepsTheFlightStateAsTheTableSays) {

@@ -70,17 +70,62 @@ TEST(Machine, ABreakRequestCallsTheBreakHandlerAtTheNextServicePoint) {
 }
 
 TEST(Machine, FrameCopiesCostOneFrameOfMachineTimeAtTheSpeed) {
-    pc::MachineConfig config = TestMachine::virtualConfig();
-    config.framesPerSecond = 50;
-    TestMachine t(config);
-    uint8_t frame[64000] = {};
-    frame[5] = 9;
-    for (int i = 0; i < 10; ++i) {
-        platform::copyToVideoMemory(frame, sizeof frame);
+    const platform::ByteRun changed[] = {{0, 320}};
+    for (const bool onlyChanges : {false, true}) {
+        pc::MachineConfig config = TestMachine::virtualConfig();
+        config.framesPerSecond = 50;
+        TestMachine t(config);
+        uint8_t frame[64000] = {};
+        frame[5] = 9;
+        for (int i = 0; i < 10; ++i) {
+            if (onlyChanges) {
+                platform::copyChangesToVideoMemory(frame, sizeof frame, changed, 1);
+            } else {
+                platform::copyToVideoMemory(frame, sizeof frame);
+            }
+        }
+        EXPECT_NEAR(static_cast<double>(t.machine.now()), 0.2 * pc::nsPerSecond, pc::nsPerMs);
+        EXPECT_EQ(*t.machine.memory().at(0xA0005), 9);
+        EXPECT_EQ(t.machine.framesCopied(), 10u);
     }
-    EXPECT_NEAR(static_cast<double>(t.machine.now()), 0.2 * pc::nsPerSecond, pc::nsPerMs);
-    EXPECT_EQ(*t.machine.memory().at(0xA0005), 9);
-    EXPECT_EQ(t.machine.framesCopied(), 10u);
+}
+
+// Bytes outside the runs are not even looked at once video memory holds the last copy from
+// the same source; before that, and after a mode set, the whole frame is moved.
+TEST(Machine, AFrameCopyOfItsChangesMovesTheRunsOnlyOverTheLastCopy) {
+    TestMachine t;
+    ASSERT_EQ(platform::biosSetVideoMode(0x13), 0);
+    static uint8_t frame[64000];
+    static uint8_t other[64000];
+    const uint8_t* video = t.machine.memory().at(0xA0000);
+    const platform::ByteRun changed[] = {{320, 640}, {64000 - 5, 5}};
+    const auto copyChanges = [&](const uint8_t* source) {
+        platform::copyChangesToVideoMemory(source, 64000, changed, 2);
+    };
+    frame[0] = 1;
+    frame[400] = 2;
+    copyChanges(frame);  // the first from frame: all of it
+    EXPECT_EQ(video[0], 1);
+    EXPECT_EQ(video[400], 2);
+    frame[0] = 3;
+    frame[400] = 4;
+    frame[63999] = 5;
+    copyChanges(frame);
+    EXPECT_EQ(video[0], 1);
+    EXPECT_EQ(video[400], 4);
+    EXPECT_EQ(video[63999], 5);
+    other[0] = 6;
+    copyChanges(other);  // another source: all of it
+    EXPECT_EQ(video[0], 6);
+    EXPECT_EQ(video[63999], 0);
+    copyChanges(frame);
+    EXPECT_EQ(video[0], 3);
+    frame[0] = 7;
+    ASSERT_EQ(platform::biosSetVideoMode(0x13), 0);
+    copyChanges(frame);  // after a mode set: all of it
+    EXPECT_EQ(video[0], 7);
+    EXPECT_EQ(video[400], 4);
+    EXPECT_EQ(t.machine.framesCopied(), 5u);
 }
 
 TEST(Machine, AKeyWaitWithNothingScheduledLetsTimePassInsteadOfSpinning) {

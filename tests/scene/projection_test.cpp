@@ -2,6 +2,7 @@
 // entries, the truncation to 16 bits and the sp model's angles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -31,6 +32,18 @@ std::string text(const ScreenPoint& p) {
 void indexLists() {
     model::indexEdgeList(model::shipEdges, model::shipEdgeIndex);
     model::indexEdgeList(model::spEdges, model::spEdgeIndex);
+}
+
+// Every entry's y lies between the list's least and greatest y, which the frame's rows
+// come from.
+template <typename PointList>
+void expectExtentHolds(const PointList& list, const std::string& name) {
+    for (int i = 1; i < PointList::entryCount; ++i) {
+        const int16_t y = scene::entryPoint(list, i).y;
+        ASSERT_TRUE(list.topY <= y && y <= list.bottomY)
+            << name << " entry " << i << ": " << y << " outside " << list.topY << ".."
+            << list.bottomY;
+    }
 }
 
 class Projection : public testing::Test {
@@ -70,6 +83,7 @@ TEST_F(Projection, WorkedExamples) {
         scene::projectScene();
         EXPECT_EQ(scene::entryPoint(scene::shipPoints, 1), c.expected)
             << c.name << ": " << text(scene::entryPoint(scene::shipPoints, 1));
+        expectExtentHolds(scene::shipPoints, c.name);
     }
 }
 
@@ -178,6 +192,15 @@ TEST_F(Projection, MatchesTheRuleOnRandomEntries) {
                                 std::cos(spZ), model::spEdges.entries[i]));
             ASSERT_EQ(scene::entryPoint(scene::spPoints, i), expected) << "sp entry " << i;
         }
+        // Within 16 bits the extent is exact.
+        int16_t top = INT16_MAX, bottom = INT16_MIN;
+        for (int i = 1; i < model::SpEdgeList::entryCount; ++i) {
+            top = std::min(top, scene::entryPoint(scene::spPoints, i).y);
+            bottom = std::max(bottom, scene::entryPoint(scene::spPoints, i).y);
+        }
+        EXPECT_EQ(scene::spPoints.topY, top);
+        EXPECT_EQ(scene::spPoints.bottomY, bottom);
+        expectExtentHolds(scene::shipPoints, "ship");
     }
 }
 
