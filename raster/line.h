@@ -12,8 +12,8 @@ namespace raster {
 // False when no pixel of the line between the two points can be drawn: its box lies wholly
 // off the drawable area.
 inline bool lineCanShow(int x1, int y1, int x2, int y2) {
-    return std::max(x1, x2) >= 1 && std::min(x1, x2) <= frameWidth - 1 && std::max(y1, y2) >= 1 &&
-           std::min(y1, y2) <= frameHeight - 1;
+    return std::min(y1, y2) <= frameHeight - 1 && std::max(y1, y2) >= 1 && std::max(x1, x2) >= 1 &&
+           std::min(x1, x2) <= frameWidth - 1;
 }
 
 void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, FrameBuffer& frame);

@@ -59,12 +59,10 @@ void forEachSpLine(Line&& line) {
     for (int n = 0; n < index.edgeCount; ++n) {
         const ScreenPoint& p = spPoints.points[index.edges[n].from];
         const ScreenPoint& q = spPoints.points[index.edges[n].to];
-        if (p.depth >= 0 || q.depth >= 0) {
-            const int16_t x1 = shifted(p.x, modelOriginX), y1 = shifted(p.y, spOriginY);
-            const int16_t x2 = shifted(q.x, modelOriginX), y2 = shifted(q.y, spOriginY);
-            if (raster::lineCanShow(x1, y1, x2, y2)) {
-                line(x1, y1, x2, y2, spColour);
-            }
+        const int16_t x1 = shifted(p.x, modelOriginX), y1 = shifted(p.y, spOriginY);
+        const int16_t x2 = shifted(q.x, modelOriginX), y2 = shifted(q.y, spOriginY);
+        if (raster::lineCanShow(x1, y1, x2, y2) && (p.depth >= 0 || q.depth >= 0)) {
+            line(x1, y1, x2, y2, spColour);
         }
     }
 }
