@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace scene {
 
@@ -13,20 +14,22 @@ double fanRadians(int32_t frameCounter, int line) {
 }
 
 // Each line's step from the start angle as the four products the ends need: the sine and
-// cosine of the step times the horizontal radius, and times the vertical one (30 / 1.15).
+// cosine of the step times the horizontal radius, and times the vertical one (30 / 1.15),
+// rounded to single precision. The lines beyond the last are padding, never stored.
+constexpr int paddedLines = (fanLineCount + 3) / 4 * 4;
 struct Steps {
-    std::array<double, fanLineCount> cosX{};
-    std::array<double, fanLineCount> sinX{};
-    std::array<double, fanLineCount> cosY{};
-    std::array<double, fanLineCount> sinY{};
+    std::array<float, paddedLines> cosX{};
+    std::array<float, paddedLines> sinX{};
+    std::array<float, paddedLines> cosY{};
+    std::array<float, paddedLines> sinY{};
     Steps() {
         for (int i = 0; i < fanLineCount; ++i) {
             const auto n = static_cast<std::size_t>(i);
             const double step = static_cast<double>(i) / fanLinesPerRadian;
-            cosX[n] = std::cos(step) * fanRadius;
-            sinX[n] = std::sin(step) * fanRadius;
-            cosY[n] = std::cos(step) * (fanRadius / fanAspect);
-            sinY[n] = std::sin(step) * (fanRadius / fanAspect);
+            cosX[n] = static_cast<float>(std::cos(step) * fanRadius);
+            sinX[n] = static_cast<float>(std::sin(step) * fanRadius);
+            cosY[n] = static_cast<float>(std::cos(step) * (fanRadius / fanAspect));
+            sinY[n] = static_cast<float>(std::sin(step) * (fanRadius / fanAspect));
         }
     }
 };
@@ -36,20 +39,26 @@ const Steps& steps() {
     return made;
 }
 
-// Two lines at a time, one in each lane.
-using Lanes = double __attribute__((vector_size(16)));
-using Truncated = int32_t __attribute__((vector_size(8)));
-using Mask = int64_t __attribute__((vector_size(16)));
+// Four lines at a time, one in each lane.
+using Lanes = float __attribute__((vector_size(16)));
+using Truncated = int32_t __attribute__((vector_size(16)));
+using Ends = int16_t __attribute__((vector_size(16)));
+
+Lanes load(const std::array<float, paddedLines>& table, std::size_t n) {
+    Lanes lanes;
+    std::memcpy(&lanes, &table[n], sizeof lanes);
+    return lanes;
+}
 
 // Truncation toward zero of values known only within margin, and which of them lie that
 // close to an integer, where the exact value could fall on either side of it. The values
 // stay within the fan's radius, so the conversions are exact and so is the rest, the
 // distance past the integer toward zero.
-Mask truncateSurely(Lanes values, double margin, Truncated& whole) {
+Truncated truncateSurely(Lanes values, float margin, Truncated& whole) {
     whole = __builtin_convertvector(values, Truncated);
     const Lanes rest = values - __builtin_convertvector(whole, Lanes);
-    const Lanes distance = rest < 0.0 ? -rest : rest;
-    return (distance <= margin) | (distance >= 1.0 - margin);
+    const Lanes distance = rest < 0.0F ? -rest : rest;
+    return (distance <= margin) | (distance >= 1.0F - margin);
 }
 
 }  // namespace
@@ -61,49 +70,69 @@ FanEnd fanEndByFormula(int32_t frameCounter, int line) {
 }
 
 // The angles are the start angle turned by each line's step, so one sine and cosine of the
-// start and the table of steps give every line's ends by the angle sum. Those differ from
-// the formula's values of the rounded angle only by the angle's rounding and a few units in
-// the last place (of the library's functions, the table's products and the sums); a line
-// whose value comes within that margin of an integer takes the formula itself, so every end
-// is the formula's.
+// start and the table of steps give every line's ends by the angle sum, in single precision.
+// Those differ from the formula's values of the rounded angle by the angle's rounding, a few
+// units in the last place of the library's functions and of the table's products in double
+// precision, and the roundings to single precision; a line whose value comes within that
+// margin of an integer takes the formula itself, so every end is the formula's.
 void fanEnds(int32_t frameCounter, FanEnd (&ends)[fanLineCount]) {
     const double start = static_cast<double>(frameCounter) / fanFramesPerRadian;
-    const double startCos = std::cos(start);
-    const double startSin = std::sin(start);
+    const auto startCos = static_cast<float>(std::cos(start));
+    const auto startSin = static_cast<float>(std::sin(start));
     const double largestRadians =
         std::fabs(start) + static_cast<double>(fanLineCount) / fanLinesPerRadian;
-    // Rounding of the angle (half a unit in its last place, doubled for safety) plus that
-    // of the functions, products and sums, with room to spare; times the radius.
-    const double margin =
-        fanRadius * (largestRadians * std::ldexp(1.0, -51) + std::ldexp(1.0, -40));
+    // Rounding of the angle (half a unit in its last place, doubled for safety) plus that of
+    // the functions, products and sums in double precision, with room to spare; times the
+    // radius. Then single precision's: seven roundings (the start's sine and cosine, the
+    // table's two products, the two products and their sum), each at most half a unit in the
+    // last place of values up to the radius, bounded by 2^-24 times the radius each, and
+    // rounded up to 2^-19 times it.
+    const auto margin = static_cast<float>(
+        fanRadius * (largestRadians * std::ldexp(1.0, -51) + std::ldexp(1.0, -40)) +
+        fanRadius * std::ldexp(1.0, -19));
     const Steps& table = steps();
-    const auto end = [&](int i, int16_t dx, int16_t dy, bool sure) {
-        ends[i] = sure ? FanEnd{dx, dy} : fanEndByFormula(frameCounter, i);
+    // Four lines' ends, and which of them may differ from the formula's.
+    const auto four = [&](std::size_t n, Truncated& dx, Truncated& dy) {
+        return truncateSurely(startCos * load(table.cosX, n) - startSin * load(table.sinX, n),
+                              margin, dx) |
+               truncateSurely(startSin * load(table.cosY, n) + startCos * load(table.sinY, n),
+                              margin, dy);
     };
-    int i = 0;
-    for (; i + 1 < fanLineCount; i += 2) {
-        const auto n = static_cast<std::size_t>(i);
-        const Lanes cosX = {table.cosX[n], table.cosX[n + 1]};
-        const Lanes sinX = {table.sinX[n], table.sinX[n + 1]};
-        const Lanes cosY = {table.cosY[n], table.cosY[n + 1]};
-        const Lanes sinY = {table.sinY[n], table.sinY[n + 1]};
+    constexpr int wholeFours = fanLineCount / 4 * 4;
+    // Such lines are rare: the ends are written without looking, and mended after.
+    Truncated unsureSeen = {};
+    for (int i = 0; i < paddedLines; i += 4) {
         Truncated dx;
         Truncated dy;
-        const Mask unsure = truncateSurely(startCos * cosX - startSin * sinX, margin, dx) |
-                            truncateSurely(startSin * cosY + startCos * sinY, margin, dy);
-        for (int lane = 0; lane < 2; ++lane) {
-            end(i + lane, static_cast<int16_t>(dx[lane]), static_cast<int16_t>(dy[lane]),
-                unsure[lane] == 0);
+        const Truncated unsure = four(static_cast<std::size_t>(i), dx, dy);
+        // dx and dy of each line side by side, as the ends hold them.
+        const Ends both =
+            __builtin_convertvector(__builtin_shufflevector(dx, dy, 0, 4, 1, 5, 2, 6, 3, 7),
+                                    int16_t __attribute__((vector_size(16))));
+        if (i < wholeFours) {
+            unsureSeen |= unsure;
+            std::memcpy(static_cast<void*>(&ends[i]), &both, sizeof both);
+        } else {
+            for (int line = i; line < fanLineCount; ++line) {
+                const int lane = line - i;
+                ends[line] = unsure[lane] == 0 ? FanEnd{static_cast<int16_t>(dx[lane]),
+                                                        static_cast<int16_t>(dy[lane])}
+                                               : fanEndByFormula(frameCounter, line);
+            }
         }
     }
-    for (; i < fanLineCount; ++i) {
-        const auto n = static_cast<std::size_t>(i);
-        const Lanes x = {startCos * table.cosX[n] - startSin * table.sinX[n],
-                         startSin * table.cosY[n] + startCos * table.sinY[n]};
-        Truncated xy;
-        const Mask unsure = truncateSurely(x, margin, xy);
-        end(i, static_cast<int16_t>(xy[0]), static_cast<int16_t>(xy[1]),
-            (unsure[0] | unsure[1]) == 0);
+    if ((unsureSeen[0] | unsureSeen[1] | unsureSeen[2] | unsureSeen[3]) == 0) {
+        return;
+    }
+    for (int i = 0; i < wholeFours; i += 4) {
+        Truncated dx;
+        Truncated dy;
+        const Truncated unsure = four(static_cast<std::size_t>(i), dx, dy);
+        for (int lane = 0; lane < 4; ++lane) {
+            if (unsure[lane] != 0) {
+                ends[i + lane] = fanEndByFormula(frameCounter, i + lane);
+            }
+        }
     }
 }
 
