@@ -42,9 +42,9 @@ int rowRuns(const raster::FrameRows& rows, platform::ByteRun (&runs)[raster::fra
 
 }  // namespace
 
-// The whole frame is cleared and copied as the rules say, by its rows: outside the last
-// frame's rows the frame buffer holds colour 0 already, and outside them and this frame's
-// video memory holds colour 0 as well.
+// In effect the whole frame is cleared and copied: outside the rows the last frame drew in,
+// the frame buffer holds colour 0 already, and outside those and this frame's rows video
+// memory holds colour 0 too, so only those rows are cleared and copied.
 void runFrame() {
     raster::clearRows(*frameBuffer, drawnRows);
     lastScanCode = pollScanCode();
