@@ -14,15 +14,17 @@ constexpr ExitStatusEntry table[] = {
      " (the message reads `Runtime error N at SSSS:OOOO.`)"},
     {"1", "an output failed during the run, or the display went away",
      " (every output finished first). A failed output (a full disk, an ffmpeg that took "
-     "nothing for 30 seconds) is said with its reason on stderr; an error that nothing caught "
+     "nothing for 30 seconds, a file-size limit), the demo's text among them when standard "
+     "output cannot take it, is said with its reason on stderr; an error that nothing caught "
      "ends the run as a lost display does"},
     {"2", "the launcher refused to start: a bad option, an output that cannot be made",
      ". A bad option includes a number outside its range (a `tN` beyond the machine's clock, "
      "`--speed 1e-10`, a window side of 0, a card's base port over the machine's own chips); an "
      "output cannot be made when it cannot be written, is a pipe (FIFO), socket or folder, is "
      "an input of the run (a file on a mapped drive, the key file of `--keys @FILE`, the "
-     "console font; also through a link) or is the same file as another output. A refused run "
-     "leaves every file as it was and makes none"},
+     "console font; also through a link), is the same file as another output or another name "
+     "for the file standard output writes, or is a screenshot whose name does not end in "
+     "`.png`. A refused run leaves every file as it was and makes none"},
     {"3", "the demo waited for input that nothing would bring; the launcher ended it",
      ": headless, with no key of the script still due and no terminal to type into (a title "
      "screen's key wait, say); a line on stderr says so"},

@@ -1,7 +1,10 @@
 // The command line's launcher: the options from the arguments, the terminal as the
 // console, the installed (or the source tree's) data as the bundled drives; the run itself
 // is app::Run's (app/run.h).
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,14 +51,21 @@ int main(int argc, char** argv) {
                      parsed.error.c_str());
         return 2;
     }
-    if (parsed.options.help) {
-        std::fputs(app::usageText().c_str(), stdout);
+    if (parsed.options.help || parsed.options.version) {
+        if (parsed.options.help) {
+            std::fputs(app::usageText().c_str(), stdout);
+        } else {
+            std::printf("taedquen %s\n", TAEDQUEN_VERSION);
+        }
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            std::fprintf(stderr, "taedquen: stdout: %s\n", std::strerror(errno));
+            return 1;
+        }
         return 0;
     }
-    if (parsed.options.version) {
-        std::printf("taedquen %s\n", TAEDQUEN_VERSION);
-        return 0;
-    }
+    // Past a file-size limit (ulimit -f) a write fails with its reason, which the output
+    // reports, instead of the signal's ending the run before any output is finished.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     host::TerminalConsole terminal;
     // The launcher's notes stand on the terminal just before the demo's own text.

@@ -7,6 +7,7 @@
 #include "app/file_check.h"
 #include "driver/program.h"
 #include "platform/host/abrupt_end.h"
+#include "platform/host/terminal/text_out.h"
 
 namespace app {
 
@@ -27,7 +28,7 @@ std::vector<host::MappedDrive> mappedDrives(const Options& options,
 // The console's side when the host gives none: its text on stdout, no lines to read.
 class StdoutConsole : public pc::Console {
   public:
-    void write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+    void write(std::string_view text) override { host::writeText(text); }
     Input takeLine(std::string&) override { return Input::ended; }
 };
 
@@ -96,6 +97,9 @@ std::string Run::prepare() {
     }
     if (std::string why = outputs_.check(drives_, inputs); !why.empty()) {
         return why;
+    }
+    if (outputs_.takesStandardOutput()) {
+        host::sendTextToStderr();
     }
     // What the demo's files will make go wrong is said at the start, not after the title
     // sequence (looked at before the machine's clock starts, said after the font's note).
@@ -220,7 +224,7 @@ int Run::run() {
         endedBy = window_->endedRun();
     }
     bool written = outputs_.finish(endedBy != nullptr ? endedBy : "");
-    written = (!window_ || window_->screenshotsWritten()) && written;
+    written = (!window_ || window_->screenshotsWritten()) && !host::textWriteFailed() && written;
     host::setAbruptEnd(nullptr);
     int exitStatus = status;
     if (status == 0 && !written) {

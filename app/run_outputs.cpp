@@ -73,8 +73,11 @@ std::string RunOutputs::check(const std::vector<host::MappedDrive>& drives,
         outputs.push_back({"--record-keys", options_.recordKeys, "create"});
     }
     for (const host::ScreenshotRequest& request : options_.screenshots) {
-        outputs.push_back({"--screenshot", request.file});
+        outputs.push_back({"--screenshot", request.file, "write", ".png"});
     }
+    takesStandardOutput_ = std::any_of(outputs.begin(), outputs.end(), [](const auto& output) {
+        return host::namesStandardOutput(output.file);
+    });
     if (std::string why = host::checkOutputs(outputs, drives, inputs); !why.empty()) {
         return why;
     }

@@ -47,12 +47,15 @@ class RunOutputs {
     bool finish(std::string_view endedBy = {}, bool abrupt = false);
     // Whether a --screenshot's moment never came (each said so on stderr).
     bool screenshotsMissed() const;
+    // After check: whether an output is standard output, which it then has alone.
+    bool takesStandardOutput() const { return takesStandardOutput_; }
 
     struct Files;
 
   private:
     const Options& options_;
     std::unique_ptr<Files> files_;
+    bool takesStandardOutput_ = false;
 };
 
 }  // namespace app

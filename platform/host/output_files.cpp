@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace host {
 
@@ -34,6 +36,34 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
     return error ? path.lexically_normal() : result;
 }
 
+// The file standard output writes, when that is a plain file (not a terminal, a pipe or a
+// device that takes any write).
+std::optional<FileId> standardOutputFile() {
+    struct stat info {};
+    if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return FileId{info.st_dev, info.st_ino};
+}
+
+bool isDevice(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+bool endsIn(const std::string& name, std::string_view ending) {
+    if (name.size() < ending.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[name.size() - ending.size() + i]);
+        if (std::tolower(c) != ending[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string named(const OutputFile& output) {
     return output.option + " " + output.file.string();
 }
@@ -59,6 +89,12 @@ const char* notAFile(mode_t mode) {
 std::string checkWritable(const OutputFile& output) {
     const std::string cannot =
         output.option + ": cannot " + output.verb + " " + output.file.string() + ": ";
+    if (namesStandardOutput(output.file)) {
+        const int mode = ::fcntl(STDOUT_FILENO, F_GETFL) & O_ACCMODE;
+        return mode == O_WRONLY || mode == O_RDWR
+                   ? std::string()
+                   : cannot + "standard output is not open for writing";
+    }
     struct stat info {};
     if (::stat(output.file.c_str(), &info) == 0) {
         if (const char* why = notAFile(info.st_mode)) {
@@ -126,6 +162,17 @@ std::string inputAmong(const MappedDrive& drive, const std::vector<Output>& outp
 std::string checkOutputs(const std::vector<OutputFile>& outputs,
                          const std::vector<MappedDrive>& drives,
                          const std::vector<InputFile>& inputs) {
+    for (const OutputFile& output : outputs) {
+        if (output.ending != nullptr && !endsIn(output.file.filename().string(), output.ending) &&
+            !namesStandardOutput(output.file) && !isDevice(output.file)) {
+            std::string format = output.ending + 1;
+            for (char& c : format) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            return named(output) + ": the file is written in the " + format +
+                   " format, so its name must end in " + output.ending;
+        }
+    }
     std::vector<Output> resolvedOutputs;
     for (const OutputFile& output : outputs) {
         const auto path = resolved(output.file);
@@ -137,6 +184,16 @@ std::string checkOutputs(const std::vector<OutputFile>& outputs,
             const Output& b = resolvedOutputs[i];
             if (a.path == b.path || (a.id && a.id == b.id)) {
                 return named(*a.given) + " and " + named(*b.given) + " are the same file";
+            }
+        }
+    }
+    // The demo's text goes to standard output unless an output names it.
+    if (const auto text = standardOutputFile()) {
+        for (const Output& output : resolvedOutputs) {
+            if (output.id == text && !namesStandardOutput(output.given->file)) {
+                return named(*output.given) +
+                       " is the file standard output goes to, where the demo's text is "
+                       "written: name /dev/stdout instead to give standard output to it alone";
             }
         }
     }
@@ -169,8 +226,44 @@ std::string checkOutputs(const std::vector<OutputFile>& outputs,
     return {};
 }
 
+bool namesStandardOutput(const std::filesystem::path& file) {
+    const std::string self = "/proc/" + std::to_string(::getpid()) + "/fd/1";
+    std::filesystem::path at = file;
+    // Link by link, as far as a link could lead to standard output's own names.
+    for (int hop = 0; hop < 16; ++hop) {
+        std::error_code error;
+        const std::filesystem::path whole = std::filesystem::absolute(at, error).lexically_normal();
+        if (error) {
+            return false;
+        }
+        const std::string text = whole.string();
+        if (text == "/dev/stdout" || text == "/dev/fd/1" || text == "/proc/self/fd/1" ||
+            text == "/proc/thread-self/fd/1" || text == self) {
+            return ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(whole, error);
+        if (error) {
+            return false;
+        }
+        at = target.is_absolute() ? target : whole.parent_path() / target;
+    }
+    return false;
+}
+
 std::FILE* openOutput(const std::filesystem::path& file, const char* verb, std::string& whyNot) {
     const std::string cannot = std::string("cannot ") + verb + " " + file.string() + ": ";
+    if (namesStandardOutput(file)) {
+        // Where the shell put it, from where it stands (a file opened to append goes on).
+        const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        std::FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (stream == nullptr) {
+            whyNot = cannot + std::strerror(errno);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        return stream;
+    }
     // Without waiting: an open of a pipe for writing would wait for a reader.
     const int fd =
         ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);

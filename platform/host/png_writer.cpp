@@ -89,7 +89,7 @@ std::string writePng(const std::filesystem::path& file, const pc::DisplayImage& 
     }
     // What was written is no picture: it goes, unless it is no plain file (a device).
     std::error_code error;
-    if (std::filesystem::is_regular_file(file, error)) {
+    if (!namesStandardOutput(file) && std::filesystem::is_regular_file(file, error)) {
         std::filesystem::remove(file, error);
     }
     return "cannot write " + file.string() + ": " + why;

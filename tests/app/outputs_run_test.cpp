@@ -21,6 +21,8 @@ TEST(Outputs, RefusedOrFailedWithTheirReasons) {
     const auto music = drive / "TaEdQuen" / "blood.wav";
     std::filesystem::create_hard_link(drive / "TaEdQuen" / "sp.asc", scratch.path() / "hard.asc");
     std::filesystem::create_symlink(music, scratch.path() / "soft.wav");
+    std::filesystem::copy_file(music, drive / "cover.png");
+    std::filesystem::create_directory(scratch.path() / "shots.png");
     const std::string at = scratch.path().string() + "/";
 
     struct Case {
@@ -33,9 +35,14 @@ TEST(Outputs, RefusedOrFailedWithTheirReasons) {
          2,
          "--audio-out " + music.string() + " is one of the program's input files " +
              "(C:\\TaEdQuen\\blood.wav)"},
-        {{"--screenshot", "f1=" + (drive / "TaEdQuen" / "ship.asc").string()},
+        {{"--screenshot", "f1=" + (drive / "cover.png").string()},
          2,
-         "is one of the program's input files (C:\\TaEdQuen\\ship.asc)"},
+         "is one of the program's input files (C:\\cover.png)"},
+        // A screenshot is a PNG file, by its name too.
+        {{"--screenshot", "f10=" + at + "shot.jpg"},
+         2,
+         "--screenshot " + at + "shot.jpg: the file is written in the PNG format, so its name " +
+             "must end in .png"},
         // The same file by another name: a hard link, a symbolic link.
         {{"--audio-out", at + "hard.asc"}, 2, "input files (C:\\TaEdQuen\\sp.asc)"},
         {{"--audio-out", at + "soft.wav"}, 2, "input files (C:\\TaEdQuen\\blood.wav)"},
@@ -49,7 +56,9 @@ TEST(Outputs, RefusedOrFailedWithTheirReasons) {
         {{"--screenshot", "f1=/nonexistent/a.png"},
          2,
          "--screenshot: cannot write /nonexistent/a.png: No such file or directory"},
-        {{"--screenshot", "f1=" + at + "c"}, 2, "cannot write " + at + "c: it is a folder"},
+        {{"--screenshot", "f1=" + at + "shots.png"},
+         2,
+         "cannot write " + at + "shots.png: it is a folder"},
         {{"--audio-out", "/nonexistent/a.wav"},
          2,
          "--audio-out: cannot create /nonexistent/a.wav: No such file or directory"},
@@ -102,6 +111,7 @@ TEST(Outputs, CheckedAllAlikeBeforeAnyIsMade) {
     const std::string at = scratch.path().string() + "/";
     ASSERT_EQ(::mkfifo((at + "fifo").c_str(), 0644), 0);
     ASSERT_EQ(::mkfifo((at + "fifo.mkv").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((at + "fifo.png").c_str(), 0644), 0);
     const std::string keys = "t1000:Space\nt1000:Space\n";
     const std::string kept = "what was there before the run\n";
     const auto keyFile = scratch.write("flight.keys", keys);
@@ -119,7 +129,8 @@ TEST(Outputs, CheckedAllAlikeBeforeAnyIsMade) {
     const Case cases[] = {
         {{"--audio-out", at + "fifo"}, fifoMessage("--audio-out", "create", "fifo")},
         {{"--record-keys", at + "fifo"}, fifoMessage("--record-keys", "create", "fifo")},
-        {{"--screenshot", "t100=" + at + "fifo"}, fifoMessage("--screenshot", "write", "fifo")},
+        {{"--screenshot", "t100=" + at + "fifo.png"},
+         fifoMessage("--screenshot", "write", "fifo.png")},
         {{"--record", at + "fifo.mkv"}, fifoMessage("--record", "write", "fifo.mkv")},
         {{"--keys", "@" + keyFile.string(), "--record-keys", keyFile.string()},
          "--record-keys " + keyFile.string() + " is the key file of --keys @" + keyFile.string()},

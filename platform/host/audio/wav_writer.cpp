@@ -17,6 +17,8 @@ namespace {
 constexpr uint32_t headerBytes = 44;
 // Written when nothing ever played, so that the file is still a valid WAV.
 constexpr uint32_t rateWithoutSamples = 8000;
+// The data size of a streamed file: as large as the sizes go, kept even.
+constexpr uint32_t unknownDataBytes = 0xFFFFFFFEu - 36;
 
 void put16(uint8_t* at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value);
@@ -61,6 +63,10 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path,
         return nullptr;
     }
     auto writer = std::unique_ptr<WavWriter>(new WavWriter(file, path));
+    writer->streamed_ = ::lseek(::fileno(file), 0, SEEK_CUR) < 0 && errno == ESPIPE;
+    if (writer->streamed_) {
+        return writer;
+    }
     const auto h = header(rateWithoutSamples, 0);
     writer->write(h.data(), h.size());
     if (!writer->error_.empty()) {
@@ -93,6 +99,17 @@ void WavWriter::noteRate(pc::TimeNs periodNs) {
     if (rateHz_ == 0) {
         rateHz_ = rateOfPeriod(periodNs);
     }
+    streamHeader();
+}
+
+void WavWriter::streamHeader() {
+    if (!streamed_ || headerStreamed_) {
+        return;
+    }
+    headerStreamed_ = true;
+    const bool known = rateHz_ != 0;
+    const auto h = header(known ? rateHz_ : rateWithoutSamples, known ? unknownDataBytes : 0);
+    write(h.data(), h.size());
 }
 
 void WavWriter::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
@@ -106,7 +123,7 @@ void WavWriter::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
 }
 
 void WavWriter::keepHeaderUp() {
-    if (sampleCount_ < headerDueAt_ || rateHz_ == 0 || !error_.empty()) {
+    if (sampleCount_ < headerDueAt_ || rateHz_ == 0 || !error_.empty() || streamed_) {
         return;
     }
     headerDueAt_ = sampleCount_ + rateHz_;
@@ -148,6 +165,19 @@ bool WavWriter::finish() {
     // RIFF sizes are 32-bit: a capture of more than 4 GiB keeps its samples, not its size.
     const auto dataBytes =
         static_cast<uint32_t>(std::min<uint64_t>(sampleCount_, 0xFFFFFFFFu - 36));
+    if (streamed_) {
+        streamHeader();  // the header of a capture that never played
+        if ((sampleCount_ & 1) != 0) {
+            const uint8_t pad = 0;
+            write(&pad, 1);
+        }
+        errno = 0;
+        if (std::fclose(file_) != 0) {
+            noteFailure();
+        }
+        file_ = nullptr;
+        return error_.empty();
+    }
     // A chunk of odd length is padded to an even one.
     const uint8_t pad = 0;
     if ((dataBytes & 1) != 0) {

@@ -2,7 +2,9 @@
 // the samples exactly as they came out of the card (silence while its speaker is off),
 // and silence where the card paused. The header says what the file holds at the end, and
 // every second of sound before it. The rate is that of the first block; a program that
-// changes the rate later gets its samples written on at the first rate.
+// changes the rate later gets its samples written on at the first rate. Into a pipe (standard
+// output piped on), where nothing can be written again, the header comes with the first
+// samples, and says the length is unknown (at its largest), as streamed WAV does.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +44,16 @@ class WavWriter : public pc::SoundListener {
     // Brings the header up to what the file holds, once a second of sound: a process
     // killed outright (SIGKILL) leaves a file that plays to its last second.
     void keepHeaderUp();
+    // Into a pipe: the header once the rate is known.
+    void streamHeader();
 
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
     uint32_t rateHz_ = 0;
     uint64_t sampleCount_ = 0;
     uint64_t headerDueAt_ = 0;  // the sample count of the next header update
+    bool streamed_ = false;     // a pipe: written once, in order
+    bool headerStreamed_ = false;
     std::string error_;
 };
 

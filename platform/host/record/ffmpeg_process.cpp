@@ -15,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/host/signal_names.h"
 #include "platform/host/terminal/end_signals.h"
 
 extern char** environ;
@@ -116,7 +117,13 @@ std::unique_ptr<FfmpegProcess> FfmpegProcess::start(const std::filesystem::path&
     }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    // The file-size limit ends ffmpeg as it would anywhere (the launcher ignores it for
+    // itself, so that its own writes fail with a reason instead).
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
 
     std::vector<char*> argv;
@@ -343,7 +350,7 @@ bool FfmpegProcess::finish() {
             // Killed by us: the reason given stands.
         } else if (WIFSIGNALED(status)) {
             ok_ = false;
-            error_ = "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+            error_ = "ffmpeg was ended by " + signalDescription(WTERMSIG(status));
         } else if (WEXITSTATUS(status) != 0) {
             ok_ = false;
             error_ = "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status));

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/host/terminal/end_signals.h"
+#include "platform/host/terminal/text_out.h"
 
 namespace host {
 
@@ -19,11 +20,7 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::write(std::string_view text) {
-    // An empty view may have no data pointer, which fwrite must not get.
-    if (!text.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-    }
-    std::fflush(stdout);
+    writeText(text);
 }
 
 void TerminalConsole::service(pc::Machine& machine) {
