@@ -192,7 +192,7 @@ std::string takeFullscreen(Options& o, const GivenOption&) {
 std::string takeScaling(Options& o, const GivenOption& given) {
     auto scaling = host::parseScaling(given.value);
     if (!scaling) {
-        return named(given) + " takes integer or aspect: \"" + given.value + "\"";
+        return named(given) + " takes auto, integer or aspect: \"" + given.value + "\"";
     }
     o.window.scaling = *scaling;
     return {};
@@ -294,10 +294,11 @@ constexpr OptionSpec table[] = {
     {"fullscreen", "", false, "the page's Fullscreen button shows the picture on the whole screen",
      {"", "start fullscreen", " (Alt+Enter switches in the window)"},
      {}, {}, takeFullscreen},
-    {"scaling", "integer or aspect", false, "the page sizes the picture to fit itself",
-     {"integer|aspect", "whole multiples of the picture's width, then 4:3 (default), or the "
-                        "largest 4:3 area",
-      "; whole multiples keep every column equally wide"},
+    {"scaling", "auto, integer or aspect", false, "the page sizes the picture to fit itself",
+     {"auto|integer|aspect", "how the picture fills the window (default auto)",
+      ": `integer`, whole multiples of the picture's width, then 4:3, every column equally "
+      "wide; `aspect`, the largest 4:3 area; `auto`, `integer` unless that leaves more than a "
+      "third of the window's width empty, then `aspect`"},
      {}, {}, takeScaling},
     {"console-font", "FILE", true, "the page brings its own font",
      {"FILE", "the text screen's PSF1 font, 8x16",

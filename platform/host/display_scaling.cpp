@@ -54,18 +54,22 @@ DisplayRect displayRect(int imageWidth, int outputWidth, int outputHeight, Scali
     if (imageWidth <= 0 || outputWidth <= 0 || outputHeight <= 0) {
         return {};
     }
-    if (scaling == Scaling::integer) {
+    if (scaling != Scaling::aspect) {
         // A 4:3 picture imageWidth wide is imageWidth * 3 / 4 tall; keep the product exact.
         const int factor = std::min(outputWidth / imageWidth, outputHeight * 4 / (imageWidth * 3));
-        if (factor >= 1) {
-            return centred(factor * imageWidth, factor * imageWidth * 3 / 4, outputWidth,
-                           outputHeight);
+        const int width = factor * imageWidth;
+        const bool fillsEnough = 3 * (outputWidth - width) <= outputWidth;
+        if (factor >= 1 && (scaling == Scaling::integer || fillsEnough)) {
+            return centred(width, width * 3 / 4, outputWidth, outputHeight);
         }
     }
     return largestFourByThree(outputWidth, outputHeight);
 }
 
 std::optional<Scaling> parseScaling(std::string_view text) {
+    if (text == "auto") {
+        return Scaling::automatic;
+    }
     if (text == "integer") {
         return Scaling::integer;
     }

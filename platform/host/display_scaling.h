@@ -15,6 +15,10 @@
 namespace host {
 
 enum class Scaling : uint8_t {
+    // Whole multiples where they fill the window well, else the largest 4:3 area: integer
+    // unless it leaves more than a third of the window's width empty (a 320x240 scene in a
+    // 641x479 window, the 720-dot text screen at 720x540 in a 1280x960 one).
+    automatic,
     // The largest whole multiple of the picture's width that fits (every column the same
     // width), then 4:3; plain aspect scaling when not even one multiple fits.
     integer,
@@ -33,7 +37,7 @@ struct DisplayRect {
 // Where a picture imageWidth pixels wide goes in an output area, centred.
 DisplayRect displayRect(int imageWidth, int outputWidth, int outputHeight, Scaling scaling);
 
-// "integer" or "aspect".
+// "auto", "integer" or "aspect".
 std::optional<Scaling> parseScaling(std::string_view text);
 
 struct PixelSize {

@@ -8,7 +8,7 @@
 namespace host {
 
 struct WindowOptions {
-    Scaling scaling = Scaling::integer;
+    Scaling scaling = Scaling::automatic;
     std::optional<PixelSize> size;  // the inside of the window; nothing: fit the desktop
     bool fullscreen = false;
 };

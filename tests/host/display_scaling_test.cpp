@@ -29,6 +29,7 @@ TEST(DisplayRect, EveryModeAtFourByThreeCentred) {
         {640, 1000, 700, Scaling::integer, {180, 110, 640, 480}},
         {640, 1280, 1024, Scaling::integer, {0, 32, 1280, 960}},
         {320, 1920, 1080, Scaling::integer, {320, 60, 1280, 960}},
+        {320, 641, 479, Scaling::integer, {160, 119, 320, 240}},
         // The 720x400 text screen: one multiple, 720x540, where it fits.
         {720, 1280, 960, Scaling::integer, {280, 210, 720, 540}},
         {720, 1920, 1080, Scaling::integer, {240, 0, 1440, 1080}},
@@ -40,6 +41,19 @@ TEST(DisplayRect, EveryModeAtFourByThreeCentred) {
         {320, 1000, 700, Scaling::aspect, {33, 0, 933, 700}},
         {640, 800, 800, Scaling::aspect, {0, 100, 800, 600}},
         {640, 1280, 1024, Scaling::aspect, {0, 32, 1280, 960}},
+        // Automatic: whole multiples while they leave at most a third of the width empty...
+        {320, 1280, 960, Scaling::automatic, {0, 0, 1280, 960}},
+        {320, 1000, 760, Scaling::automatic, {20, 20, 960, 720}},
+        {320, 1920, 1080, Scaling::automatic, {320, 60, 1280, 960}},
+        {720, 1920, 1080, Scaling::automatic, {240, 0, 1440, 1080}},
+        {720, 1000, 700, Scaling::automatic, {140, 80, 720, 540}},
+        {640, 700, 1200, Scaling::automatic, {30, 360, 640, 480}},
+        // ... else the largest 4:3 area.
+        {320, 641, 479, Scaling::automatic, {1, 0, 638, 479}},
+        {640, 1000, 700, Scaling::automatic, {33, 0, 933, 700}},
+        {720, 1280, 960, Scaling::automatic, {0, 0, 1280, 960}},
+        {640, 1920, 500, Scaling::automatic, {627, 0, 666, 500}},
+        {320, 300, 300, Scaling::automatic, {0, 37, 300, 225}},
     };
     for (const Case& c : cases) {
         const DisplayRect r =
@@ -54,6 +68,7 @@ TEST(DisplayRect, EveryModeAtFourByThreeCentred) {
 }
 
 TEST(DisplayOptions, ScalingAndSizeText) {
+    EXPECT_EQ(host::parseScaling("auto"), Scaling::automatic);
     EXPECT_EQ(host::parseScaling("integer"), Scaling::integer);
     EXPECT_EQ(host::parseScaling("aspect"), Scaling::aspect);
     EXPECT_FALSE(host::parseScaling("Integer"));

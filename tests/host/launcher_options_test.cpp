@@ -20,7 +20,7 @@ TEST(WindowAndRecordOptions, Parse) {
     EXPECT_TRUE(o.record->lossless);
 
     const auto defaults = app::parseOptions({});
-    EXPECT_EQ(defaults.options.window.scaling, host::Scaling::integer);
+    EXPECT_EQ(defaults.options.window.scaling, host::Scaling::automatic);
     EXPECT_FALSE(defaults.options.window.size);
     EXPECT_FALSE(defaults.options.window.fullscreen);
     EXPECT_FALSE(defaults.options.record);

@@ -161,7 +161,12 @@ TEST(Window, ThePictureIsFourByThreeSharpAndCentred) {
     };
     const Case cases[] = {
         // 640x480 at one whole multiple in a wider window, centred.
-        {{"--window-size", "1000x700"}, {140, 162, 1000, 700}, {320, 272, 640, 480}},
+        {{"--window-size", "1000x700", "--scaling", "integer"},
+         {140, 162, 1000, 700},
+         {320, 272, 640, 480}},
+        // By default, where that leaves more than a third of the width empty: the largest
+        // 4:3 area, 1.46 screen pixels per pixel.
+        {{"--window-size", "1000x700"}, {140, 162, 1000, 700}, {173, 162, 933, 700}},
         // Aspect scaling fills the height: 800x600, 1.25 screen pixels per pixel.
         {{"--window-size", "900x600", "--scaling", "aspect"},
          {190, 212, 900, 600},
@@ -472,7 +477,7 @@ TEST(WindowConsole, AMissingModelFilesMessageStaysReadableAfterTheEnd) {
     ASSERT_TRUE(screen);
     const auto expected = host_tests::expectedScreen(*glyphs, {"", message}, 0, 2);
     const DisplayRect window{140, 162, 1000, 700};
-    const DisplayRect picture = host::displayRect(720, 1000, 700, host::Scaling::integer);
+    const DisplayRect picture = host::displayRect(720, 1000, 700, host::Scaling::automatic);
     int wrong = 0;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 720; ++x) {

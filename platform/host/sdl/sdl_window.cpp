@@ -138,7 +138,7 @@ struct SdlWindow::Impl {
     bool fullscreen = false;
     bool closed = false;
     bool ended = false;  // the program has ended; the window shows its last screen
-    Scaling scaling = Scaling::integer;
+    Scaling scaling = Scaling::automatic;
     NumberedScreenshots screenshots;
     bool screenshotFailed = false;
     std::optional<WindowTitleState> shownTitle;
