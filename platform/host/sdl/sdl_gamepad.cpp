@@ -1,8 +1,15 @@
 #include "platform/host/sdl/sdl_gamepad.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host/quoted_input.h"
 
 namespace host {
 
@@ -75,14 +82,70 @@ void setAxis(PadState& state, uint8_t sdlAxis, int16_t value) {
     }
 }
 
+// What a mapping looks like, for the messages about one that is missing or wrong.
+constexpr const char* mappingForm = "GUID,name,a:b0,b:b1,x:b2,y:b3,...";
+
+// SDL's reason, which may quote the mapping: no control bytes of it reach the terminal.
+std::string sdlReason() {
+    std::string reason = SDL_GetError();
+    for (char& c : reason) {
+        const auto byte = static_cast<unsigned char>(c);
+        c = byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    return reason.size() > 160 ? reason.substr(0, 160) + "..." : reason;
+}
+
+// SDL takes its mappings from the environment by itself and passes over those it cannot
+// use without a word: each is tried again here, and what fails is said with SDL's reason.
+void checkMappingsFromEnvironment() {
+    if (const char* file = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE");
+        file != nullptr && *file != '\0') {
+        if (std::FILE* readable = std::fopen(file, "rb")) {
+            std::fclose(readable);
+        } else {
+            std::fprintf(stderr,
+                         "taedquen: SDL_GAMECONTROLLERCONFIG_FILE: cannot read %s: %s; its "
+                         "mappings are not used\n",
+                         quotedInput(file, 200).c_str(), std::strerror(errno));
+        }
+    }
+    const char* config = std::getenv("SDL_GAMECONTROLLERCONFIG");
+    if (config == nullptr) {
+        return;
+    }
+    const std::string_view all(config);
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        std::string line(all.substr(start, end - start));
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (SDL_GameControllerAddMapping(line.c_str()) < 0) {
+            std::fprintf(stderr,
+                         "taedquen: SDL_GAMECONTROLLERCONFIG: the mapping %s does not parse "
+                         "(%s); a mapping reads %s\n",
+                         quotedInput(line, 80).c_str(), sdlReason().c_str(), mappingForm);
+        }
+    }
+}
+
 }  // namespace
 
 SdlGamepads::SdlGamepads(ControlKeys& keys) : keys_(keys) {
+    // Buttons by their place on the pad, as the gamepad table names them, also on pads
+    // whose letters stand the other way round.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     // The pads present now come as device events at the next pump, as later ones do.
     initialised_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!initialised_) {
         std::fprintf(stderr, "taedquen: no gamepads (%s)\n", SDL_GetError());
+        return;
     }
+    checkMappingsFromEnvironment();
 }
 
 SdlGamepads::~SdlGamepads() {
@@ -131,10 +194,14 @@ bool SdlGamepads::handle(const SDL_Event& event) {
         case SDL_JOYDEVICEADDED:
             if (SDL_IsGameController(event.jdevice.which) == SDL_FALSE) {
                 const char* name = SDL_JoystickNameForIndex(event.jdevice.which);
+                char guid[33] = {};
+                SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(event.jdevice.which), guid,
+                                          sizeof guid);
                 std::fprintf(stderr,
-                             "taedquen: joystick \"%s\" is not in SDL's game controller "
-                             "database (SDL_GAMECONTROLLERCONFIG can add it): not used\n",
-                             name != nullptr ? name : "?");
+                             "taedquen: joystick %s (GUID %s) is not in SDL's game controller "
+                             "database: not used; a mapping in SDL_GAMECONTROLLERCONFIG adds it, "
+                             "%s,name,a:b0,b:b1,... (see the README)\n",
+                             quotedInput(name != nullptr ? name : "?", 80).c_str(), guid, guid);
             }
             return true;
         case SDL_CONTROLLERDEVICEADDED:
