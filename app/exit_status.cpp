@@ -12,11 +12,12 @@ constexpr ExitStatusEntry table[] = {
      "standard output tells why"},
     {"N", "after the demo's `Runtime error N at ...`: a file or memory operation failed",
      " (the message reads `Runtime error N at SSSS:OOOO.`)"},
-    {"1", "an output failed during the run, or the display went away",
+    {"1", "an output failed during the run, or the display or the window went away",
      " (every output finished first). A failed output (a full disk, an ffmpeg that took "
      "nothing for 30 seconds, a file-size limit), the demo's text among them when standard "
      "output cannot take it, is said with its reason on stderr; an error that nothing caught "
-     "ends the run as a lost display does"},
+     "ends the run as a lost display does; a window that another program destroyed ends the "
+     "run through the demo's exit, as a close does, but with this status"},
     {"2", "the launcher refused to start: a bad option, an output that cannot be made",
      ". A bad option includes a number outside its range (a `tN` beyond the machine's clock, "
      "`--speed 1e-10`, a window side of 0, a card's base port over the machine's own chips); an "

@@ -7,7 +7,7 @@
 
 namespace app {
 
-inline constexpr int exitOutputFailed = 1;      // an output failed during the run
+inline constexpr int exitOutputFailed = 1;      // an output failed, or the window was lost
 inline constexpr int exitRefused = 2;           // the run did not start
 inline constexpr int exitNoInputToCome = 3;     // ended waiting for input nothing would bring
 inline constexpr int exitScreenshotMissed = 4;  // a --screenshot never taken

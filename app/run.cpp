@@ -225,9 +225,10 @@ int Run::run() {
     }
     bool written = outputs_.finish(endedBy != nullptr ? endedBy : "");
     written = (!window_ || window_->screenshotsWritten()) && !host::textWriteFailed() && written;
+    const bool windowLost = window_ && window_->lost();
     host::setAbruptEnd(nullptr);
     int exitStatus = status;
-    if (status == 0 && !written) {
+    if (status == 0 && (!written || windowLost)) {
         exitStatus = outputFailed;
     } else if (status == 0 && machineEnded_) {
         exitStatus = noInputToCome;

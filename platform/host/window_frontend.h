@@ -24,6 +24,9 @@ class WindowFrontend : public pc::Frontend {
     virtual bool screenshotsWritten() const { return true; }
     // What of it ended the run ("closing the window"), or nothing.
     virtual const char* endedRun() const { return nullptr; }
+    // Whether the window was taken away under the run (another program destroyed it): the
+    // run then ends with status 1.
+    virtual bool lost() const { return false; }
     // After the program's end and its outputs: shows the end its way (the window keeps a
     // message on the text screen until a key; the page keeps its last picture). status is
     // the run's exit status; interrupted() says that the user asked to stop (Ctrl+C).

@@ -500,16 +500,32 @@ TEST(WindowConsole, AMissingModelFilesMessageStaysReadableAfterTheEnd) {
 namespace {
 
 // The display goes away under a running window (its X server ends, or the server drops our
-// connection): every output is finished before the run ends with status 1, as Xlib ends
-// it: the capture's WAV header, the key record's end, the recording's frames, the --stats
-// line.
-TEST(Window, TheDisplaysLossEndsTheRunAndFinishesEveryOutput) {
+// connection), or another program destroys the window: every output is finished before the
+// run ends with status 1 (as Xlib ends it, or through the demo's exit): the capture's WAV
+// header, the key record's end, the recording's frames, the --stats line.
+TEST(Window, TheDisplaysOrTheWindowsLossEndsTheRunAndFinishesEveryOutput) {
     if (toolsMissing() || !findTool("xdotool")) {
         GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
     }
     const bool ffmpeg = findTool("ffmpeg") && findTool("ffprobe");
-    for (const bool serverEnds : {true, false}) {
-        SCOPED_TRACE(serverEnds ? "the X server ends" : "the X server drops the connection");
+    struct Loss {
+        const char* name;
+        const char* xdotool;  // what xdotool does to the window, or nothing: the server ends
+        std::string said;
+        std::string keysEnd;
+    };
+    const std::string displayLoss =
+        "taedquen: ended by the display's loss: finishing the outputs\n";
+    const Loss losses[] = {
+        {"the X server ends", nullptr, displayLoss, ":end  # ended by the display's loss\n"},
+        {"the X server drops the connection", "windowkill", displayLoss,
+         ":end  # ended by the display's loss\n"},
+        {"another program destroys the window", "windowclose",
+         "taedquen: another program destroyed the window: ending the run\n",
+         ":end  # ended by the window's destruction\n"},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.name);
         WindowRun run;
         const auto wav = run.folder() / "capture.wav";
         const auto keys = run.folder() / "flight.keys";
@@ -529,22 +545,21 @@ TEST(Window, TheDisplaysLossEndsTheRunAndFinishesEveryOutput) {
                        std::filesystem::file_size(wav, error) > 16000;
             },
             30s));
-        if (serverEnds) {
+        if (loss.xdotool == nullptr) {
             run.display().stopServer();
         } else {
-            host_tests::runProcess({"xdotool", "search", "--name", "taedquen", "windowkill"},
+            host_tests::runProcess({"xdotool", "search", "--name", "taedquen", loss.xdotool},
                                    run.folder(), {{"DISPLAY", run.display().name()}});
         }
         ASSERT_TRUE(run.waitForExit(20s));
         const auto status = run.process().wait();
         EXPECT_EQ(status.status, 1) << status.err;
-        EXPECT_NE(status.err.find("taedquen: ended by the display's loss: finishing the outputs\n"),
-                  std::string::npos)
-            << status.err;
+        EXPECT_NE(status.err.find(loss.said), std::string::npos) << status.err;
+        EXPECT_EQ(status.err.find("X Error"), std::string::npos) << status.err;
         EXPECT_NE(status.err.find("stats: frames "), std::string::npos) << status.err;
         EXPECT_GT(host_tests::wavDataBytes(wav), 8000) << "the capture's header";
         const std::string recorded = testing_support::readFile(keys);
-        EXPECT_TRUE(recorded.ends_with(":end  # ended by the display's loss\n")) << recorded;
+        EXPECT_TRUE(recorded.ends_with(loss.keysEnd)) << recorded;
         if (ffmpeg) {
             const auto frames =
                 host_tests::runProcess({"ffprobe", "-v", "error", "-count_frames", "-show_entries",

@@ -137,6 +137,7 @@ struct SdlWindow::Impl {
     bool vsync = false;
     bool fullscreen = false;
     bool closed = false;
+    bool lost = false;   // destroyed by another X client
     bool ended = false;  // the program has ended; the window shows its last screen
     Scaling scaling = Scaling::automatic;
     NumberedScreenshots screenshots;
@@ -151,15 +152,30 @@ struct SdlWindow::Impl {
             SDL_DestroyTexture(texture);
         if (renderer)
             SDL_DestroyRenderer(renderer);
-        if (window)
+        if (window) {
             SDL_DestroyWindow(window);
+            settleWindowErrors();
+        }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // A window another program destroyed ends the run as a close does, with status 1.
+    bool noteLoss(pc::Machine& machine) {
+        if (!lost && windowDestroyed()) {
+            lost = true;
+            closed = true;
+            std::fputs("taedquen: another program destroyed the window: ending the run\n", stderr);
+            machine.requestBreak();
+        }
+        return lost;
     }
 
     void pumpEvents(pc::Machine& machine) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) {
+            if (isWindowDestruction(event)) {
+                noteLoss(machine);
+            } else if (event.type == SDL_QUIT) {
                 closed = true;
                 machine.requestBreak();
             } else if (event.type == SDL_KEYDOWN) {
@@ -214,7 +230,7 @@ struct SdlWindow::Impl {
     // Until a key that is the program's kind (not a modifier alone, not a host key) or
     // the window's close.
     void waitForKeyOrClose(pc::Machine& machine, const std::function<bool()>& interrupted) {
-        while (!interrupted()) {
+        while (!interrupted() && !noteLoss(machine)) {
             // Polled, not waited for: SDL's wait has the X server wake it through a second
             // connection, a message to the window that can arrive once the window is gone
             // (an X error, which ends the process with status 1).
@@ -222,7 +238,7 @@ struct SdlWindow::Impl {
             if (SDL_PollEvent(&event) == 0) {
                 SDL_Delay(10);
             } else {
-                if (event.type == SDL_QUIT) {
+                if (event.type == SDL_QUIT || isWindowDestruction(event)) {
                     return;
                 }
                 if (event.type == SDL_KEYDOWN) {
@@ -330,6 +346,9 @@ struct SdlWindow::Impl {
 
     // Presents only a new picture of the display or for a redraw the window needs.
     void present(pc::Machine& machine, bool force) {
+        if (lost) {
+            return;
+        }
         pc::RetraceLatch& display = machine.display();
         display.watch(machine.now());
         if (display.pictureNumber() == shownPicture && !redrawNeeded && !force) {
@@ -544,6 +563,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& whyNot, const WindowOpti
         whyNot = "no window (" + whyNot + ")";
         return nullptr;
     }
+    // Only now: a renderer may have made the window anew.
+    watchWindowDestruction(impl->window);
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(impl->window), &mode) == 0 &&
         mode.refresh_rate > 0) {
@@ -563,6 +584,9 @@ void SdlWindow::service(pc::Machine& machine) {
     const auto now = HostClock::now();
     if (now - impl_->lastEvents >= eventInterval) {
         impl_->lastEvents = now;
+        if (impl_->noteLoss(machine)) {
+            return;
+        }
         impl_->pumpEvents(machine);
         impl_->updateTitle(machine);
         impl_->present(machine, false);
@@ -582,7 +606,14 @@ bool SdlWindow::takesKeys() const {
 }
 
 const char* SdlWindow::endedRun() const {
+    if (impl_->lost) {
+        return "the window's destruction";
+    }
     return impl_->closed ? "closing the window" : nullptr;
+}
+
+bool SdlWindow::lost() const {
+    return impl_->lost;
 }
 
 void SdlWindow::showEndUntilKey(pc::Machine& machine, const std::function<bool()>& interrupted) {

@@ -4,9 +4,9 @@
 // display refresh, through SDL's renderer on a GPU, else by writing what changed of the
 // scaled picture into the window's own framebuffer. Other keys go into the BIOS buffer as
 // scan codes (by key position); closing the window asks the program to end through its own
-// exit; the display's loss ends the run at once with every output finished
-// (display_loss.h). When the program has ended with text on the text screen, the window
-// keeps showing it until a key.
+// exit, and so does its destruction by another program (with status 1); the display's loss
+// ends the run at once with every output finished (display_loss.h). When the program has ended with
+// text on the text screen, the window keeps showing it until a key.
 #pragma once
 
 #include <functional>
@@ -35,6 +35,7 @@ class SdlWindow : public WindowFrontend {
     bool screenshotsWritten() const override;
     bool takesKeys() const override;
     const char* endedRun() const override;
+    bool lost() const override;
 
     // After the program's end: while the text screen holds text (a message, a declined
     // prompt) and the end was not asked for (a closed window, Ctrl+C), shows it with a
