@@ -2,6 +2,7 @@
 // sharp and centred at two window sizes and fullscreen, and the window's keys kept from
 // the program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <fstream>
@@ -551,8 +552,16 @@ TEST(Window, TheDisplaysOrTheWindowsLossEndsTheRunAndFinishesEveryOutput) {
             host_tests::runProcess({"xdotool", "search", "--name", "taedquen", loss.xdotool},
                                    run.folder(), {{"DISPLAY", run.display().name()}});
         }
-        ASSERT_TRUE(run.waitForExit(20s));
+        const bool ended = run.waitForExit(20s);
+        if (!ended) {
+            // What it said before it hung, once it is ended for good.
+            run.process().stop();
+            if (!run.waitForExit(5s)) {
+                ::kill(run.process().pid(), SIGKILL);
+            }
+        }
         const auto status = run.process().wait();
+        ASSERT_TRUE(ended) << status.err;
         EXPECT_EQ(status.status, 1) << status.err;
         EXPECT_NE(status.err.find(loss.said), std::string::npos) << status.err;
         EXPECT_EQ(status.err.find("X Error"), std::string::npos) << status.err;

@@ -94,6 +94,26 @@ bool windowDestroyed() {
     return destroyed;
 }
 
+void letGoOfDestroyedWindow() {
+    using PutBackEvent = int (*)(Display*, XEvent*);
+    if (!destroyed || watchedDisplay == nullptr) {
+        return;
+    }
+    // The server's UnmapNotify, which tells SDL that the window no longer shows, came
+    // before the error or the DestroyNotify that told of its end: SDL takes it now.
+    SDL_PumpEvents();
+    // Should SDL still count the window as shown, its hiding would wait for an UnmapNotify
+    // that has come and gone, without end: one more is put at the head of the queue.
+    if (const auto putBack = x11Function<PutBackEvent>("XPutBackEvent")) {
+        XEvent unmap{};
+        unmap.xunmap.type = UnmapNotify;
+        unmap.xunmap.display = watchedDisplay;
+        unmap.xunmap.event = watchedWindow;
+        unmap.xunmap.window = watchedWindow;
+        putBack(watchedDisplay, &unmap);
+    }
+}
+
 void settleWindowErrors() {
     using Sync = int (*)(Display*, int);
     if (!destroyed || watchedDisplay == nullptr) {

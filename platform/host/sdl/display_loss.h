@@ -31,6 +31,9 @@ void watchWindowDestruction(SDL_Window* window);
 bool isWindowDestruction(const SDL_Event& event);
 // Whether the watched window is gone.
 bool windowDestroyed();
+// Before SDL lets go of a destroyed window (SDL_DestroyWindow), so that it does not wait
+// for what will not come.
+void letGoOfDestroyedWindow();
 // Once SDL has let go of a destroyed window: the errors its last requests about it bring
 // are taken now, while they are passed over (SDL gives Xlib's own handler back as it closes
 // the display, and that would end the process on them).

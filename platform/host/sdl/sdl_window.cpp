@@ -153,6 +153,7 @@ struct SdlWindow::Impl {
         if (renderer)
             SDL_DestroyRenderer(renderer);
         if (window) {
+            letGoOfDestroyedWindow();
             SDL_DestroyWindow(window);
             settleWindowErrors();
         }
