@@ -27,8 +27,9 @@ constexpr ExitStatusEntry table[] = {
      "for the file standard output writes, or is a screenshot whose name does not end in "
      "`.png`. A refused run leaves every file as it was and makes none"},
     {"3", "the demo waited for input that nothing would bring; the launcher ended it",
-     ": headless, with no key of the script still due and no terminal to type into (a title "
-     "screen's key wait, say); a line on stderr says so"},
+     ": headless, with no key of the script still due and no terminal to type into, or one "
+     "whose input has ended (a title screen's key wait, say, with stdin a pipe, a file or "
+     "`/dev/null`; at a terminal, a line typed there passes it); a line on stderr says so"},
     {"4", "a `--screenshot` was never taken: the run ended before its moment",
      "; a line on stderr names it"},
 };

@@ -1,6 +1,8 @@
 // The command line's launcher: the options from the arguments, the terminal as the
 // console, the installed (or the source tree's) data as the bundled drives; the run itself
 // is app::Run's (app/run.h).
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     app::RunHost host;
     host.bundledData = bundledData();
     host.demoScript = demoScript(host.bundledData);
+    host.terminalTypes = ::isatty(STDIN_FILENO) == 1;
     host.consoleFont = host::defaultConsoleFont();
     host.readFont = &host::readConsoleFont;
     host.console = &console;

@@ -57,8 +57,8 @@ std::string fromHere(const std::filesystem::path& file) {
 
 // What a run that wanted the window does headless, said with the note that it is: with no
 // key to type, nothing passes the first title screen's wait and the machine ends the run
-// there; and the ways to a recording instead.
-std::string headlessOutlook(const Options& options, const std::filesystem::path& demoScript) {
+// there, unless a person types at the terminal; and the ways to a recording instead.
+std::string headlessOutlook(const Options& options, const RunHost& host) {
     const bool typesKeys = std::any_of(options.keys.begin(), options.keys.end(),
                                        [](const host::ScriptedKey& key) { return !key.end; });
     if (typesKeys) {
@@ -66,9 +66,13 @@ std::string headlessOutlook(const Options& options, const std::filesystem::path&
     }
     const std::string withKeys =
         "add --keys t1000:Space,t1000:Space --exit-after f2100 --record demo.mp4";
-    return ", which ends at the first title screen, as no key comes to pass it; to record the "
-           "demo instead: " +
-           (demoScript.empty() ? withKeys : fromHere(demoScript) + ", or " + withKeys);
+    const std::string record =
+        "to record the demo instead: " +
+        (host.demoScript.empty() ? withKeys : fromHere(host.demoScript) + ", or " + withKeys);
+    if (host.terminalTypes) {
+        return "; Enter here passes each title screen; " + record;
+    }
+    return ", which ends at the first title screen, as no key comes to pass it; " + record;
 }
 
 }  // namespace
@@ -110,7 +114,7 @@ std::string Run::prepare() {
         window_ = host::openWindow(options_.window, whyNot);
         if (!window_) {
             host_.note("taedquen: " + whyNot + ": running headless" +
-                       headlessOutlook(options_, host_.demoScript));
+                       headlessOutlook(options_, host_));
             options_.headless = true;
         }
     }
@@ -236,12 +240,16 @@ int Run::run() {
         exitStatus = screenshotMissed;
     }
     if (window_) {
-        // An end signal still ends it.
+        // An end signal still ends it, and so does Enter in the terminal, as a key in the
+        // window does.
         window_->showEnd(machine, exitStatus, [&] {
             if (host_.terminal != nullptr) {
                 host_.terminal->service(machine);
             }
-            return machine.breakRequested();
+            std::string line;
+            return machine.breakRequested() ||
+                   (host_.console != nullptr &&
+                    host_.console->takeLine(line) == pc::Console::Input::line);
         });
     }
     return exitStatus;

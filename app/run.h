@@ -44,6 +44,9 @@ struct RunHost {
     // into a break. Without one the console's text goes to stdout.
     pc::Console* console = nullptr;
     pc::Frontend* terminal = nullptr;
+    // Whether a person can type at the terminal (stdin is one): its lines reach the demo's
+    // key waits too, so a run without a display still passes its title screens.
+    bool terminalTypes = false;
     // The source tree's scripts/demo when the binary runs from the tree it was built in
     // (named by the note on a run without a display, as the way to a recording).
     std::filesystem::path demoScript;

@@ -29,7 +29,8 @@ class WindowFrontend : public pc::Frontend {
     virtual bool lost() const { return false; }
     // After the program's end and its outputs: shows the end its way (the window keeps a
     // message on the text screen until a key; the page keeps its last picture). status is
-    // the run's exit status; interrupted() says that the user asked to stop (Ctrl+C).
+    // the run's exit status; interrupted() says that the user asked to stop (Ctrl+C) or
+    // answered from the terminal (Enter).
     virtual void showEnd(pc::Machine& machine, int status,
                          const std::function<bool()>& interrupted) = 0;
 };

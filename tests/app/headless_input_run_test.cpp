@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,12 +29,18 @@ struct Typed {
     std::string text;
 };
 
+// What the run shows before the typing starts: on stdout, or on stderr.
+struct Shown {
+    std::string text = "Continue y/n ?";
+    bool onStderr = false;
+};
+
 // The binary with stdin at its end, on a pipe or on a terminal (a pseudo-terminal in its
-// line-editing mode); once stdout shows "Continue y/n ?", types the parts at their times
-// and then ends the input. Gives what the run wrote on stdout and its status.
+// line-editing mode); once it shows what it is to show, types the parts at their times and
+// then ends the input. Gives what the run wrote on stdout and stderr and its status.
 testing_support::BinaryRun runTyping(const std::vector<std::string>& args, Stdin kind,
-                                     const std::vector<Typed>& parts,
-                                     const ScratchFolder& scratch) {
+                                     const std::vector<Typed>& parts, const ScratchFolder& scratch,
+                                     const Shown& shown = {}) {
     testing_support::BinaryRun run;
     int ours = -1;
     int theirs = -1;
@@ -75,8 +82,9 @@ testing_support::BinaryRun runTyping(const std::vector<std::string>& args, Stdin
     // A run that ends before reading must not end the test with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     if (ours >= 0) {
+        const auto& watched = shown.onStderr ? err : out;
         for (int i = 0;
-             i < 400 && testing_support::readFile(out).find("Continue y/n ?") == std::string::npos;
+             i < 400 && testing_support::readFile(watched).find(shown.text) == std::string::npos;
              ++i) {
             std::this_thread::sleep_for(5ms);
         }
@@ -156,6 +164,48 @@ TEST(HeadlessInput, TheKeyScriptAndTheTerminalAreTwoKeyboards) {
             EXPECT_EQ(after, "") << "the prompt was not declined at once";
         } else {
             EXPECT_TRUE(after.starts_with(c.out)) << after;
+        }
+    }
+}
+
+// Headless at a terminal, a line typed there reaches the title screens' key waits too,
+// its Enter passing each, and the run waits for the person (said once) rather than ending
+// as one that waits for input nothing will bring; the end of the terminal's input ends that.
+TEST(HeadlessInput, TheTerminalsEnterPassesTheTitleScreens) {
+    ScratchFolder scratch;
+    const auto keys = scratch.path() / "taken.keys";
+    const Shown note{
+        "taedquen: the demo waits for a key: Enter here passes it (Ctrl+D: no more "
+        "input, Ctrl+C: the end)\n",
+        true};
+    struct Case {
+        const char* name;
+        std::string typed;
+        int status;
+        std::string taken;  // the keys the demo took, as the key record names them
+    };
+    const Case cases[] = {
+        {"two lines, one for each title screen", "\n\n", 0, ":Enter\nt"},
+        {"the end of the input at once", "\x04", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run =
+            runTyping({"--headless", "--exit-after", "f10", "--record-keys", keys.string()},
+                      Stdin::terminal, {{0ms, c.typed}}, scratch, note);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const auto said = run.err.find(note.text);
+        ASSERT_NE(said, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(note.text, said + 1), std::string::npos) << "said twice";
+        const std::string taken = testing_support::readFile(keys);
+        if (c.status == 0) {
+            // Both Enter keys taken before the frame loop, and its tenth frame reached.
+            EXPECT_NE(taken.find(c.taken), std::string::npos) << taken;
+            EXPECT_EQ(std::count(taken.begin(), taken.end(), '\n'), 3) << taken;
+            EXPECT_TRUE(taken.ends_with("f10:end  # ended by --exit-after\n")) << taken;
+        } else {
+            EXPECT_NE(run.err.find("waits for input that nothing will give"), std::string::npos)
+                << run.err;
         }
     }
 }

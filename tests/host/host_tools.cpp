@@ -35,7 +35,7 @@ std::optional<std::filesystem::path> findTool(const std::string& name) {
 }
 
 Process::Process(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                 const Environment& environment) {
+                 const Environment& environment, int input) {
     static int count = 0;
     const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++count);
     out_ = std::filesystem::temp_directory_path() / ("host-test-out-" + tag);
@@ -48,7 +48,7 @@ Process::Process(const std::vector<std::string>& argv, const std::filesystem::pa
         if (::chdir(folder.c_str()) != 0) {
             ::_exit(126);
         }
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = input >= 0 ? input : ::open("/dev/null", O_RDONLY);
         const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(in, 0);
@@ -365,6 +365,12 @@ WindowRun::~WindowRun() {
     if (process_) {
         process_->stop();
     }
+    process_.reset();
+    for (const int fd : {terminal_, terminalsOther_}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
 }
 
 bool WindowRun::start(const std::vector<std::string>& args, const Environment& environment,
@@ -376,7 +382,7 @@ bool WindowRun::start(const std::vector<std::string>& args, const Environment& e
     argv.insert(argv.end(), args.begin(), args.end());
     Environment variables = windowEnvironment(*display_);
     variables.insert(variables.end(), environment.begin(), environment.end());
-    process_ = std::make_unique<Process>(argv, scratch_.path(), variables);
+    process_ = std::make_unique<Process>(argv, scratch_.path(), variables, terminalsOther_);
     return waitUntil(
                [&] {
                    findWindow();
@@ -384,6 +390,22 @@ bool WindowRun::start(const std::vector<std::string>& args, const Environment& e
                },
                timeout) &&
            !window_.empty();
+}
+
+bool WindowRun::giveTerminal() {
+    terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_ < 0 || ::grantpt(terminal_) != 0 || ::unlockpt(terminal_) != 0) {
+        return false;
+    }
+    ::fcntl(terminal_, F_SETFD, FD_CLOEXEC);
+    // The run's stdin is a copy of it (dup2 drops the flag there).
+    terminalsOther_ = ::open(::ptsname(terminal_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return terminalsOther_ >= 0;
+}
+
+void WindowRun::typeAtTerminal(const std::string& text) {
+    // A run that has ended takes nothing: what it did tells.
+    [[maybe_unused]] const ssize_t written = ::write(terminal_, text.data(), text.size());
 }
 
 std::string WindowRun::xdotool(const std::vector<std::string>& args) {

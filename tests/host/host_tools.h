@@ -30,11 +30,11 @@ struct ProcessRun {
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // A program started in the background: argv[0] is a path or a name looked up on PATH; it
-// runs in folder with extra environment variables and an empty stdin.
+// runs in folder with extra environment variables and an empty stdin, or input as stdin.
 class Process {
   public:
     Process(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-            const Environment& environment = {});
+            const Environment& environment = {}, int input = -1);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -149,6 +149,10 @@ class WindowRun {
     bool start(const std::vector<std::string>& args, const Environment& environment = {},
                std::chrono::milliseconds timeout = 20s);
     Process& process() { return *process_; }
+    // Before start: the run's stdin is a terminal (a pseudo-terminal in its line-editing
+    // mode), into which typeAtTerminal types.
+    bool giveTerminal();
+    void typeAtTerminal(const std::string& text);
 
     // The window's title, "" when it has none (SDL may replace the first window it maps:
     // it is looked for again then).
@@ -177,6 +181,8 @@ class WindowRun {
     std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<Process> process_;
     std::string window_;  // xdotool's id of the window
+    int terminal_ = -1;   // the pseudo-terminal's side that types, when given one
+    int terminalsOther_ = -1;
 };
 
 }  // namespace host_tests

@@ -426,6 +426,36 @@ TEST(WindowConsole, NAndEnterEndTheRunAndTheWindowShowsTheEndUntilAKey) {
     EXPECT_EQ(status.out, "C:\\SetupC.ini not found!\nContinue y/n ?n\n");
 }
 
+// From a terminal, a window run says there where the demo waits, and Enter typed there
+// answers the end's wait as a key in the window does: after a prompt declined at the
+// terminal, the terminal does not look hung.
+TEST(WindowConsole, TheTerminalIsToldWhereTheDemoWaitsAndItsEnterEndsTheEnd) {
+    if (toolsMissing() || !findTool("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
+    }
+    WindowRun run;
+    const auto drive = driveWithoutSetup(run.scratch());
+    ASSERT_TRUE(run.giveTerminal());
+    ASSERT_TRUE(run.start({"--drive", "C=" + drive.string(), "--window-size", "640x480"}));
+    EXPECT_TRUE(run.waitForTitle("answer y or n")) << run.title();
+    run.typeAtTerminal("n\n");
+    EXPECT_TRUE(run.waitForTitle("the demo has ended")) << run.title();
+    EXPECT_FALSE(run.process().finished()) << "the window closed with text on the screen";
+    run.typeAtTerminal("\n");
+    ASSERT_TRUE(run.waitForExit(5s));
+    const auto status = run.process().wait();
+    EXPECT_EQ(status.status, 0) << status.err;
+    for (const char* said :
+         {"taedquen: the demo waits for you in its window: keys go to it there, and a line typed "
+          "here with Enter reaches it too\n",
+          "taedquen: the demo has ended: the window shows its last screen until a key there, or "
+          "Enter here\n"}) {
+        const auto at = status.err.find(said);
+        EXPECT_NE(at, std::string::npos) << status.err;
+        EXPECT_EQ(status.err.find(said, at + 1), std::string::npos) << "said twice";
+    }
+}
+
 TEST(WindowConsole, EnterInTheWindowEndsTheF8Hold) {
     if (toolsMissing() || !findTool("xdotool")) {
         GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";

@@ -1,6 +1,7 @@
 #include "platform/host/sdl/sdl_window.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -143,6 +144,7 @@ struct SdlWindow::Impl {
     NumberedScreenshots screenshots;
     bool screenshotFailed = false;
     std::optional<WindowTitleState> shownTitle;
+    bool saidWhereWaits = false;
     // The keyboard's keys and the pads' controls, in the order they came.
     ControlKeys input;
     SdlGamepads gamepads{input};
@@ -602,6 +604,19 @@ void SdlWindow::modeSet(pc::Machine& machine) {
     impl_->present(machine, true);
 }
 
+void SdlWindow::inputWaitChanged(pc::Machine& machine) {
+    // Someone at the terminal that started the run would otherwise wait there.
+    if (impl_->saidWhereWaits || machine.inputWait() == pc::InputWait::none ||
+        ::isatty(STDIN_FILENO) != 1) {
+        return;
+    }
+    impl_->saidWhereWaits = true;
+    std::fputs(
+        "taedquen: the demo waits for you in its window: keys go to it there, and a line "
+        "typed here with Enter reaches it too\n",
+        stderr);
+}
+
 bool SdlWindow::takesKeys() const {
     return !impl_->closed;
 }
@@ -626,6 +641,12 @@ void SdlWindow::showEndUntilKey(pc::Machine& machine, const std::function<bool()
     impl_->present(machine, true);
     impl_->ended = true;
     impl_->updateTitle(machine);
+    if (::isatty(STDIN_FILENO) == 1) {
+        std::fputs(
+            "taedquen: the demo has ended: the window shows its last screen until a key "
+            "there, or Enter here\n",
+            stderr);
+    }
     impl_->waitForKeyOrClose(machine, interrupted);
 }
 

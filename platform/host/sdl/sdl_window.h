@@ -31,6 +31,8 @@ class SdlWindow : public WindowFrontend {
     void service(pc::Machine& machine) override;
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;
+    // The first time the program waits for the user, a terminal on stdin is told where.
+    void inputWaitChanged(pc::Machine& machine) override;
     // False once an F12 screenshot could not be written (it was reported).
     bool screenshotsWritten() const override;
     bool takesKeys() const override;
@@ -39,8 +41,8 @@ class SdlWindow : public WindowFrontend {
 
     // After the program's end: while the text screen holds text (a message, a declined
     // prompt) and the end was not asked for (a closed window, Ctrl+C), shows it with a
-    // title that says so until a key, closing the window or interrupted() (Ctrl+C in the
-    // terminal). A blank screen returns at once.
+    // title that says so (and a terminal on stdin a line) until a key, closing the window
+    // or interrupted() (Ctrl+C or Enter in the terminal). A blank screen returns at once.
     void showEndUntilKey(pc::Machine& machine, const std::function<bool()>& interrupted);
     void showEnd(pc::Machine& machine, int /*status*/,
                  const std::function<bool()>& interrupted) override {

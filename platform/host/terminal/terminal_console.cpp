@@ -3,15 +3,26 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/host/terminal/end_signals.h"
 #include "platform/host/terminal/text_out.h"
+#include "platform/pc/line_input.h"
 
 namespace host {
 
-TerminalConsole::TerminalConsole() {
+namespace {
+
+// How often a key wait looks at the terminal, in machine time; headless, the longest it
+// then waits for the person in host time.
+constexpr pc::TimeNs keyWaitLookNs = 5 * pc::nsPerMs;
+constexpr uint16_t enterKeyWord = 0x1C0D;
+
+}  // namespace
+
+TerminalConsole::TerminalConsole() : isTerminal_(::isatty(STDIN_FILENO) == 1) {
     installEndSignals();
 }
 
@@ -28,6 +39,51 @@ void TerminalConsole::service(pc::Machine& machine) {
         endRequestsSeen_ = requests;
         machine.requestBreak();
     }
+    if (typesIntoKeyWait(machine) && machine.now() >= nextLookNs_) {
+        typeIntoKeyWait(machine);
+    }
+}
+
+bool TerminalConsole::typesIntoKeyWait(const pc::Machine& machine) const {
+    // Lines typed before the end of the input still count.
+    if (!isTerminal_ || (endOfInput_ && pending_.empty()) ||
+        machine.inputWait() != pc::InputWait::key) {
+        return false;
+    }
+    // Not from the background of the terminal that controls the process, where a read
+    // would stop it (another terminal has no such foreground).
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    return foreground < 0 || foreground == ::getpgrp();
+}
+
+bool TerminalConsole::pacesKeyWait(const pc::Machine& machine) const {
+    return !endOfInput_ && machine.clock().isVirtual() && !machine.takesKeys() &&
+           typesIntoKeyWait(machine);
+}
+
+pc::TimeNs TerminalConsole::nextEventTime(const pc::Machine& machine) const {
+    return pacesKeyWait(machine) ? std::max(nextLookNs_, machine.now()) : pc::never;
+}
+
+void TerminalConsole::typeIntoKeyWait(pc::Machine& machine) {
+    nextLookNs_ = machine.now() + keyWaitLookNs;
+    const bool paces = pacesKeyWait(machine);
+    if (paces && !saidKeyWait_) {
+        saidKeyWait_ = true;
+        std::fputs(
+            "taedquen: the demo waits for a key: Enter here passes it (Ctrl+D: no more "
+            "input, Ctrl+C: the end)\n",
+            stderr);
+    }
+    readInput(paces ? static_cast<int>(keyWaitLookNs / pc::nsPerMs) : 0);
+    std::string line;
+    if (takeLine(line) != Input::line) {
+        return;
+    }
+    for (const char c : line) {
+        machine.typeKey(pc::KeyStroke::word(pc::keyWordForCharacter(static_cast<uint8_t>(c))));
+    }
+    machine.typeKey(pc::KeyStroke::word(enterKeyWord));
 }
 
 void TerminalConsole::readInput(int timeoutMs) {

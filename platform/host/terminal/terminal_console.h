@@ -3,6 +3,14 @@
 // (typed in the terminal, or piped) are handed to line reads, which type them into the
 // BIOS buffer. Ctrl+C and the other end signals (end_signals.h) ask the program to end at
 // the next service point.
+//
+// When stdin is a terminal, a line typed there reaches the program's key waits too (a
+// title screen's): its characters and its Enter are typed into the BIOS buffer, so Enter
+// passes the wait, in the window and headless alike. Headless, while no other keyboard
+// can bring a key (no key of the script due), the terminal paces the wait: machine time
+// passes no faster than the host's while the person may type, and the run waits for them
+// (said once on stderr) instead of ending as one that waits for input that nothing will
+// give; the end of the terminal's input (Ctrl+D) ends that.
 #pragma once
 
 #include <string>
@@ -27,16 +35,24 @@ class TerminalConsole : public pc::Console, public pc::Frontend {
     // line only with its Enter: there the typing counts from the Enter.
     bool lineUnderWay() const override;
 
-    // Frontend: turns an end signal into a break request.
+    // Frontend: turns an end signal into a break request; types a line into a key wait.
     void service(pc::Machine& machine) override;
+    pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
 
   private:
     // Reads what stdin has now, waiting up to timeoutMs for it.
     void readInput(int timeoutMs);
+    // Whether the terminal can type into the program's key wait now, and paces it.
+    bool typesIntoKeyWait(const pc::Machine& machine) const;
+    bool pacesKeyWait(const pc::Machine& machine) const;
+    void typeIntoKeyWait(pc::Machine& machine);
 
     std::string pending_;  // bytes read past the last line end
     bool endOfInput_ = false;
     unsigned endRequestsSeen_ = 0;
+    bool isTerminal_ = false;    // stdin is a terminal
+    pc::TimeNs nextLookNs_ = 0;  // when a key wait next looks at the terminal
+    bool saidKeyWait_ = false;
 };
 
 }  // namespace host
