@@ -42,15 +42,14 @@ class QuietConsole : public pc::Console {
     std::string text_;
 };
 
-// A host path as a message shows it: its end when it is long, control bytes escaped.
-constexpr std::size_t shownPathLength = 40;
-std::string shownPath(const std::filesystem::path& path) {
+// A host path as a message shows it: its end when it is longer than pathLength, control
+// bytes escaped.
+std::string shownPath(const std::filesystem::path& path, std::size_t pathLength) {
     const std::string text = path.string();
-    if (text.size() <= shownPathLength) {
-        return host::quotedInput(text, shownPathLength);
+    if (text.size() <= pathLength) {
+        return host::quotedInput(text, pathLength);
     }
-    return "\"..." +
-           host::quotedInput(text.substr(text.size() - shownPathLength), shownPathLength).substr(1);
+    return "\"..." + host::quotedInput(text.substr(text.size() - pathLength), pathLength).substr(1);
 }
 
 // The demo's own words, on a line of their own.
@@ -63,8 +62,8 @@ void addSaid(std::vector<std::string>& lines, const std::string& said) {
 
 class Checker {
   public:
-    explicit Checker(const std::vector<host::MappedDrive>& drives)
-        : machine_(virtualMachine()), scope_(machine_) {
+    Checker(const std::vector<host::MappedDrive>& drives, std::size_t pathLength)
+        : machine_(virtualMachine()), scope_(machine_), pathLength_(pathLength) {
         for (const host::MappedDrive& drive : drives) {
             machine_.files().mapDrive(drive.letter, drive.folder);
         }
@@ -78,13 +77,13 @@ class Checker {
                         std::string_view ifMissing) {
         std::string line(dosPath);
         if (const auto file = machine_.files().resolve(dosPath)) {
-            return line + " (" + shownPath(*file) + ") " + std::string(ifThere);
+            return line + " (" + shownPath(*file, pathLength_) + ") " + std::string(ifThere);
         }
         const char drive = dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath[0] : 'C';
         line += " is missing (drive " + std::string(1, drive) + ": ";
         if (const auto folder = machine_.files().driveFolder(drive)) {
             std::error_code error;
-            line += "is " + shownPath(std::filesystem::absolute(*folder, error));
+            line += "is " + shownPath(std::filesystem::absolute(*folder, error), pathLength_);
         } else {
             line += "is not mapped";
         }
@@ -120,16 +119,17 @@ class Checker {
     pc::Machine machine_;
     pc::MachineScope scope_;
     QuietConsole console_;
+    std::size_t pathLength_;
 };
 
 }  // namespace
 
 std::vector<std::string> checkDemoFiles(const std::vector<host::MappedDrive>& drives,
-                                        bool soundCard) {
+                                        bool soundCard, std::size_t pathLength) {
     using driver::StartUpFile;
     std::vector<std::string> lines;
     bool graphicsFailed = false;
-    Checker check(drives);
+    Checker check(drives, pathLength);
     driver::useDefaultSettings();
     constexpr std::string_view asks = "the demo will ask \"Continue y/n ?\"";
     for (const StartUpFile file : driver::startUpFiles) {

@@ -5,6 +5,7 @@
 // still reads every file where and when it does, and says what it says.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,16 @@
 
 namespace app {
 
+// How much of a host path a line on a terminal shows (its end), and a window's title.
+inline constexpr std::size_t terminalPathLength = 40;
+inline constexpr std::size_t wholePathLength = 4096;
+
 // One line for each file the demo will stumble on, naming its DOS path and the host file
-// behind it, with the demo's own message and the readers' notes; empty when all is well.
-// soundCard: whether the machine has a card (without one the music is never opened).
+// behind it (the last pathLength characters of it), with the demo's own message and the
+// readers' notes; empty when all is well. soundCard: whether the machine has a card
+// (without one the music is never opened).
 std::vector<std::string> checkDemoFiles(const std::vector<host::MappedDrive>& drives,
-                                        bool soundCard);
+                                        bool soundCard,
+                                        std::size_t pathLength = terminalPathLength);
 
 }  // namespace app

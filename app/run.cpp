@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 
 #include "app/file_check.h"
 #include "driver/program.h"
@@ -117,6 +118,17 @@ std::string Run::prepare() {
                        headlessOutlook(options_, host_));
             options_.headless = true;
         }
+    }
+
+    if (window_ && !troubles.empty()) {
+        // Beside the demo's end screen, with the host paths in full (the title is no
+        // terminal's line); the demo's own words are on that screen already.
+        const std::vector<std::string> inFull =
+            checkDemoFiles(drives_, options_.soundCard.present, wholePathLength);
+        std::vector<std::string> notes;
+        std::copy_if(inFull.begin(), inFull.end(), std::back_inserter(notes),
+                     [](const std::string& line) { return !line.starts_with("  "); });
+        window_->noteFiles(std::move(notes));
     }
 
     pc::MachineConfig config;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/audio/audio_device.h"
 #include "platform/host/window_options.h"
@@ -24,6 +25,9 @@ class WindowFrontend : public pc::Frontend {
     virtual bool screenshotsWritten() const { return true; }
     // What of it ended the run ("closing the window"), or nothing.
     virtual const char* endedRun() const { return nullptr; }
+    // The launcher's notes about the demo's files (each said on stderr at the start: the DOS
+    // path, the host file in full, what will go wrong), to show beside the demo's end screen.
+    virtual void noteFiles(std::vector<std::string> /*notes*/) {}
     // Whether the window was taken away under the run (another program destroyed it): the
     // run then ends with status 1.
     virtual bool lost() const { return false; }

@@ -11,7 +11,8 @@ WindowTitleState windowTitleState(const pc::Machine& machine) {
 
 std::string windowTitle(const WindowTitleState& state) {
     if (state.ended) {
-        return "taedquen - the demo has ended: press a key or close the window";
+        return "taedquen - the demo has ended: press a key or close the window" +
+               (state.notes.empty() ? std::string() : " - " + state.notes);
     }
     return "taedquen - " + runStateText(state);
 }

@@ -15,6 +15,9 @@ struct WindowTitleState {
     pc::InputWait wait = pc::InputWait::none;
     // The program has ended; the window shows its last text screen until a key.
     bool ended = false;
+    // At the end: the launcher's notes about the demo's files (the host file behind a DOS
+    // path, what is wrong with it), which the demo's own screen does not tell.
+    std::string notes = {};
     bool operator==(const WindowTitleState&) const = default;
 };
 

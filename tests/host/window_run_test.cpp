@@ -479,6 +479,42 @@ TEST(WindowConsole, EnterInTheWindowEndsTheF8Hold) {
     EXPECT_EQ(titles->width, 640);
 }
 
+// A model file the demo cannot read: beside the demo's own message on its end screen, the
+// window's title tells the host file in full and what is wrong with it, which the emulated
+// screen never shows.
+TEST(WindowConsole, TheEndsTitleTellsTheHostFileAndWhatIsWrongWithIt) {
+    if (toolsMissing() || !findTool("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";
+    }
+    WindowRun run;
+    // No graphics driver, so the run soon reads the models; the ship's lines end in LF.
+    const auto c = run.folder() / "a folder with a name longer than forty characters" / "c";
+    std::filesystem::create_directories(c.parent_path());
+    std::filesystem::copy(testing_support::bundledData() / "c", c,
+                          std::filesystem::copy_options::recursive);
+    const auto ship = c / "TaEdQuen" / "ship.asc";
+    std::string text = testing_support::readFile(ship);
+    std::erase(text, '\r');
+    std::ofstream(ship, std::ios::binary) << text;
+    std::filesystem::create_directories(run.folder() / "d");
+    ASSERT_TRUE(
+        run.start({"--drive", "C=" + c.string(), "--drive", "D=" + (run.folder() / "d").string(),
+                   "--keys", "t3000:y,t3000:Enter", "--window-size", "640x480"}));
+    ASSERT_TRUE(run.waitForTitle("the demo has ended")) << run.title();
+    const std::string title = run.title();
+    EXPECT_NE(title.find("C:\\TaEdQuen\\ship.asc (\"" + ship.string() +
+                         "\") will end the demo after its title sequence"),
+              std::string::npos)
+        << title;
+    EXPECT_NE(title.find("C:\\TaEdQuen\\ship.asc has lines that end in LF alone"),
+              std::string::npos)
+        << title;
+    EXPECT_EQ(title.find("the demo says"), std::string::npos) << "the screen says it: " << title;
+    run.key("space");
+    ASSERT_TRUE(run.waitForExit(5s));
+    EXPECT_EQ(run.process().wait().status, 0);
+}
+
 TEST(WindowConsole, AMissingModelFilesMessageStaysReadableAfterTheEnd) {
     if (toolsMissing() || !findTool("xdotool")) {
         GTEST_SKIP() << "needs Xvfb, ImageMagick's import and xdotool";

@@ -27,6 +27,11 @@ TEST(WindowTitle, SaysWhatTheMachineDoesAndWhatTheDemoWaitsFor) {
         // Paused, nothing else matters.
         {{RunMode::paused, 140, InputWait::key}, "taedquen - paused"},
     };
+    const host::WindowTitleState ended{RunMode::normal, 70, InputWait::none, true,
+                                       "C:\\x.asc (\"/home/x.asc\") has lines that end in LF"};
+    EXPECT_EQ(host::windowTitle(ended),
+              "taedquen - the demo has ended: press a key or close the window - C:\\x.asc "
+              "(\"/home/x.asc\") has lines that end in LF");
     for (const Case& c : cases) {
         EXPECT_EQ(host::windowTitle(c.state), c.title);
         // The page's status line says the same, without the program's name.

@@ -145,6 +145,7 @@ struct SdlWindow::Impl {
     bool screenshotFailed = false;
     std::optional<WindowTitleState> shownTitle;
     bool saidWhereWaits = false;
+    std::vector<std::string> fileNotes;  // the launcher's, then the readers'
     // The keyboard's keys and the pads' controls, in the order they came.
     ControlKeys input;
     SdlGamepads gamepads{input};
@@ -320,6 +321,9 @@ struct SdlWindow::Impl {
         if (ended) {
             state.wait = pc::InputWait::none;
             state.ended = true;
+            for (const std::string& note : fileNotes) {
+                state.notes += (state.notes.empty() ? "" : "; ") + note;
+            }
         }
         if (shownTitle != state) {
             shownTitle = state;
@@ -630,6 +634,14 @@ const char* SdlWindow::endedRun() const {
 
 bool SdlWindow::lost() const {
     return impl_->lost;
+}
+
+void SdlWindow::noteFiles(std::vector<std::string> notes) {
+    impl_->fileNotes.insert(impl_->fileNotes.begin(), notes.begin(), notes.end());
+}
+
+void SdlWindow::hostNote(pc::Machine&, std::string_view note) {
+    impl_->fileNotes.emplace_back(note);
 }
 
 void SdlWindow::showEndUntilKey(pc::Machine& machine, const std::function<bool()>& interrupted) {

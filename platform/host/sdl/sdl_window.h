@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/window_frontend.h"
 #include "platform/host/window_options.h"
@@ -38,11 +39,15 @@ class SdlWindow : public WindowFrontend {
     bool takesKeys() const override;
     const char* endedRun() const override;
     bool lost() const override;
+    void noteFiles(std::vector<std::string> notes) override;
+    // The readers' notes (a file with lines that end in LF alone), for the end's title too.
+    void hostNote(pc::Machine& machine, std::string_view note) override;
 
     // After the program's end: while the text screen holds text (a message, a declined
     // prompt) and the end was not asked for (a closed window, Ctrl+C), shows it with a
-    // title that says so (and a terminal on stdin a line) until a key, closing the window
-    // or interrupted() (Ctrl+C or Enter in the terminal). A blank screen returns at once.
+    // title that says so, with the notes about the demo's files (and a terminal on stdin a
+    // line), until a key, closing the window or interrupted() (Ctrl+C or Enter in the
+    // terminal). A blank screen returns at once.
     void showEndUntilKey(pc::Machine& machine, const std::function<bool()>& interrupted);
     void showEnd(pc::Machine& machine, int /*status*/,
                  const std::function<bool()>& interrupted) override {
