@@ -31,14 +31,6 @@ host_tests::ProcessRun throughShell(const std::string& script, const std::vector
     return host_tests::runProcess(argv, folder);
 }
 
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 TEST(StandardOutput, AnOutputNamingItHasItAloneAndTheTextGoesToStderr) {
     ScratchFolder scratch;
     const auto reference = scratch.path() / "reference.wav";
@@ -83,9 +75,10 @@ TEST(StandardOutput, AFailedWriteOfTheTextIsSaidOnceAndTheOutputsAreFinished) {
                      headlessRun({"--audio-out", "a.wav", "--record-keys", "k.keys", "--stats"}),
                      scratch.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(count(run.err,
-                    "taedquen: stdout: cannot write the demo's text: No space left on "
-                    "device\n"),
+    EXPECT_EQ(testing_support::occurrences(
+                  run.err,
+                  "taedquen: stdout: cannot write the demo's text: No space left on "
+                  "device\n"),
               1u)
         << run.err;
     EXPECT_NE(run.err.find("stats: frames "), std::string::npos) << run.err;

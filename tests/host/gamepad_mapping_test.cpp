@@ -9,16 +9,9 @@
 #include <string>
 
 #include "platform/host/sdl/sdl_gamepad.h"
+#include "tests/support/test_machine.h"
 
 namespace {
-
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 TEST(GamepadMappings, WhatSdlCannotUseIsSaidOnceWithTheReason) {
     const std::string good = "03000000de280000ff11000001000000,Good pad,a:b0,b:b1";
@@ -45,18 +38,21 @@ TEST(GamepadMappings, WhatSdlCannotUseIsSaidOnceWithTheReason) {
         }
         SDL_JoystickDetachVirtual(index);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(count(err,
-                        "taedquen: SDL_GAMECONTROLLERCONFIG_FILE: cannot read "
-                        "\"/nonexistent/pads.txt\": No such file or directory"),
+        EXPECT_EQ(
+            testing_support::occurrences(err,
+                                         "taedquen: SDL_GAMECONTROLLERCONFIG_FILE: cannot read "
+                                         "\"/nonexistent/pads.txt\": No such file or directory"),
+            1u)
+            << err;
+        EXPECT_EQ(testing_support::occurrences(
+                      err,
+                      "taedquen: SDL_GAMECONTROLLERCONFIG: the mapping \"not a mapping\" "
+                      "does not parse ("),
                   1u)
             << err;
-        EXPECT_EQ(count(err,
-                        "taedquen: SDL_GAMECONTROLLERCONFIG: the mapping \"not a mapping\" "
-                        "does not parse ("),
-                  1u)
-            << err;
-        EXPECT_EQ(count(err, "the mapping \",\" does not parse"), 1u) << err;
-        EXPECT_EQ(count(err, "does not parse"), 2u) << "the good mapping too: " << err;
+        EXPECT_EQ(testing_support::occurrences(err, "the mapping \",\" does not parse"), 1u) << err;
+        EXPECT_EQ(testing_support::occurrences(err, "does not parse"), 2u)
+            << "the good mapping too: " << err;
         EXPECT_NE(err.find("taedquen: joystick \"odd stick\" (GUID " + std::string(guid) +
                            ") is not in SDL's game controller database: not used; a mapping "
                            "in SDL_GAMECONTROLLERCONFIG adds it, " +

@@ -88,6 +88,8 @@ inline constexpr const char* passTitleKeys = "t1000:Space,t1000:Space";
 
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
+// How many times part stands in text (a message said once, say).
+std::size_t occurrences(const std::string& text, const std::string& part);
 
 std::filesystem::path bundledData();  // the repository's data/ folder
 std::filesystem::path binaryPath();
