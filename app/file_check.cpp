@@ -112,7 +112,6 @@ class Checker {
   private:
     static pc::MachineConfig virtualMachine() {
         pc::MachineConfig config;
-        config.clock = pc::Clock::Kind::virtualTime;
         return config;
     }
 

@@ -41,7 +41,6 @@ driver::StartUpFile startUpFileOf(host::UserFileKind kind) {
 template <typename Use>
 auto onMachineWithSettings(const std::vector<host::MappedDrive>& drives, Use use) {
     pc::MachineConfig machineConfig;
-    machineConfig.clock = pc::Clock::Kind::virtualTime;
     pc::Machine machine(machineConfig);
     pc::MachineScope scope(machine);
     for (const host::MappedDrive& drive : drives) {

@@ -132,7 +132,6 @@ std::string Run::prepare() {
     }
 
     pc::MachineConfig config;
-    config.clock = options_.headless ? pc::Clock::Kind::virtualTime : pc::Clock::Kind::real;
     config.framesPerSecond = options_.framesPerSecond;
     machine_ = std::make_unique<pc::Machine>(config);
     pc::Machine& machine = *machine_;

@@ -35,12 +35,8 @@ pc::Console::Input StartNotes::takeLine(std::string& line) {
     return console_.takeLine(line);
 }
 
-void StartNotes::awaitInput(pc::TimeNs hostTimeoutNs) {
-    console_.awaitInput(hostTimeoutNs);
-}
-
-bool StartNotes::lineUnderWay() const {
-    return console_.lineUnderWay();
+pc::Pacer* StartNotes::linePacer(pc::TimeNs nowNs) {
+    return console_.linePacer(nowNs);
 }
 
 }  // namespace app

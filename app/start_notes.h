@@ -26,8 +26,7 @@ class StartNotes : public pc::Console {
 
     void write(std::string_view text) override;
     Input takeLine(std::string& line) override;
-    void awaitInput(pc::TimeNs hostTimeoutNs) override;
-    bool lineUnderWay() const override;
+    pc::Pacer* linePacer(pc::TimeNs nowNs) override;
 
   private:
     pc::Console& console_;

@@ -8,7 +8,6 @@ namespace bench_support {
 
 void loadBundledModels() {
     pc::MachineConfig config;
-    config.clock = pc::Clock::Kind::virtualTime;
     pc::Machine machine(config);
     pc::MachineScope scope(machine);
     machine.files().mapDrive('C', TAEDQUEN_DATA_DIR "/c");

@@ -29,7 +29,6 @@ constexpr int blockFrames = 32;
 
 pc::MachineConfig noSpeedLimit() {
     pc::MachineConfig config;
-    config.clock = pc::Clock::Kind::virtualTime;
     config.framesPerSecond = 0;
     return config;
 }

@@ -1,5 +1,5 @@
 // What the fuzz targets share: a silent console and a scratch folder for the file under
-// test, mapped as drive C: of a fresh virtual-clock machine.
+// test, mapped as drive C: of a fresh machine.
 #pragma once
 
 #include <unistd.h>
@@ -15,7 +15,7 @@
 namespace fuzzing {
 
 class SilentConsole : public pc::Console {
-public:
+  public:
     void write(std::string_view) override {}
     Input takeLine(std::string&) override { return Input::ended; }
 };
@@ -24,8 +24,8 @@ public:
 inline const std::filesystem::path& writeInput(const char* fileName, const uint8_t* data,
                                                size_t size) {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("taedquen-fuzz-" + std::to_string(getpid()));
+        auto path =
+            std::filesystem::temp_directory_path() / ("taedquen-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         return path;
     }();
@@ -34,16 +34,14 @@ inline const std::filesystem::path& writeInput(const char* fileName, const uint8
     return folder;
 }
 
-// A virtual-clock machine with C: on the input's folder, current while it lives.
+// A machine with C: on the input's folder, current while it lives.
 struct FuzzMachine {
-    explicit FuzzMachine(const std::filesystem::path& driveC)
-        : machine(config()), scope(machine) {
+    explicit FuzzMachine(const std::filesystem::path& driveC) : machine(config()), scope(machine) {
         machine.setConsole(&console);
         machine.files().mapDrive('C', driveC);
     }
     static pc::MachineConfig config() {
         pc::MachineConfig c;
-        c.clock = pc::Clock::Kind::virtualTime;
         return c;
     }
     pc::Machine machine;

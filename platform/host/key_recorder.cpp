@@ -26,15 +26,14 @@ KeyRecorder::~KeyRecorder() {
     }
 }
 
-void KeyRecorder::keyTaken(uint16_t keyWord) {
-    // Only the frame loop polls in mode 13h; frame N's poll follows frame N - 1's copy.
-    When when;
-    if (machine_.vga().mode() == 0x13) {
-        when = {When::Kind::frame, machine_.framesCopied() + 1};
-    } else {
-        when = {When::Kind::time, static_cast<uint64_t>(machine_.now() / pc::nsPerMs)};
-    }
-    const std::string line = keyScriptEntry(when, keyWord) + "\n";
+void KeyRecorder::keyTaken(uint16_t keyWord, bool pauseKey, pc::InputStamp typed, pc::KeyTaker by) {
+    // Only the frame loop polls in mode 13h; frame N's poll follows frame N - 1's copy, and
+    // whatever came before it, the key is taken there.
+    const When when = by == pc::KeyTaker::readKey && machine_.vga().mode() == 0x13
+                          ? When::frame(machine_.framesCopied() + 1)
+                          : When::time(typed);
+    const std::string entry = pauseKey ? whenText(when) + ":Pause" : keyScriptEntry(when, keyWord);
+    const std::string line = entry + "\n";
     failed_ |= std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0;
 }
 
@@ -43,15 +42,21 @@ bool KeyRecorder::finish(std::string_view endedBy, bool abrupt) {
         return !failed_;
     }
     if (machine_.endingOnRequest() || abrupt) {
-        // The end request was taken at the next service point: in the frame loop before
-        // frame N + 1's copy (the exit may have set the text mode since), else within the
-        // millisecond after.
+        // The end request was taken at the service point after it: where it came at a
+        // service point, at that point; at a frame's copy, after frame N (the exit may have
+        // set the text mode since); an abrupt end, where the machine stood.
         When when;
-        if (machine_.framesCopied() > 0) {
-            when = {When::Kind::frame, machine_.framesCopied()};
+        const pc::InputStamp last = machine_.inputStamp();
+        if (const auto stamp = machine_.breakStamp(); stamp && !abrupt) {
+            when = When::time(*stamp);
+        } else if (abrupt) {
+            when = When::time(last.timeNs == machine_.now() ? last
+                                                            : pc::InputStamp{machine_.now(), 0});
+        } else if (machine_.framesCopied() > 0) {
+            when = When::frame(machine_.framesCopied());
         } else {
-            when = {When::Kind::time,
-                    static_cast<uint64_t>((machine_.now() + pc::nsPerMs - 1) / pc::nsPerMs)};
+            when = When::milliseconds(
+                static_cast<uint64_t>((machine_.now() + pc::nsPerMs - 1) / pc::nsPerMs));
         }
         std::string line = keyScriptEnd(when);
         if (!endedBy.empty()) {

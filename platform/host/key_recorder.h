@@ -1,11 +1,15 @@
-// --record-keys: every key word the program takes from the BIOS buffer, as a key script
-// entry, one a line: fN when frame N's key poll took it, tN (machine time in ms) before the
-// frame loop. Replayed with --keys @FILE, the frame loop takes the same keys in the same
-// frames. Each line is written as it comes, so an interrupted run keeps its keys. A run
-// ended from outside the program (a signal, a closed window, --exit-after) ends the file
-// with an end entry where it ended (fN: after frame N; tN before the frame loop) and how
-// in a comment, so that a replay ends there too; a run the program ended itself needs
-// none, its keys lead a replay to the same end (F10, a declined prompt).
+// --record-keys: every key the machine takes, as a key script entry, one a line, once it is
+// taken: fN when the frame loop's poll took it in frame N; otherwise the stamp of where it
+// was typed, exact to the nanosecond and the service point (tMS.FRACTION/ORDINAL), so that
+// a replay types it at the same point of the program's flow (a key typed during a wait, at
+// a prompt, the Pause key and the key that ends its hold). Keys never taken change nothing
+// the program sees and are left out. Replayed with --keys @FILE, the run takes the same
+// keys at the same points. Each line is written as it comes, so an interrupted run keeps
+// its keys. A run ended from outside the program (a signal, a closed window,
+// --exit-after) ends the file with an end entry where it ended (the stamp of the service
+// point that took the request; fN after frame N for an end at a frame's copy) and how in
+// a comment, so that a replay ends there too; a run the program ended itself needs none,
+// its keys lead a replay to the same end (F10, a declined prompt).
 #pragma once
 
 #include <cstdio>
@@ -26,7 +30,7 @@ class KeyRecorder : public pc::KeyTakeListener {
     KeyRecorder(const KeyRecorder&) = delete;
     KeyRecorder& operator=(const KeyRecorder&) = delete;
 
-    void keyTaken(uint16_t keyWord) override;
+    void keyTaken(uint16_t keyWord, bool pauseKey, pc::InputStamp typed, pc::KeyTaker by) override;
     // Once the run has ended: writes its end when it was asked for, or when the program
     // never got to its end (abrupt), endedBy saying how ("closing the window"), and closes
     // the file. False when a write failed.

@@ -40,24 +40,61 @@ std::optional<When> parseWhen(std::string_view text, std::string* why) {
     if (text.size() < 2 || (text[0] != 'f' && text[0] != 't')) {
         return refuse(quoted + " is not fN or tN");
     }
-    When when;
-    when.kind = text[0] == 'f' ? When::Kind::frame : When::Kind::time;
-    const char* first = text.data() + 1;
+    const bool isTime = text[0] == 't';
+    const char* at = text.data() + 1;
     const char* last = text.data() + text.size();
-    auto [end, error] = std::from_chars(first, last, when.value);
-    const bool tooLarge =
-        error == std::errc::result_out_of_range ||
-        (error == std::errc{} && when.kind == When::Kind::time && when.value > When::maxTimeMs);
-    if (tooLarge && end == last) {
-        return refuse(when.kind == When::Kind::time
-                          ? quoted + " is beyond the machine's clock (at most t" +
-                                std::to_string(When::maxTimeMs) + ", about 292 years)"
-                          : quoted + " is beyond the frame counter");
+    uint64_t whole = 0;
+    auto [end, error] = std::from_chars(at, last, whole);
+    const std::string form = isTime ? "fN or tN (tMS or tMS.FRACTION, then /ORDINAL or not)"
+                                    : "fN or tN with N a whole number";
+    if (error == std::errc::result_out_of_range ||
+        (error == std::errc{} && isTime && whole > When::maxTimeMs)) {
+        return refuse(isTime ? quoted + " is beyond the machine's clock (at most t" +
+                                   std::to_string(When::maxTimeMs) + ", about 292 years)"
+                             : quoted + " is beyond the frame counter");
     }
-    if (error != std::errc{} || end != last) {
-        return refuse(quoted + " is not fN or tN with N a whole number");
+    if (error != std::errc{}) {
+        return refuse(quoted + " is not " + form);
     }
-    return when;
+    if (!isTime) {
+        if (end != last) {
+            return refuse(quoted + " is not " + form);
+        }
+        return When::frame(whole);
+    }
+    // The fraction of a millisecond, to the nanosecond.
+    uint64_t fractionNs = 0;
+    if (end != last && *end == '.') {
+        const char* digits = ++end;
+        uint64_t scale = pc::nsPerMs;
+        while (end != last && *end >= '0' && *end <= '9') {
+            if (scale == 1) {
+                return refuse(quoted + " is finer than a nanosecond (at most six decimals)");
+            }
+            scale /= 10;
+            fractionNs += static_cast<uint64_t>(*end - '0') * scale;
+            ++end;
+        }
+        if (end == digits) {
+            return refuse(quoted + " is not " + form);
+        }
+    }
+    const uint64_t ns = whole * pc::nsPerMs + fractionNs;
+    if (ns > static_cast<uint64_t>(pc::never)) {
+        return refuse(quoted + " is beyond the machine's clock");
+    }
+    uint32_t ordinal = 0;
+    if (end != last && *end == '/') {
+        auto [ordinalEnd, ordinalError] = std::from_chars(end + 1, last, ordinal);
+        if (ordinalError != std::errc{} || ordinalEnd == end + 1) {
+            return refuse(quoted + " is not " + form);
+        }
+        end = ordinalEnd;
+    }
+    if (end != last) {
+        return refuse(quoted + " is not " + form);
+    }
+    return When::time({static_cast<pc::TimeNs>(ns), ordinal});
 }
 
 namespace {
@@ -195,14 +232,25 @@ bool readKeyFile(const std::filesystem::path& file, std::string& script, std::st
     return true;
 }
 
-namespace {
-
 std::string whenText(const When& when) {
-    std::string text(1, when.kind == When::Kind::frame ? 'f' : 't');
-    return text.append(std::to_string(when.value));
+    if (when.kind == When::Kind::frame) {
+        return "f" + std::to_string(when.value);
+    }
+    std::string text = "t" + std::to_string(when.value / pc::nsPerMs);
+    if (const uint64_t fraction = when.value % pc::nsPerMs; fraction != 0) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, ".%06llu", static_cast<unsigned long long>(fraction));
+        std::string_view shown(digits);
+        while (shown.back() == '0') {
+            shown.remove_suffix(1);
+        }
+        text += shown;
+    }
+    if (when.ordinal != 0) {
+        text += "/" + std::to_string(when.ordinal);
+    }
+    return text;
 }
-
-}  // namespace
 
 std::string keyScriptEnd(const When& when) {
     return whenText(when) + ":end";

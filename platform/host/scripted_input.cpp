@@ -15,16 +15,28 @@ ScriptedInput::ScriptedInput(std::vector<ScriptedKey> keys, std::optional<When> 
             (key.when.kind == When::Kind::time ? timeKeys_ : frameKeys_).push_back(key);
         }
     }
-    auto byValue = [](const ScriptedKey& a, const ScriptedKey& b) {
-        return a.when.value < b.when.value;
-    };
-    std::stable_sort(timeKeys_.begin(), timeKeys_.end(), byValue);
-    std::stable_sort(frameKeys_.begin(), frameKeys_.end(), byValue);
+    std::stable_sort(
+        timeKeys_.begin(), timeKeys_.end(),
+        [](const ScriptedKey& a, const ScriptedKey& b) { return a.when.stamp() < b.when.stamp(); });
+    std::stable_sort(
+        frameKeys_.begin(), frameKeys_.end(),
+        [](const ScriptedKey& a, const ScriptedKey& b) { return a.when.value < b.when.value; });
 }
+
+namespace {
+
+// Where the run stands: the last service point, or once time has moved on past it (a
+// frame's copy after its drawing), the first point to come at the new time.
+pc::InputStamp standing(const pc::Machine& machine) {
+    const pc::InputStamp last = machine.inputStamp();
+    return last.timeNs == machine.now() ? last : pc::InputStamp{machine.now(), 0};
+}
+
+}  // namespace
 
 bool ScriptedInput::due(const pc::Machine& machine, const When& when) const {
     if (when.kind == When::Kind::time) {
-        return machine.now() >= when.timeNs();
+        return when.reachedAt(standing(machine));
     }
     // Frame N's key poll comes after frame N - 1's copy, once the frame loop runs.
     auto& m = const_cast<pc::Machine&>(machine);
@@ -57,8 +69,8 @@ void ScriptedInput::checkEnds(pc::Machine& machine, When::Kind kind, uint64_t fr
         if (end.when.kind != kind) {
             continue;
         }
-        const bool due =
-            kind == When::Kind::time ? machine.now() >= end.when.timeNs() : frame >= end.when.value;
+        const bool due = kind == When::Kind::time ? end.when.reachedAt(standing(machine))
+                                                  : frame >= end.when.value;
         if (due) {
             exitRequested_ = true;
             endedBy_ = end.what;

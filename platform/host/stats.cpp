@@ -4,9 +4,23 @@
 
 namespace host {
 
+void StatsReport::service(pc::Machine&) {
+    if (!started_) {
+        started_ = true;
+        start_ = std::chrono::steady_clock::now();
+    }
+}
+
+double StatsReport::hostSeconds() const {
+    if (!started_) {
+        return 0;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
 void StatsReport::frameCopied(pc::Machine& machine, uint64_t frame) {
     if (frame == 1) {
-        firstFrameHostSeconds_ = machine.clock().hostSeconds();
+        firstFrameHostSeconds_ = hostSeconds();
         firstFrameMachineNs_ = machine.now();
     }
 }
@@ -14,7 +28,7 @@ void StatsReport::frameCopied(pc::Machine& machine, uint64_t frame) {
 void StatsReport::atExit(pc::Machine& machine, int) {
     const pc::MachineStats& s = machine.stats();
     const double machineSeconds = static_cast<double>(machine.now()) / pc::nsPerSecond;
-    const double hostSeconds = machine.clock().hostSeconds();
+    const double hostSeconds = this->hostSeconds();
     const double frames = static_cast<double>(s.frames);
     // The frame loop alone: from the first frame's copy on.
     double loopHost = 0;

@@ -58,7 +58,7 @@ bool Bios::keyWaiting() {
 
 uint16_t Bios::readKey() {
     for (;;) {
-        if (auto word = machine_.keyboard().take()) {
+        if (auto word = machine_.keyboard().take(KeyTaker::readKey)) {
             return *word;
         }
         machine_.scheduler().waitForKey();
@@ -69,16 +69,19 @@ void Bios::wait(uint32_t intervalUs) {
     machine_.scheduler().waitUntil(machine_.now() + static_cast<TimeNs>(intervalUs) * nsPerUs);
 }
 
-void Bios::typeKey(KeyStroke key) {
+void Bios::typeKey(KeyStroke key, InputStamp typed) {
+    KeyboardBuffer& keyboard = machine_.keyboard();
     if (paused_) {
         paused_ = false;
+        keyboard.tellTakenByInterrupt(key.keyWord, key.pause, typed);
         return;
     }
     if (key.pause) {
         paused_ = true;
+        keyboard.tellTakenByInterrupt(0, true, typed);
         return;
     }
-    machine_.keyboard().push(key.keyWord);
+    keyboard.push(key.keyWord, typed);
 }
 
 void Bios::holdWhilePaused() {

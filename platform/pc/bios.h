@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/pc/frontend.h"
+#include "platform/pc/machine_time.h"
 #include "platform/pc/real_mode.h"
 
 namespace pc {
@@ -69,8 +70,9 @@ class Bios {
 
     // ---- The keyboard interrupt -------------------------------------------------------
     // A key pressed, as the keyboard interrupt takes it: its word into the buffer; while
-    // the Pause key holds the machine, it ends the hold instead and is dropped.
-    void typeKey(KeyStroke key);
+    // the Pause key holds the machine, it ends the hold instead and is dropped. typed is
+    // the service point where it came.
+    void typeKey(KeyStroke key, InputStamp typed);
     bool paused() const { return paused_; }
     // At a service point outside a handler: while the Pause key holds the program, loops
     // as the BIOS does inside the keyboard interrupt with interrupts on (devices, their

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "platform/pc/machine_time.h"
+#include "platform/pc/pacer.h"
 
 namespace pc {
 
@@ -63,11 +64,10 @@ class Console {
     enum class Input : uint8_t { none, line, ended };
     // A whole line typed at the terminal (without its end) when one has come; never waits.
     virtual Input takeLine(std::string& line) = 0;
-    // Waits up to hostTimeoutNs of host time for the terminal to bring input.
-    virtual void awaitInput(TimeNs /*hostTimeoutNs*/) {}
-    // Whether a line is being typed at the terminal now: part of one has come without its
-    // end (a pipe; a terminal's own line editing gives a line only with its Enter).
-    virtual bool lineUnderWay() const { return false; }
+    // For a line read that starts at machine time nowNs while no live frontend paces the
+    // machine: a pacer that keeps machine time to the person at the terminal from now on
+    // (line_input.h), or none where nobody types there.
+    virtual Pacer* linePacer(TimeNs /*nowNs*/) { return nullptr; }
 };
 
 class Frontend {

@@ -2,11 +2,11 @@
 
 namespace pc {
 
-bool KeyboardBuffer::push(uint16_t keyWord) {
+bool KeyboardBuffer::push(uint16_t keyWord, InputStamp typed) {
     if (count_ == capacity) {
         return false;
     }
-    words_[(head_ + count_) % capacity] = keyWord;
+    entries_[(head_ + count_) % capacity] = {keyWord, typed};
     ++count_;
     return true;
 }
@@ -15,19 +15,26 @@ std::optional<uint16_t> KeyboardBuffer::peek() const {
     if (count_ == 0) {
         return std::nullopt;
     }
-    return words_[head_];
+    return entries_[head_].keyWord;
 }
 
-std::optional<uint16_t> KeyboardBuffer::take() {
-    auto word = peek();
-    if (word) {
-        head_ = (head_ + 1) % capacity;
-        --count_;
-        if (takeListener_ != nullptr) {
-            takeListener_->keyTaken(*word);
-        }
+std::optional<uint16_t> KeyboardBuffer::take(KeyTaker by) {
+    if (count_ == 0) {
+        return std::nullopt;
     }
-    return word;
+    const Entry entry = entries_[head_];
+    head_ = (head_ + 1) % capacity;
+    --count_;
+    if (takeListener_ != nullptr) {
+        takeListener_->keyTaken(entry.keyWord, false, entry.typed, by);
+    }
+    return entry.keyWord;
+}
+
+void KeyboardBuffer::tellTakenByInterrupt(uint16_t keyWord, bool pauseKey, InputStamp typed) const {
+    if (takeListener_ != nullptr) {
+        takeListener_->keyTaken(keyWord, pauseKey, typed, KeyTaker::keyboardInterrupt);
+    }
 }
 
 }  // namespace pc

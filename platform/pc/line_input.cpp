@@ -1,7 +1,5 @@
 #include "platform/pc/line_input.h"
 
-#include <algorithm>
-
 #include "platform/pc/bios_keys.h"
 #include "platform/pc/machine.h"
 
@@ -12,8 +10,6 @@ constexpr uint8_t ctrlC = 0x03;
 constexpr uint8_t backspace = 0x08;
 constexpr uint8_t enter = 0x0D;
 constexpr uint16_t enterKeyWord = 0x1C0D;
-// How long one wait for the terminal blocks when nothing else can happen.
-constexpr TimeNs terminalWaitNs = 5 * nsPerMs;
 }  // namespace
 
 uint16_t keyWordForCharacter(uint8_t character) {
@@ -64,73 +60,74 @@ bool LineInput::take(Machine& machine, uint16_t keyWord, std::string& line) {
 }
 
 void LineInput::typeTerminalKeys(Machine& machine) {
-    while (!typing_.empty() && machine.keyboard().push(typing_.front())) {
+    const InputStamp stamp = machine.inputStamp();
+    while (!typing_.empty() && machine.keyboard().push(typing_.front(), stamp)) {
         typing_.pop_front();
+        machine.scheduler().noteInput();
     }
 }
 
-TimeNs LineInput::hostNs(const Machine& machine) {
-    return static_cast<TimeNs>(machine.clock().hostSeconds() * static_cast<double>(nsPerSecond));
-}
+namespace {
 
-void LineInput::wait(Machine& machine, bool terminalLive, bool typing) {
-    if (!terminalLive || !machine.clock().isVirtual()) {
-        machine.scheduler().idleUntilEvent();
-        return;
+// A pacer in the machine for as long as a scope lasts.
+class PacedBy {
+  public:
+    PacedBy(Machine& machine, Pacer* pacer) : machine_(machine), was_(machine.pacer()) {
+        machine.setPacer(pacer);
     }
-    // A person can type at the terminal: the machine's time keeps to theirs, and stands
-    // while their line may be under way.
-    const TimeNs now = machine.now();
-    const TimeNs allowed =
-        typing ? now : std::max(now, readStartNs_ + (hostNs(machine) - readStartHostNs_));
-    const TimeNs next = machine.scheduler().nextEventTime();
-    if (next <= allowed) {
-        machine.scheduler().idleUntilEvent(allowed);
-        return;
-    }
-    // Nothing is due before the person's time catches up: wait for the terminal meanwhile.
-    const TimeNs ahead = next == never || typing ? terminalWaitNs : next - allowed;
-    machine.console()->awaitInput(std::clamp<TimeNs>(ahead, nsPerMs, terminalWaitNs));
-}
+    ~PacedBy() { machine_.setPacer(was_); }
+    PacedBy(const PacedBy&) = delete;
+    PacedBy& operator=(const PacedBy&) = delete;
+
+  private:
+    Machine& machine_;
+    Pacer* was_;
+};
+
+}  // namespace
 
 std::string LineInput::read(Machine& machine) {
     std::string line;
-    readStartNs_ = machine.now();
-    readStartHostNs_ = hostNs(machine);
+    Console* console = machine.console();
+    Pacer* terminalPacer = console != nullptr && machine.pacer() == nullptr
+                               ? console->linePacer(machine.now())
+                               : nullptr;
     for (;;) {
         machine.scheduler().service();
-        if (auto word = machine.keyboard().take()) {
-            if (take(machine, *word, line)) {
-                return line;
-            }
-            continue;
-        }
-        if (!typing_.empty()) {
-            typeTerminalKeys(machine);
-            continue;
-        }
-        bool terminalLive = false;
-        bool typing = false;
-        if (Console* console = machine.console()) {
+        KeyboardBuffer& keyboard = machine.keyboard();
+        // What the terminal typed goes in at this service point, and is taken at it.
+        Console::Input input = Console::Input::ended;
+        if (keyboard.count() == 0 && typing_.empty() && console != nullptr) {
             std::string typed;
-            const Console::Input input = console->takeLine(typed);
+            input = console->takeLine(typed);
             if (input == Console::Input::line) {
                 for (const char c : typed) {
                     typing_.push_back(keyWordForCharacter(static_cast<uint8_t>(c)));
                 }
                 typing_.push_back(enterKeyWord);
                 echoFromTerminal_ = true;
-                typeTerminalKeys(machine);
-                continue;
             }
-            terminalLive = input == Console::Input::none;
-            typing = terminalLive && console->lineUnderWay();
         }
+        if (keyboard.count() == 0) {
+            typeTerminalKeys(machine);
+        }
+        if (auto word = keyboard.take(KeyTaker::lineRead)) {
+            if (take(machine, *word, line)) {
+                return line;
+            }
+            continue;
+        }
+        const bool terminalLive = input == Console::Input::none;
         if (!terminalLive && !machine.takesKeys()) {
             // Nothing can type the rest of the line: no terminal, no window, no key due.
             return line;
         }
-        wait(machine, terminalLive, typing);
+        if (terminalLive && terminalPacer != nullptr) {
+            const PacedBy paced(machine, terminalPacer);
+            machine.scheduler().idleUntilEvent();
+        } else {
+            machine.scheduler().idleUntilEvent();
+        }
     }
 }
 

@@ -8,10 +8,12 @@
 // The terminal and the key script (or the window) are two keyboards. The end of the
 // terminal's input means only that it types nothing more: the read waits for the keys
 // still to come from the others, and reads the end of the line only when none can come.
-// While a person can type at the terminal (its input has not ended), a virtual clock
-// passes no faster than the host's, so that the person's keys and the script's come in the
-// order they are pressed; and not at all while a line may be under way there
-// (Console::lineUnderWay), so that keys due later come after that line.
+// While a person can type at the terminal (its input has not ended) and no live frontend
+// paces the machine, the terminal does (Console::linePacer): machine time passes no faster
+// than the person's from the read's start, so that their keys and the script's come in the
+// order they are pressed, and not at all while a line is under way there, so that keys
+// due later come after that line. A terminal's line is typed at the service point where
+// the read finds it, as a window's key would be.
 // Not emulated: DOS's template keys (F1-F6, Ins, Esc to start over), Tab's expansion, and
 // the Ctrl+P printer echo; function keys, arrows and other control characters add nothing.
 #pragma once
@@ -20,8 +22,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-
-#include "platform/pc/machine_time.h"
 
 namespace pc {
 
@@ -38,13 +38,8 @@ class LineInput {
     bool take(Machine& machine, uint16_t keyWord, std::string& line);
     void echo(Machine& machine, std::string_view text);
     void typeTerminalKeys(Machine& machine);
-    void wait(Machine& machine, bool terminalLive, bool typing);
-    static TimeNs hostNs(const Machine& machine);
 
     std::deque<uint16_t> typing_;  // a terminal line's keys not yet in the BIOS buffer
-    // Where a read began, in machine and host time: how far a virtual clock may pass.
-    TimeNs readStartNs_ = 0;
-    TimeNs readStartHostNs_ = 0;
     bool echoFromTerminal_ = false;
 };
 

@@ -18,7 +18,6 @@ std::atomic<uint64_t> machinesBuilt{0};
 Machine::Machine(MachineConfig config)
     : number_(++machinesBuilt),
       config_(config),
-      clock_(config.clock),
       heap_(heapStartPhysical, heapEndPhysical),
       vga_(clock_, memory_),
       textScreen_(memory_, vga_) {
@@ -54,12 +53,13 @@ void Machine::noteDisplayedFrames() {
 }
 
 void Machine::latchEndScreen() {
-    const TimeNs retrace = vga_.nextRetraceStart(clock_.now() + 1);
-    // A host's sleep may end a little early (a page's timers count whole milliseconds).
-    do {
-        clock_.passUntil(retrace, vga_.retracePeriodNs());
-    } while (clock_.now() < retrace && !clock_.stopped());
+    clock_.advanceTo(vga_.nextRetraceStart(clock_.now() + 1));
     latchDisplay(clock_.now());
+}
+
+void Machine::typeKey(KeyStroke key) {
+    scheduler_.noteInput();
+    bios_.typeKey(key, scheduler_.stamp());
 }
 
 void Machine::setRunMode(RunMode mode) {
@@ -67,12 +67,6 @@ void Machine::setRunMode(RunMode mode) {
         return;
     }
     runMode_ = mode;
-    if (mode == RunMode::paused) {
-        clock_.stop();
-    } else {
-        clock_.resume();
-    }
-    clock_.setFast(mode == RunMode::fastForward);
     tellRunChanged();
 }
 
@@ -86,6 +80,14 @@ void Machine::tellRunChanged() {
     for (Frontend* frontend : frontends_) {
         frontend->runChanged(*this);
     }
+}
+
+void Machine::requestBreak() {
+    if (!programEnd_.breakRequested()) {
+        breakStamp_ =
+            scheduler_.inServicePoint() ? std::optional(scheduler_.stamp()) : std::nullopt;
+    }
+    programEnd_.requestBreak();
 }
 
 void Machine::requestEnd(std::string_view why) {
@@ -144,7 +146,6 @@ void Machine::moveFrame(const uint8_t* source, uint16_t count) {
 
 void Machine::finishFrameCopy() {
     vga_.noteChange();
-    scheduler_.noteWholePicture();
     ++stats_.frames;
     for (Frontend* frontend : frontends_) {
         frontend->frameCopied(*this, stats_.frames);

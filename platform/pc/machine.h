@@ -4,7 +4,7 @@
 //
 //   memory, heap     memory.h        1 MiB of conventional memory, the program's heap
 //   port bus         port_bus.h      the devices' ports (portMap() lists who has which)
-//   clock            clock.h         real or virtual machine time, the host's sleep
+//   clock            clock.h         machine time; a live frontend's pacer (pacer.h)
 //   VGA, display     vga.h, retrace_latch.h   the picture; what a monitor shows of it
 //   keyboard buffer  keyboard.h      the BIOS's key words
 //   text console     text_screen.h, line_input.h   the teletype, DOS's line read
@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/line_input.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/pacer.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/program_end.h"
 #include "platform/pc/real_mode.h"
@@ -42,13 +44,12 @@
 namespace pc {
 
 struct MachineConfig {
-    Clock::Kind clock = Clock::Kind::real;
     // Frames per second that copies to video memory may reach; 0 for no limit.
     double framesPerSecond = 70.0;
     // Machine time that one port access or BIOS status call costs.
     TimeNs portAccessNs = 1 * nsPerUs;
-    // Virtual clock: how long the program may wait for input that nothing will ever bring
-    // (no key script entry, no device event) before the machine asks it to end.
+    // How long the program may wait for input that nothing will ever bring (no window, no
+    // key script entry, no device event) before the machine asks it to end.
     TimeNs idleWithoutInputLimitNs = 600 * nsPerSecond;
 };
 
@@ -97,6 +98,10 @@ class Machine {
     const std::vector<Frontend*>& frontends() const { return frontends_; }
     // Whether a frontend takes keys from a person (a window).
     bool takesKeys() const;
+    // The live frontend that keeps machine time to the host's (pacer.h), or none: a
+    // headless run's time passes as fast as the host allows.
+    void setPacer(Pacer* pacer) { pacer_ = pacer; }
+    Pacer* pacer() const { return pacer_; }
 
     // The picture a monitor shows: the VGA's at the last retrace start.
     RetraceLatch& display() { return display_; }
@@ -111,8 +116,11 @@ class Machine {
     // last writes), a frame just copied where a page's flight ends.
     void latchEndScreen();
 
-    // A key pressed, as the BIOS's keyboard interrupt takes it (Bios::typeKey).
-    void typeKey(KeyStroke key) { bios_.typeKey(key); }
+    // A key pressed, as the BIOS's keyboard interrupt takes it (Bios::typeKey), stamped
+    // with the service point where it came.
+    void typeKey(KeyStroke key);
+    // Where an input entering now enters (Scheduler::stamp).
+    InputStamp inputStamp() const { return scheduler_.stamp(); }
     // What the program waits for now (a key at a key wait, a line at a prompt).
     InputWait inputWait() const { return scheduler_.inputWait(); }
 
@@ -121,7 +129,10 @@ class Machine {
     // Frames per second that copies to video memory may reach; 0 for no limit.
     void setFramesPerSecond(double framesPerSecond);
     // Asks the program to end at the next service point (Ctrl+C, a closed window).
-    void requestBreak() { programEnd_.requestBreak(); }
+    void requestBreak();
+    // Where the first request since the last one was taken came: the stamp of its service
+    // point, or nothing for one that came between service points (a frame's copy).
+    std::optional<InputStamp> breakStamp() const { return breakStamp_; }
     bool breakRequested() const { return programEnd_.breakRequested(); }
     // Whether the program is ending because of such a request.
     bool endingOnRequest() const { return programEnd_.endingOnRequest(); }
@@ -177,6 +188,8 @@ class Machine {
     MachineStats stats_;
     Console* console_ = nullptr;
     std::vector<Frontend*> frontends_;
+    Pacer* pacer_ = nullptr;
+    std::optional<InputStamp> breakStamp_;
     std::vector<std::string> hostNotes_;
     RunMode runMode_ = RunMode::normal;
     TimeNs displayedRetraceNs_ = -2;

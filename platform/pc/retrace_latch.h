@@ -38,6 +38,9 @@ class RetraceLatch {
     TimeNs retraceStartNs() const { return retraceStartNs_; }
     // Counts the pictures that differ from the one before (what a window has to present).
     uint64_t pictureNumber() const { return pictureNumber_; }
+    // Whether the VGA shows something other than the picture held: the next retrace's
+    // picture will be a new one.
+    bool pictureChanged() const { return vga_.changeCount() != renderedChange_; }
 
   private:
     void latch(TimeNs now);

@@ -8,16 +8,10 @@ namespace pc {
 
 namespace {
 
-// Real clock: sleep in short slices so that window events and audio keep flowing.
-constexpr TimeNs realSleepSliceNs = 2 * nsPerMs;
-// Virtual clock with nothing scheduled: time still passes, in steps of this.
-constexpr TimeNs virtualIdleStepNs = 10 * nsPerMs;
+// With nothing scheduled, an idle's time still passes, in steps of this.
+constexpr TimeNs idleStepNs = 10 * nsPerMs;
 constexpr int keyPollsBeforeIdle = 16;
-// The host's pause looks at the frontends this often.
-constexpr TimeNs hostPauseSliceNs = 5 * nsPerMs;
 constexpr int maxInterruptsPerServicePoint = 16;
-// How late a real clock's picture may be taken while the program draws without a wait.
-constexpr TimeNs maxPictureDelayRetraces = 4;
 
 // Restores a flag when a scope ends, however it ends (a handler may end the program).
 struct FlagRestore {
@@ -33,24 +27,24 @@ void Scheduler::removeTimedDevice(TimedDevice* device) {
 }
 
 void Scheduler::service() {
+    const FlagRestore serviceEnds{inService_, inService_};
+    inService_ = true;
     ++servicePoints_;
+    const TimeNs t = machine_.now();
+    stamp_ = {t, stamp_.timeNs == t ? stamp_.ordinal + 1 : 0};
     // A key wait lasts while key polls follow one another (or the machine idles in one).
     if (!idling_ && servicePoints_ != lastKeyPollService_ + 1) {
         waitingForKey_ = false;
     }
-    if (machine_.runMode() == RunMode::paused && !inHostPause_) {
+    // The exit that an end request starts is not held: the run ends at once.
+    if (machine_.runMode() == RunMode::paused && !inHostPause_ &&
+        !machine_.programEnd().endingOnRequest()) {
         holdWhileHostPaused();
     }
-    // The devices and the frontends see the machine at one moment, read once.
-    Clock& clock = machine_.clock();
-    clock.holdReading();
-    const TimeNs t = clock.now();
     for (TimedDevice* device : timedDevices_) {
         device->advanceTo(t);
     }
-    if (pictureMayBeTaken(t)) {
-        machine_.latchDisplay(t);
-    }
+    machine_.latchDisplay(t);
     for (Frontend* frontend : machine_.frontends()) {
         frontend->service(machine_);
     }
@@ -60,7 +54,6 @@ void Scheduler::service() {
             frontend->inputWaitChanged(machine_);
         }
     }
-    clock.releaseReading();
     // File and heap services run no service point inside, so delivery never interrupts
     // them; a handler runs with interrupts off.
     if (inInterrupt_) {
@@ -71,21 +64,9 @@ void Scheduler::service() {
     machine_.programEnd().atServicePoint();
 }
 
-bool Scheduler::pictureMayBeTaken(TimeNs t) {
-    const Vga& vga = machine_.vga();
-    if (machine_.clock().isVirtual() || waiting_) {
-        drawnAtWholePicture_ = vga.drawnChanges();
-        return true;
-    }
-    if (vga.drawnChanges() == drawnAtWholePicture_) {
-        return true;
-    }
-    return t - machine_.display().retraceStartNs() >
-           maxPictureDelayRetraces * vga.retracePeriodNs();
-}
-
-void Scheduler::noteWholePicture() {
-    drawnAtWholePicture_ = machine_.vga().drawnChanges();
+void Scheduler::noteInput() {
+    ++inputs_;
+    idleWithoutInputNs_ = 0;
 }
 
 void Scheduler::holdWhileHostPaused() {
@@ -96,7 +77,9 @@ void Scheduler::holdWhileHostPaused() {
         for (Frontend* frontend : machine_.frontends()) {
             frontend->service(machine_);
         }
-        machine_.clock().sleepHost(hostPauseSliceNs);
+        if (Pacer* pacer = machine_.pacer()) {
+            pacer->whilePaused(machine_);
+        }
     }
 }
 
@@ -115,61 +98,66 @@ void Scheduler::deliverInterrupts() {
 }
 
 TimeNs Scheduler::nextEventTime() const {
+    // What is due now has had its turn at this service point (or waits for a later point
+    // at this time): the next step goes to what comes after.
+    const TimeNs t = machine_.now();
     TimeNs next = never;
+    auto consider = [&](TimeNs event) {
+        if (event > t) {
+            next = std::min(next, event);
+        }
+    };
     for (const TimedDevice* device : timedDevices_) {
-        next = std::min(next, device->nextEventTime());
+        consider(device->nextEventTime());
     }
     for (const Frontend* frontend : machine_.frontends()) {
-        next = std::min(next, frontend->nextEventTime(machine_));
+        consider(frontend->nextEventTime(machine_));
     }
     return next;
 }
 
 void Scheduler::waitUntil(TimeNs deadline) {
-    const FlagRestore waitEnds{waiting_, waiting_};
-    waiting_ = true;
+    wait(deadline, false);
+}
+
+void Scheduler::wait(TimeNs deadline, bool stopOnInput) {
     Clock& clock = machine_.clock();
+    const uint64_t inputsBefore = inputs_;
     for (;;) {
         service();
         const TimeNs t = clock.now();
-        if (t >= deadline) {
+        Pacer* pacer = machine_.pacer();
+        if (t >= deadline || (stopOnInput && (inputs_ != inputsBefore ||
+                                              (pacer != nullptr && pacer->inputWaiting())))) {
             return;
         }
-        const TimeNs next = std::max(t, std::min(deadline, nextEventTime()));
-        clock.passUntil(next, realSleepSliceNs);
+        TimeNs next = std::min(deadline, nextEventTime());
+        if (pacer != nullptr) {
+            next = std::clamp(pacer->pace(machine_, t, next, idling_), t + 1, next);
+        }
+        clock.advanceTo(next);
     }
 }
 
 void Scheduler::idleUntilEvent(TimeNs limit) {
     const FlagRestore idleEnds{idling_, idling_};
     idling_ = true;
-    Clock& clock = machine_.clock();
-    const TimeNs t = clock.now();
+    const TimeNs t = machine_.now();
     TimeNs next = std::min(limit, nextEventTime());
-    if (clock.isVirtual()) {
-        if (next == never) {
-            next = t + virtualIdleStepNs;
-            idleWithoutInputNs_ += virtualIdleStepNs;
+    if (next == never) {
+        next = t + idleStepNs;
+        if (!machine_.takesKeys()) {
+            idleWithoutInputNs_ += idleStepNs;
             if (idleWithoutInputNs_ >= machine_.config().idleWithoutInputLimitNs &&
                 !machine_.breakRequested()) {
                 machine_.requestEnd(
                     "the program waits for input that nothing will give; ending it");
             }
-        } else {
-            idleWithoutInputNs_ = 0;
         }
     } else {
-        next = std::min(next, t + realSleepSliceNs);
-        if (clock.fast()) {
-            // Fast-forward does not run ahead while the program waits for the user.
-            clock.idleUntil(next, realSleepSliceNs);
-            const FlagRestore waitEnds{waiting_, waiting_};
-            waiting_ = true;
-            service();
-            return;
-        }
+        idleWithoutInputNs_ = 0;
     }
-    waitUntil(std::max(next, t));
+    wait(std::max(next, t), true);
 }
 
 void Scheduler::paceFrame(double framesPerSecond) {
@@ -177,16 +165,13 @@ void Scheduler::paceFrame(double framesPerSecond) {
         return;
     }
     const auto periodNs = static_cast<TimeNs>(static_cast<double>(nsPerSecond) / framesPerSecond);
-    const Clock& clock = machine_.clock();
-    const TimeNs t = clock.now();
-    // A machine that fell behind (a slow host) does not race to catch up.
+    const TimeNs t = machine_.now();
+    // A machine whose frames cost more than their slots does not race to catch up.
     TimeNs deadline = lastFrameNs_ + periodNs;
     if (deadline < t - periodNs) {
         deadline = t;
     }
-    if (clock.isVirtual()) {
-        deadline = std::max(deadline, t);
-    }
+    deadline = std::max(deadline, t);
     waitUntil(deadline);
     lastFrameNs_ = std::max(deadline, lastFrameNs_);
 }

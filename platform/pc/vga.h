@@ -130,9 +130,6 @@ class Vga : public PortDevice {
     // the cursor and of characters included.
     uint64_t changeCount() const;
     void noteChange() { ++changes_; }
-    // The changes the program made (drawing, the DAC, the mode, the text), without the
-    // blinking: whether it drew anything between two moments.
-    uint64_t drawnChanges() const { return changes_; }
     // Mode sets so far: video memory may hold other bytes after one.
     uint64_t modeSets() const { return modeSets_; }
 

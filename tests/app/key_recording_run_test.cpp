@@ -22,6 +22,7 @@ struct Stats {
     long frames = -1;
     long audioBlocks = -1;
     long gaps = -1;
+    std::string machineSeconds;
 };
 Stats statsOf(const std::string& err) {
     Stats s;
@@ -33,6 +34,8 @@ Stats statsOf(const std::string& err) {
     s.frames = std::stol(err.substr(frames + 14));
     s.audioBlocks = std::stol(err.substr(blocks + 13));
     s.gaps = std::stol(err.substr(err.find("gaps ", blocks) + 5));
+    const auto machine = err.find("machine ", frames);
+    s.machineSeconds = err.substr(machine + 8, err.find(' ', machine + 8) - machine - 8);
     return s;
 }
 
@@ -64,12 +67,12 @@ TEST(KeyRecording, AFlightRecordedAndReplayedGivesTheSameFramesAndTheSameRecord)
     const auto live = runBinary({"--headless", "--keys", keys, "--record-keys", first.string(),
                                  "--screenshot", "f80=" + (scratch.path() / "live.png").string()});
     ASSERT_EQ(live.status, 0) << live.err;
-    // The title screens' keys at the machine time the waits took them (the second wait
-    // comes when the title sequence gets there), the flight's at their frames.
+    // The title screens' keys where they were typed, the flight's at the frames that took
+    // them; the Pause key, and the key that ended its hold, where they were typed.
     const std::string recorded = readFile(first);
-    EXPECT_TRUE(recorded.starts_with("t1000:Space\nt")) << recorded;
+    EXPECT_TRUE(recorded.starts_with("t1000:Space\nt1000:Space\nf5:Up\nf6:Z\nt")) << recorded;
     EXPECT_TRUE(
-        recorded.ends_with(":Space\nf5:Up\nf6:Z\nf40:KP+\nf41:Shift+X\nf42:0x1A5B\n"
+        recorded.ends_with(":Pause\nt61000:Space\nf40:KP+\nf41:Shift+X\nf42:0x1A5B\n"
                            "f60:Left\nf90:F10\n"))
         << recorded;
     const auto replay =
@@ -92,8 +95,9 @@ TEST(KeyRecording, AFlightRecordedAndReplayedGivesTheSameFramesAndTheSameRecord)
         << unwritable.err;
 }
 
-// A run ended from outside the program: the key record says where and how, and its
-// replay ends there by itself, with the same frames.
+// A run ended from outside the program: the key record says where and how (after a frame
+// for an end at a frame's copy, else the service point that took the request), and its
+// replay ends there by itself, with the same frames at the same machine time.
 TEST(KeyRecording, ARunEndedFromOutsideEndsItsReplayWhereItEnded) {
     ScratchFolder scratch;
     const std::string keys = std::string(passTitleKeys) + ",f5:Up,f8:Z";
@@ -130,14 +134,20 @@ TEST(KeyRecording, ARunEndedFromOutsideEndsItsReplayWhereItEnded) {
         const long frames = statsOf(ran.err).frames;
         ASSERT_GE(frames, 8) << ran.err;
         const std::string recorded = readFile(record);
-        const std::string end = "f" + std::to_string(frames) + ":end" + c.endComment;
-        EXPECT_TRUE(recorded.ends_with("\nf5:Up\nf8:Z\n" + end)) << recorded;
+        EXPECT_TRUE(recorded.ends_with(":end" + c.endComment)) << recorded;
+        const std::string end = recorded.substr(recorded.find("\nf8:Z\n") + 6);
+        if (c.terminated) {
+            EXPECT_TRUE(end.starts_with("t")) << recorded;
+        } else {
+            EXPECT_EQ(end, "f" + std::to_string(frames) + ":end" + c.endComment);
+        }
 
         // The replay ends itself where the run ended (a safety end far behind it).
         const auto replay = runBinary({"--headless", "--stats", "--keys", "@" + record.string(),
                                        "--exit-after", "f" + std::to_string(frames + 700)});
         ASSERT_EQ(replay.status, 0) << replay.err;
         EXPECT_EQ(statsOf(replay.err).frames, frames) << replay.err;
+        EXPECT_EQ(statsOf(replay.err).machineSeconds, statsOf(ran.err).machineSeconds);
     }
 }
 

@@ -24,7 +24,7 @@ TEST(Options, ParsesTheMachinesOptions) {
     ASSERT_EQ(o.drives.size(), 1u);
     EXPECT_EQ(o.drives[0].first, 'C');
     ASSERT_TRUE(o.exitAfter);
-    EXPECT_EQ(o.exitAfter->value, 500u);
+    EXPECT_EQ(o.exitAfter->timeNs(), 500 * pc::nsPerMs);
 }
 
 TEST(Options, RejectsUnknownAndMalformedOptions) {
@@ -175,7 +175,7 @@ TEST(PageQuery, RefusesWithTheCommandLinesReasons) {
     ASSERT_EQ(page.error, "");
     EXPECT_EQ(page.options.framesPerSecond, 1000.0);
     ASSERT_TRUE(page.options.exitAfter);
-    EXPECT_EQ(page.options.exitAfter->value, 500u);
+    EXPECT_EQ(page.options.exitAfter->timeNs(), 500 * pc::nsPerMs);
     EXPECT_NE(app::parsePageQuery("speed").error.find("speed needs N or max"), std::string::npos);
 }
 

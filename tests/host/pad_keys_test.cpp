@@ -49,7 +49,7 @@ struct Rig {
                 hostPressed.push_back(control);
             }
             t.machine.keyboard().clear();
-            t.machine.clock().passUntil(t.machine.now() + pc::nsPerMs, pc::never);
+            t.machine.clock().advanceTo(t.machine.now() + pc::nsPerMs);
         }
     }
 };

@@ -38,8 +38,8 @@ TEST(RecordProgress, ShowsHowFarToTheEndTheOptionsGive) {
         pc::TimeNs recordedNs;
         const char* line;
     };
-    const When atFrame{When::Kind::frame, 2100};
-    const When atTime{When::Kind::time, 90000};
+    const When atFrame = When::frame(2100);
+    const When atTime = When::milliseconds(90000);
     for (const Case& c : {
              Case{std::nullopt, 0, 12'340 * pc::nsPerMs, "taedquen: recorded 12.3 s"},
              Case{atTime, 0, 12'340 * pc::nsPerMs, "taedquen: recorded 12.3 s of 90.0 s"},

@@ -159,7 +159,9 @@ class VirtualPad {
 
 class KeysTaken : public pc::KeyTakeListener {
   public:
-    void keyTaken(uint16_t keyWord) override { taken.push_back(keyWord); }
+    void keyTaken(uint16_t keyWord, bool, pc::InputStamp, pc::KeyTaker) override {
+        taken.push_back(keyWord);
+    }
     std::vector<uint16_t> wordsSince(std::size_t from) const {
         return {taken.begin() + static_cast<std::ptrdiff_t>(from), taken.end()};
     }
@@ -249,9 +251,7 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
     testing_support::ScratchFolder drive;
     testing_support::copyBundledDriveC(drive, {{25, "65535"}});
 
-    pc::MachineConfig config;
-    config.clock = pc::Clock::Kind::real;
-    pc::Machine machine(config);
+    pc::Machine machine;
     machine.files().mapDrive('C', drive.path());
     machine.files().mapDrive('D', testing_support::bundledData() / "d");
     std::string error;
@@ -265,6 +265,7 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
     std::string whyNot;
     auto window = host::SdlWindow::open(whyNot, {.size = host::PixelSize{640, 480}});
     ASSERT_TRUE(window) << whyNot;
+    window->attach(machine);
     machine.addFrontend(window.get());
 
     VirtualPad pad;

@@ -70,13 +70,49 @@ TEST(KeyScript, ParsesEntriesAndRejectsBadOnes) {
     ASSERT_EQ(good.keys.size(), 5u);
     EXPECT_EQ(good.keys[0].keyWord, 0x4800);
     EXPECT_EQ(good.keys[1].when.kind, host::When::Kind::time);
-    EXPECT_EQ(good.keys[1].when.value, 1500u);
+    EXPECT_EQ(good.keys[1].when.timeNs(), 1500 * pc::nsPerMs);
     EXPECT_EQ(good.keys[1].keyWord, 0x5D00);
     EXPECT_EQ(good.keys[2].keyWord, 0x4A2D);
     EXPECT_EQ(good.keys[3].keyWord, 0x1E61);
     for (const char* bad : {"f1", "x1:Up", "f:Up", "f1:Nope", "f1:Up,,f2:Up", "t-1:Up", "f1:"}) {
         EXPECT_NE(host::parseKeyScript(bad).error, "") << bad;
     }
+}
+
+// A recorded key's time is exact to the nanosecond and names the service point at that
+// time; written the same way back, and the old whole milliseconds mean what they meant.
+TEST(KeyScript, TimesAreExactToTheNanosecondAndTheServicePoint) {
+    struct Case {
+        const char* when;
+        pc::TimeNs ns;
+        uint32_t ordinal;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"t1000", 1000 * pc::nsPerMs, 0, "t1000"},
+        {"t1000.734512/2", 1'000'734'512, 2, "t1000.734512/2"},
+        {"t1000.5", 1'000'500'000, 0, "t1000.5"},
+        {"t0.000001/0", 1, 0, "t0.000001"},
+        {"t12/3", 12 * pc::nsPerMs, 3, "t12/3"},
+    };
+    for (const Case& c : cases) {
+        const auto when = host::parseWhen(c.when);
+        ASSERT_TRUE(when) << c.when;
+        EXPECT_EQ(when->timeNs(), c.ns) << c.when;
+        EXPECT_EQ(when->ordinal, c.ordinal) << c.when;
+        EXPECT_EQ(host::whenText(*when), c.written) << c.when;
+    }
+    for (const char* bad :
+         {"t1.0000001", "t1.", "t1/", "t1/x", "t1.5.5", "f1.5", "f1/2", "t.5", "t1/99999999999"}) {
+        std::string why;
+        EXPECT_FALSE(host::parseWhen(bad, &why)) << bad;
+        EXPECT_NE(why, "") << bad;
+    }
+    // A time is reached at a later time, or at its own time from its service point on.
+    const host::When at = *host::parseWhen("t5/1");
+    EXPECT_FALSE(at.reachedAt({5 * pc::nsPerMs, 0}));
+    EXPECT_TRUE(at.reachedAt({5 * pc::nsPerMs, 1}));
+    EXPECT_TRUE(at.reachedAt({5 * pc::nsPerMs + 1, 0}));
 }
 
 TEST(KeyScript, TakesLineEndsPauseAndKeyWordsAsAFileHoldsThem) {
@@ -117,7 +153,7 @@ TEST(KeyScript, EveryKeyWordIsWrittenAsAnEntryThatGivesItBack) {
                 continue;
             }
             ++words;
-            const std::string entry = host::keyScriptEntry({host::When::Kind::frame, 7}, *word);
+            const std::string entry = host::keyScriptEntry(host::When::frame(7), *word);
             const auto parsed = host::parseKeyScript(entry);
             ASSERT_EQ(parsed.error, "") << entry;
             ASSERT_EQ(parsed.keys.size(), 1u) << entry;
@@ -134,7 +170,7 @@ TEST(KeyScript, EveryKeyWordIsWrittenAsAnEntryThatGivesItBack) {
     const Case cases[] = {{0x4800, "t25:Up"},      {0x2C5A, "t25:Shift+Z"}, {0x4E2B, "t25:KP+"},
                           {0x7100, "t25:Alt+F10"}, {0x1C0D, "t25:Enter"},   {0x1A5B, "t25:0x1A5B"}};
     for (const Case& c : cases) {
-        EXPECT_EQ(host::keyScriptEntry({host::When::Kind::time, 25}, c.word), c.entry);
+        EXPECT_EQ(host::keyScriptEntry(host::When::milliseconds(25), c.word), c.entry);
     }
 }
 

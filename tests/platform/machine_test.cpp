@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "config/settings.h"
 #include "platform/services.h"
 #include "platform/timing.h"
@@ -156,94 +153,4 @@ TEST(WaitRetrace, APollSlowerThanTheRetraceStillSeesEveryOne) {
     EXPECT_EQ(seen, 71);  // 70.09 Hz, counting the one at time 0
 }
 
-}  // namespace
-
-namespace {
-
-TEST(Clock, AStoppedClockStandsStillAndAFastOneJumpsOverWaits) {
-    pc::Clock clock(pc::Clock::Kind::real);
-    clock.stop();
-    const pc::TimeNs frozen = clock.now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(clock.now(), frozen);
-    clock.resume();
-    // It goes on from where it stood, not from the host's time.
-    EXPECT_LT(clock.now() - frozen, 100 * pc::nsPerMs);
-    clock.setFast(true);
-    const pc::TimeNs target = clock.now() + 3600 * pc::nsPerSecond;
-    clock.passUntil(target, 2 * pc::nsPerMs);
-    EXPECT_GE(clock.now(), target);
-    // A virtual clock is neither stopped nor fast.
-    pc::Clock virtualClock(pc::Clock::Kind::virtualTime);
-    virtualClock.stop();
-    virtualClock.setFast(true);
-    EXPECT_FALSE(virtualClock.stopped());
-    EXPECT_FALSE(virtualClock.fast());
-}
-
-// A host time source of the test's own: the clock takes it up where it stands and follows
-// it from there, stopped, resumed and fast as before.
-pc::TimeNs hostTimeNs = 0;
-
-TEST(Clock, AnotherHostTimeSourceGoesOnFromWhereTheClockStands) {
-    pc::Clock clock(pc::Clock::Kind::real);
-    hostTimeNs = 5'000 * pc::nsPerSecond;
-    const pc::TimeNs before = clock.now();
-    clock.setHostTime([]() noexcept { return hostTimeNs; });
-    const pc::TimeNs taken = clock.now();
-    EXPECT_GE(taken, before);
-    EXPECT_LT(taken - before, 100 * pc::nsPerMs);
-    hostTimeNs += 7 * pc::nsPerMs;
-    EXPECT_EQ(clock.now(), taken + 7 * pc::nsPerMs);
-    clock.stop();
-    hostTimeNs += pc::nsPerSecond;
-    EXPECT_EQ(clock.now(), taken + 7 * pc::nsPerMs);
-    clock.resume();
-    hostTimeNs += 3 * pc::nsPerMs;
-    EXPECT_EQ(clock.now(), taken + 10 * pc::nsPerMs);
-    EXPECT_DOUBLE_EQ(clock.hostSeconds() - static_cast<double>(taken) / pc::nsPerSecond, 1.010);
-}
-
-// Within a hold the host is read once, at its start: time stands there (fast-forward's jumps
-// still move it), a host sleep or a resume reads it again, and the release lets it run on.
-int hostReads = 0;
-pc::TimeNs countedHostTime() noexcept {
-    ++hostReads;
-    return hostTimeNs;
-}
-
-TEST(Clock, AHeldReadingReadsTheHostOnceUntilASleepOrAResume) {
-    pc::Clock clock(pc::Clock::Kind::real);
-    hostTimeNs = 9'000 * pc::nsPerSecond;
-    clock.setHostTime(&countedHostTime);
-    const pc::TimeNs start = clock.now();
-    clock.holdReading();
-    hostReads = 0;
-    hostTimeNs += 5 * pc::nsPerMs;
-    EXPECT_EQ(clock.now(), start);
-    EXPECT_EQ(clock.now(), start);
-    EXPECT_EQ(hostReads, 0);
-    clock.setFast(true);
-    clock.passUntil(start + pc::nsPerSecond, 2 * pc::nsPerMs);
-    EXPECT_EQ(clock.now(), start + pc::nsPerSecond);
-    clock.setFast(false);
-    // A sleep reads the host again: a wait in a hold still ends.
-    clock.sleepHost(0);
-    EXPECT_EQ(clock.now(), start + pc::nsPerSecond + 5 * pc::nsPerMs);
-    clock.stop();
-    hostTimeNs += 20 * pc::nsPerMs;
-    clock.resume();
-    // Stopped from the reading to the resume: none of that time counts.
-    const pc::TimeNs resumed = clock.now();
-    EXPECT_EQ(resumed, start + pc::nsPerSecond + 5 * pc::nsPerMs);
-    hostTimeNs += pc::nsPerMs;
-    EXPECT_EQ(clock.now(), resumed);
-    clock.releaseReading();
-    EXPECT_EQ(clock.now(), resumed + pc::nsPerMs);
-    // A new hold reads the host afresh.
-    clock.holdReading();
-    hostTimeNs += pc::nsPerMs;
-    EXPECT_EQ(clock.now(), resumed + pc::nsPerMs);
-    clock.releaseReading();
-}
 }  // namespace

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "tests/support/test_machine.h"
 
@@ -88,62 +86,6 @@ TEST_F(RetraceLatchTest, TheIndexedFormIsRenderedOnlyWhenWatchedAndShowsTheSameC
             << "pixel " << pixel;
     }
     EXPECT_EQ(indexed.palette[indexed.indices[0]][2], 0xAA);
-}
-
-// A real clock runs the program at the host's pace: a retrace that passes while a slow host
-// is halfway through a drawing does not catch it; the picture is taken at the next wait, or
-// after a frame's copy, or once four retraces went by without either.
-TEST(RetraceLatchRealClock, APictureHalfDrawnWhenARetracePassesIsTakenAtTheNextWait) {
-    pc::MachineConfig config = testing_support::TestMachine::virtualConfig();
-    config.clock = pc::Clock::Kind::real;
-    testing_support::TestMachine tm(config);
-    pc::Machine& machine = tm.machine;
-    ASSERT_TRUE(machine.vga().setMode(0x13));
-    pc::RetraceLatch& display = machine.display();
-    display.watch(machine.now());
-    uint8_t* pixels = machine.memory().at(pc::videoMemoryPhysical);
-    const pc::TimeNs period = machine.vga().retracePeriodNs();
-    const auto shown = [&](std::size_t pixel) { return display.picture()->rgb[3 * pixel + 2]; };
-    const auto hostPasses = [&](pc::TimeNs ns) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
-    };
-    const auto draw = [&](std::size_t pixel, uint8_t index) {
-        pixels[pixel] = index;
-        machine.vga().noteChange();
-    };
-    const auto waitForRetrace = [&] {
-        machine.scheduler().waitUntil(machine.vga().nextRetraceStart(machine.now() + 1));
-    };
-
-    waitForRetrace();
-    draw(0, 1);
-    hostPasses(period + period / 4);  // the host stalls; a retrace passes
-    const pc::TimeNs sinceTaken = machine.now() - display.retraceStartNs();
-    machine.scheduler().service();  // a service point in the middle of the drawing
-    if (sinceTaken < 4 * period) {
-        EXPECT_EQ(shown(0), 0) << "taken half drawn";
-    }
-    draw(1, 1);
-    machine.scheduler().waitUntil(machine.now());
-    EXPECT_EQ(shown(0), 0xAA);
-    EXPECT_EQ(shown(1), 0xAA) << "the whole drawing, at the wait";
-
-    // A frame copied whole may be taken at any service point after it.
-    waitForRetrace();
-    const std::vector<uint8_t> frame(64000, 1);
-    std::memcpy(pixels, frame.data(), frame.size());
-    machine.vga().noteChange();
-    machine.scheduler().noteWholePicture();
-    hostPasses(period + period / 4);
-    machine.scheduler().service();
-    EXPECT_EQ(shown(2), 0xAA);
-
-    // A program that draws and never waits is still shown, four retraces late.
-    waitForRetrace();
-    draw(3, 1);
-    hostPasses(5 * period);
-    machine.scheduler().service();
-    EXPECT_EQ(shown(3), 0xAA);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ pc::Console::Input TranscriptConsole::takeLine(std::string& line) {
 
 pc::MachineConfig TestMachine::virtualConfig() {
     pc::MachineConfig config;
-    config.clock = pc::Clock::Kind::virtualTime;
     config.framesPerSecond = 70.0;
     // A test that waits for a key nobody gives ends instead of hanging.
     config.idleWithoutInputLimitNs = 120 * pc::nsPerSecond;

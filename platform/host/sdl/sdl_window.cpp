@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/host/display_scaling.h"
+#include "platform/host/host_pacer.h"
 #include "platform/host/numbered_screenshots.h"
 #include "platform/host/run_controls.h"
 #include "platform/host/sdl/display_loss.h"
@@ -28,9 +30,19 @@ namespace {
 using HostClock = std::chrono::steady_clock;
 constexpr auto eventInterval = std::chrono::milliseconds(4);
 // With vsync a present waits for the next vertical blank: only present this close before
-// the predicted one, so the program's thread never waits long (the machine's own waits
-// service every couple of milliseconds, so each window is met).
+// the predicted one, so the program's thread never waits long.
 constexpr auto presentLead = std::chrono::milliseconds(4);
+// The longest the machine sleeps in a wait before the window looks at its events again.
+constexpr pc::TimeNs maxSleepNs = 10 * pc::nsPerMs;
+
+pc::TimeNs hostNowNs() noexcept {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now().time_since_epoch())
+        .count();
+}
+
+void sleepHost(pc::TimeNs ns) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+}
 
 // The window's first inside size: the largest whole multiple of 640x480 that fits the
 // desktop with room for the window's frame, so both modes fill it at integer scale.
@@ -149,6 +161,7 @@ struct SdlWindow::Impl {
     // The keyboard's keys and the pads' controls, in the order they came.
     ControlKeys input;
     SdlGamepads gamepads{input};
+    HostPacer pacer{&hostNowNs, &sleepHost, maxSleepNs};
 
     ~Impl() {
         if (texture)
@@ -234,6 +247,10 @@ struct SdlWindow::Impl {
     // Until a key that is the program's kind (not a modifier alone, not a host key) or
     // the window's close.
     void waitForKeyOrClose(pc::Machine& machine, const std::function<bool()>& interrupted) {
+        // The program has ended: machine time goes on with the host's, for the cursor's
+        // blinking.
+        const pc::TimeNs machineStart = machine.now();
+        const HostClock::time_point hostStart = HostClock::now();
         while (!interrupted() && !noteLoss(machine)) {
             // Polled, not waited for: SDL's wait has the X server wake it through a second
             // connection, a message to the window that can arrive once the window is gone
@@ -263,7 +280,10 @@ struct SdlWindow::Impl {
                     redrawNeeded = true;
                 }
             }
-            // Time goes on, and with it the cursor's blinking.
+            machine.clock().advanceTo(
+                machineStart +
+                std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now() - hostStart)
+                    .count());
             machine.display().atServicePoint(machine.now());
             present(machine, false);
         }
@@ -339,6 +359,17 @@ struct SdlWindow::Impl {
         fullscreen = on;
         SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
         redrawNeeded = true;
+    }
+
+    // When a new picture waits to be presented, the host time its present is due (without
+    // vsync; with it the present waits for the blank itself).
+    pc::TimeNs presentWakeNs(pc::Machine& machine) const {
+        if (vsync || machine.display().pictureNumber() == shownPicture) {
+            return pc::never;
+        }
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   (lastPresent + refreshInterval).time_since_epoch())
+            .count();
     }
 
     // At most one present per display refresh; with vsync, just before the next blank.
@@ -587,6 +618,12 @@ bool SdlWindow::screenshotsWritten() const {
     return !impl_->screenshotFailed;
 }
 
+void SdlWindow::attach(pc::Machine& machine) {
+    Impl& impl = *impl_;
+    impl.pacer.hostWake = [&impl, &machine] { return impl.presentWakeNs(machine); };
+    machine.setPacer(&impl.pacer);
+}
+
 void SdlWindow::service(pc::Machine& machine) {
     const auto now = HostClock::now();
     if (now - impl_->lastEvents >= eventInterval) {
@@ -596,8 +633,8 @@ void SdlWindow::service(pc::Machine& machine) {
         }
         impl_->pumpEvents(machine);
         impl_->updateTitle(machine);
-        impl_->present(machine, false);
     }
+    impl_->present(machine, false);
 }
 
 void SdlWindow::frameCopied(pc::Machine& machine, uint64_t) {

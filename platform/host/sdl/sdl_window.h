@@ -29,6 +29,8 @@ class SdlWindow : public WindowFrontend {
     static std::unique_ptr<SdlWindow> open(std::string& whyNot, const WindowOptions& options = {});
     ~SdlWindow() override;
 
+    // Paces the machine to the host's clock (host_pacer.h).
+    void attach(pc::Machine& machine) override;
     void service(pc::Machine& machine) override;
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;

@@ -19,6 +19,7 @@ namespace {
 // then waits for the person in host time.
 constexpr pc::TimeNs keyWaitLookNs = 5 * pc::nsPerMs;
 constexpr uint16_t enterKeyWord = 0x1C0D;
+constexpr int lookPausedMs = 5;
 
 }  // namespace
 
@@ -57,7 +58,7 @@ bool TerminalConsole::typesIntoKeyWait(const pc::Machine& machine) const {
 }
 
 bool TerminalConsole::pacesKeyWait(const pc::Machine& machine) const {
-    return !endOfInput_ && machine.clock().isVirtual() && !machine.takesKeys() &&
+    return !endOfInput_ && machine.pacer() == nullptr && !machine.takesKeys() &&
            typesIntoKeyWait(machine);
 }
 
@@ -140,11 +141,51 @@ pc::Console::Input TerminalConsole::takeLine(std::string& line) {
 }
 
 bool TerminalConsole::lineUnderWay() const {
-    return !endOfInput_ && !pending_.empty();
+    return !endOfInput_ && !pending_.empty() && pending_.find('\n') == std::string::npos;
 }
 
-void TerminalConsole::awaitInput(pc::TimeNs hostTimeoutNs) {
-    readInput(static_cast<int>(hostTimeoutNs / pc::nsPerMs));
+pc::Pacer* TerminalConsole::linePacer(pc::TimeNs nowNs) {
+    readStartNs_ = nowNs;
+    readStartHost_ = std::chrono::steady_clock::now();
+    return this;
+}
+
+pc::TimeNs TerminalConsole::hostSinceReadNs() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                readStartHost_)
+        .count();
+}
+
+pc::TimeNs TerminalConsole::pace(pc::Machine&, pc::TimeNs now, pc::TimeNs target, bool) {
+    // How long one look at the terminal blocks.
+    constexpr int lookMs = 5;
+    for (;;) {
+        if (endOfInput_) {
+            return target;  // nobody types there any more: nothing to keep pace with
+        }
+        const pc::TimeNs allowed = readStartNs_ + hostSinceReadNs();
+        if (inputWaiting() || endRequests() != endRequestsSeen_) {
+            return std::clamp(allowed, now + 1, target);  // a line's or an end's turn
+        }
+        if (lineUnderWay()) {
+            readInput(lookMs);  // the machine stands until the line is whole
+            continue;
+        }
+        if (allowed >= target) {
+            return target;
+        }
+        const pc::TimeNs aheadNs = target - allowed;
+        readInput(static_cast<int>(
+            std::min<pc::TimeNs>((aheadNs + pc::nsPerMs - 1) / pc::nsPerMs, lookMs)));
+    }
+}
+
+bool TerminalConsole::inputWaiting() const {
+    return pending_.find('\n') != std::string::npos;
+}
+
+void TerminalConsole::whilePaused(pc::Machine&) {
+    readInput(lookPausedMs);
 }
 
 }  // namespace host

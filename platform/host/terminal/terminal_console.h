@@ -11,15 +11,21 @@
 // passes no faster than the host's while the person may type, and the run waits for them
 // (said once on stderr) instead of ending as one that waits for input that nothing will
 // give; the end of the terminal's input (Ctrl+D) ends that.
+//
+// While a line read waits and no window paces the machine, the terminal does: machine
+// time passes no faster than host time since the read began, and stands while part of a
+// line has come without its end (a pipe; a terminal's own line editing gives a line only
+// with its Enter).
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "platform/pc/machine.h"
 
 namespace host {
 
-class TerminalConsole : public pc::Console, public pc::Frontend {
+class TerminalConsole : public pc::Console, public pc::Frontend, private pc::Pacer {
   public:
     // The longest line taken from stdin, as a terminal's line editor allows: the line read
     // keeps 255 characters of it anyway.
@@ -30,22 +36,26 @@ class TerminalConsole : public pc::Console, public pc::Frontend {
 
     void write(std::string_view text) override;
     Input takeLine(std::string& line) override;
-    void awaitInput(pc::TimeNs hostTimeoutNs) override;
-    // Part of a line has come without its end (a pipe). A terminal's line editing gives a
-    // line only with its Enter: there the typing counts from the Enter.
-    bool lineUnderWay() const override;
+    pc::Pacer* linePacer(pc::TimeNs nowNs) override;
 
     // Frontend: turns an end signal into a break request; types a line into a key wait.
     void service(pc::Machine& machine) override;
     pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
 
   private:
+    pc::TimeNs pace(pc::Machine& machine, pc::TimeNs now, pc::TimeNs target,
+                    bool forInput) override;
+    void whilePaused(pc::Machine& machine) override;
+    bool inputWaiting() const override;
     // Reads what stdin has now, waiting up to timeoutMs for it.
     void readInput(int timeoutMs);
     // Whether the terminal can type into the program's key wait now, and paces it.
     bool typesIntoKeyWait(const pc::Machine& machine) const;
     bool pacesKeyWait(const pc::Machine& machine) const;
     void typeIntoKeyWait(pc::Machine& machine);
+    // Part of a line has come without its end.
+    bool lineUnderWay() const;
+    pc::TimeNs hostSinceReadNs() const;
 
     std::string pending_;  // bytes read past the last line end
     bool endOfInput_ = false;
@@ -53,6 +63,9 @@ class TerminalConsole : public pc::Console, public pc::Frontend {
     bool isTerminal_ = false;    // stdin is a terminal
     pc::TimeNs nextLookNs_ = 0;  // when a key wait next looks at the terminal
     bool saidKeyWait_ = false;
+    // Where the line read being paced began, in machine and host time.
+    pc::TimeNs readStartNs_ = 0;
+    std::chrono::steady_clock::time_point readStartHost_{};
 };
 
 }  // namespace host

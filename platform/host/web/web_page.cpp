@@ -27,6 +27,8 @@ constexpr double maxBusyMs = 16.0;
 // The host's clock is read at every this many service points only (and at each new
 // picture): reading it is the dearest thing a service point does here.
 constexpr int servicesPerClockRead = 8;
+// The longest the machine sleeps in a wait before the page looks at its input again.
+constexpr pc::TimeNs maxSleepNs = 16 * pc::nsPerMs;
 
 double lastYieldMs = 0;
 std::vector<When> nextFlightEnds;
@@ -86,9 +88,9 @@ const char* waitName(pc::InputWait wait) {
     return "none";
 }
 
-// The machine's host time: the browser's monotonic clock, the one the steady clock reads
-// here, without its detour through clock_gettime and the glue for a 64-bit result.
-pc::TimeNs machineHostNs() noexcept {
+// The browser's monotonic clock, the one the steady clock reads here, without its detour
+// through clock_gettime and the glue for a 64-bit result.
+pc::TimeNs pageHostNs() noexcept {
     return static_cast<pc::TimeNs>(page_clock_ms() * static_cast<double>(pc::nsPerMs));
 }
 
@@ -135,7 +137,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 
 }  // namespace
 
-WebPage::WebPage() {
+WebPage::WebPage() : pacer_(&pageHostNs, &WebPage::sleepInBrowser, maxSleepNs) {
     emscripten_set_keydown_callback(canvasTarget, nullptr, EM_TRUE, &onKeyDown);
     lastYieldMs = page_clock_ms();
 }
@@ -149,6 +151,11 @@ WebPage::~WebPage() {
 
 void WebPage::sleepInBrowser(pc::TimeNs ns) {
     yieldToBrowser(static_cast<double>(ns) / static_cast<double>(pc::nsPerMs));
+    // The machine slept for what the page wanted to do (a present, its input): the next
+    // service point looks at the page's clock.
+    if (runningPage != nullptr) {
+        runningPage->servicesSinceClockRead_ = servicesPerClockRead;
+    }
 }
 
 void WebPage::queueControl(RunControl control) {
@@ -184,8 +191,7 @@ void WebPage::service(pc::Machine& machine) {
     presentIfDue(machine);
     holdIfFlightEnds(machine, When::Kind::time, 0);
     if (page_clock_ms() - lastYieldMs >= maxBusyMs) {
-        // Through the clock, which reads the host again after the browser's turn.
-        machine.clock().sleepHost(0);
+        yieldToBrowser(0);
         takeInput(machine);
     }
 }
@@ -213,7 +219,7 @@ void WebPage::holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t f
         if (end.kind != kind) {
             return false;
         }
-        return kind == When::Kind::frame ? frame >= end.value : machine.now() >= end.timeNs();
+        return kind == When::Kind::frame ? frame >= end.value : end.reachedAt(machine.inputStamp());
     });
     if (!due) {
         return;
@@ -235,9 +241,9 @@ void WebPage::holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t f
 std::string WebPage::flightSoFar() const {
     std::ifstream in(flightFile, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    When end{When::Kind::time, static_cast<uint64_t>(machine_->now() / pc::nsPerMs)};
+    When end = When::time(machine_->inputStamp());
     if (shownFrame_) {
-        end = {When::Kind::frame, *shownFrame_};
+        end = When::frame(*shownFrame_);
     }
     return text + keyScriptEnd(end) + "  # the page's picture when the flight was saved\n";
 }
@@ -250,8 +256,8 @@ void WebPage::attach(pc::Machine& machine) {
     machine_ = &machine;
     runningPage = this;
     flightEnds_ = nextFlightEnds;
-    machine.clock().setHostSleep(&WebPage::sleepInBrowser);
-    machine.clock().setHostTime(&machineHostNs);
+    pacer_.hostWake = [this, &machine] { return presentWakeNs(machine); };
+    machine.setPacer(&pacer_);
     // From now on the display keeps each retrace's picture as palette indices, which
     // present turns into the canvas's RGBA in one pass.
     machine.display().watchIndexed(machine.now());
@@ -285,6 +291,14 @@ void WebPage::reportState(pc::Machine& machine) {
     const WindowTitleState state = windowTitleState(machine);
     page_run_state(modeName(state.runMode), state.framesPerSecond, waitName(state.wait),
                    runStateText(state).c_str());
+}
+
+pc::TimeNs WebPage::presentWakeNs(pc::Machine& machine) const {
+    if (machine.display().pictureNumber() == shownPicture_) {
+        return pc::never;
+    }
+    return static_cast<pc::TimeNs>((lastPresentMs_ + presentIntervalMs) *
+                                   static_cast<double>(pc::nsPerMs));
 }
 
 void WebPage::presentIfDue(pc::Machine& machine) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/host_pacer.h"
 #include "platform/host/key_script.h"
 #include "platform/host/run_controls.h"
 #include "platform/host/web/web_controls.h"
@@ -38,7 +39,7 @@ class WebPage : public WindowFrontend {
     void runChanged(pc::Machine& machine) override;
     // A person types into the page: line reads wait for its keys.
     bool takesKeys() const override { return true; }
-    // The machine's real clock sleeps by handing control to the browser.
+    // Paces the machine to the browser's clock, its waits handing control to the browser.
     void attach(pc::Machine& machine) override;
     // Shows the end's screen and tells the page that the demo ended with status.
     void showEnd(pc::Machine& machine, int status, const std::function<bool()>&) override;
@@ -47,7 +48,7 @@ class WebPage : public WindowFrontend {
     void present(pc::Machine& machine);
     // Tells the page the run's state (its mode, speed and what the program waits for).
     void reportState(pc::Machine& machine);
-    // The real clock's sleep: hands control to the browser for about ns.
+    // The pacer's sleep: hands control to the browser for about ns.
     static void sleepInBrowser(pc::TimeNs ns);
     // A note on the page's notes bar (the launcher's own, such as its early look at the
     // demo's files, as the machine's host notes show).
@@ -68,10 +69,13 @@ class WebPage : public WindowFrontend {
 
   private:
     void presentIfDue(pc::Machine& machine);
+    // The host time of the next present, while a new picture waits for it.
+    pc::TimeNs presentWakeNs(pc::Machine& machine) const;
     void showHeldPicture(pc::Machine& machine);
     void takeInput(pc::Machine& machine);
     void holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t frame);
 
+    HostPacer pacer_;
     WebControls controls_;                  // the on-screen controls and gamepads
     std::vector<uint32_t> rgba_;            // the canvas's pixels, one RGBA word each
     uint64_t shownPicture_ = ~uint64_t{0};  // the display's picture number on the canvas

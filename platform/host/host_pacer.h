@@ -1,0 +1,54 @@
+// Keeps a live run's machine time to the host's (pc::Pacer), for the window and the page.
+// Machine time t is due at host time hostAnchor + (t - machineAnchor). A wait's step sleeps
+// until its end is due; once the host has fallen behind (a slow host, a sleep that woke
+// late, the page's turn to the browser) the steps go at once, so the machine catches up
+// without skipping any of its own time. Farther behind than farBehindNs, it says so once
+// (a host note) and lets the lag stand: the anchor moves, as an emulator drops speed. The
+// emulator's pause and fast-forward (outside the waits for input, which it does not hurry)
+// drop the anchor, so that the run goes on from where it stands. A step also ends where the
+// frontend wants to look: the next retrace when the VGA has a new picture for it, the host
+// time the frontend names (its next present), and after maxSleepNs at most (its input).
+#pragma once
+
+#include <functional>
+
+#include "platform/pc/machine.h"
+
+namespace host {
+
+class HostPacer : public pc::Pacer {
+  public:
+    // The host's monotonic clock in nanoseconds, and its sleep (a thread's, or the page's
+    // turn to the browser).
+    using HostNow = pc::TimeNs (*)() noexcept;
+    using HostSleep = void (*)(pc::TimeNs ns);
+    static constexpr pc::TimeNs farBehindNs = 500 * pc::nsPerMs;
+
+    HostPacer(HostNow now, HostSleep sleep, pc::TimeNs maxSleepNs);
+
+    pc::TimeNs pace(pc::Machine& machine, pc::TimeNs now, pc::TimeNs target,
+                    bool forInput) override;
+    void whilePaused(pc::Machine& machine) override;
+
+    // The host time by which the frontend wants the next service point, or never.
+    std::function<pc::TimeNs()> hostWake;
+
+  private:
+    void anchor(pc::TimeNs machineNs, pc::TimeNs hostNs);
+    pc::TimeNs machineDueAt(pc::TimeNs hostNs) const {
+        return machineAnchorNs_ + hostNs - hostAnchorNs_;
+    }
+    pc::TimeNs hostDueAt(pc::TimeNs machineNs) const {
+        return hostAnchorNs_ + machineNs - machineAnchorNs_;
+    }
+
+    HostNow hostNow_;
+    HostSleep hostSleep_;
+    pc::TimeNs maxSleepNs_;
+    bool anchored_ = false;
+    pc::TimeNs machineAnchorNs_ = 0;
+    pc::TimeNs hostAnchorNs_ = 0;
+    bool saidBehind_ = false;
+};
+
+}  // namespace host
