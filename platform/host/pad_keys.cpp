@@ -230,6 +230,34 @@ void ControlKeys::typeKey(pc::KeyStroke key) {
     events_.push_back({Event::Kind::key, Control::count, key});
 }
 
+void ControlKeys::pressKey(pc::Key key, pc::KeyStroke stroke) {
+    events_.push_back({Event::Kind::keyDown, Control::count, stroke, key});
+}
+
+void ControlKeys::releaseKey(pc::Key key) {
+    events_.push_back({Event::Kind::keyUp, Control::count, {}, key});
+}
+
+void ControlKeys::typeStroke(pc::Machine& machine, pc::KeyStroke key) {
+    machine.typeKey(key);
+    if (typed) {
+        typed(std::nullopt, key.keyWord);
+    }
+}
+
+template <typename Type>
+void ControlKeys::repeatIfDue(pc::TimeNs now, pc::TimeNs& nextRepeatNs, Type type) {
+    if (now < nextRepeatNs) {
+        return;
+    }
+    type();
+    nextRepeatNs += typematicPeriodNs;
+    // A late service (a stalled host) repeats once, not in a burst.
+    if (nextRepeatNs <= now) {
+        nextRepeatNs = now + typematicPeriodNs;
+    }
+}
+
 void ControlKeys::type(pc::Machine& machine, Control control) {
     for (const uint16_t word : controlKeyWords(control, machine.inputWait())) {
         machine.typeKey(pc::KeyStroke::word(word));
@@ -249,9 +277,18 @@ std::vector<Control> ControlKeys::service(pc::Machine& machine) {
         const auto i = static_cast<std::size_t>(event.control);
         switch (event.kind) {
             case Event::Kind::key:
-                machine.typeKey(event.key);
-                if (typed) {
-                    typed(std::nullopt, event.key.keyWord);
+                typeStroke(machine, event.key);
+                break;
+            case Event::Kind::keyDown:
+                typeStroke(machine, event.key);
+                repeatingKey_ = event.keyboardKey;
+                repeatingStroke_ = event.key;
+                keyRepeatNs_ = now + typematicDelayNs;
+                break;
+            case Event::Kind::keyUp:
+                if (event.keyboardKey == repeatingKey_) {
+                    repeatingKey_ = pc::Key::count;
+                    keyRepeatNs_ = pc::never;
                 }
                 break;
             case Event::Kind::press:
@@ -273,15 +310,12 @@ std::vector<Control> ControlKeys::service(pc::Machine& machine) {
         if (!down_[i] || !controls[i].repeats) {
             continue;
         }
-        if (now >= nextRepeatNs_[i]) {
-            type(machine, controls[i].control);
-            nextRepeatNs_[i] += typematicPeriodNs;
-            // A late service (a stalled host) repeats once, not in a burst.
-            if (nextRepeatNs_[i] <= now) {
-                nextRepeatNs_[i] = now + typematicPeriodNs;
-            }
-        }
+        repeatIfDue(now, nextRepeatNs_[i], [&] { type(machine, controls[i].control); });
         nextDueNs_ = std::min(nextDueNs_, nextRepeatNs_[i]);
+    }
+    if (repeatingKey_ != pc::Key::count) {
+        repeatIfDue(now, keyRepeatNs_, [&] { typeStroke(machine, repeatingStroke_); });
+        nextDueNs_ = std::min(nextDueNs_, keyRepeatNs_);
     }
     return hostPressed;
 }

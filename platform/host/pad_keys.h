@@ -8,8 +8,9 @@
 // defaults after a reset. The repeat runs in machine time, since the keyboard is part of
 // the emulated PC: a paused machine repeats nothing (no buffer filled behind a pause),
 // speed steps and fast-forward carry the repeat along with the rest of the machine, and a
-// virtual clock repeats exactly as the real one. Unlike a PC keyboard, which repeats only
-// the key pressed last, every held control repeats, so that a thumb on Up and one on Left
+// headless replay repeats exactly as a live run. A held key of the host's keyboard repeats
+// as the PC's keyboard does, only the key pressed last (the host's own repeats are not
+// typed); unlike it, every held control repeats, so that a thumb on Up and one on Left
 // pitch and roll at once.
 #pragma once
 
@@ -137,10 +138,10 @@ ControlSet padControls(const PadState& state);
 std::vector<std::pair<std::string, std::string>> padHelpRows();
 
 // Every source's input as one stream in the order it came: what the touch screen and each
-// gamepad hold, and the keyboard's keys, into the machine's keys, with the typematic repeat
-// of the controls. hold(), drop() and typeKey() may come at any time (a browser's event);
-// service() applies them in their order, so whatever was pressed first is typed first, also
-// within one service interval.
+// gamepad hold, and the keyboard's keys, into the machine's keys, with the typematic repeat.
+// hold(), drop(), pressKey(), releaseKey() and typeKey() may come at any time (a browser's
+// event); service() applies them in their order, so whatever was pressed first is typed
+// first, also within one service interval.
 class ControlKeys {
   public:
     // What a source holds now. A control pressed and let go again before the next
@@ -148,7 +149,11 @@ class ControlKeys {
     void hold(int source, ControlSet held);
     // A source gone (a gamepad unplugged): what it held is let go.
     void drop(int source);
-    // A key of the keyboard, in its turn among the controls' presses.
+    // A key of the keyboard pressed: typed in its turn among the controls' presses, then
+    // again while it is held and the last one pressed, as the PC's typematic repeats.
+    void pressKey(pc::Key key, pc::KeyStroke stroke);
+    void releaseKey(pc::Key key);
+    // A key typed once, held or not (the Pause key, which the PC does not repeat).
     void typeKey(pc::KeyStroke key);
     // Types the keys of what came since the last call, in its order, then the repeats due by
     // the machine's time; gives the emulator's controls pressed since then, in their order.
@@ -163,10 +168,15 @@ class ControlKeys {
 
   private:
     struct Event {
-        enum class Kind : uint8_t { press, release, key } kind;
+        enum class Kind : uint8_t { press, release, key, keyDown, keyUp } kind;
         Control control;
         pc::KeyStroke key;
+        pc::Key keyboardKey = pc::Key::count;
     };
+    void typeStroke(pc::Machine& machine, pc::KeyStroke key);
+    // One step of a typematic: types when due and gives the next repeat's time.
+    template <typename Type>
+    static void repeatIfDue(pc::TimeNs now, pc::TimeNs& nextRepeatNs, Type type);
     void queueChanges(ControlSet before, ControlSet after);
     void type(pc::Machine& machine, Control control);
 
@@ -174,6 +184,10 @@ class ControlKeys {
     std::vector<Event> events_;  // since the last service()
     ControlSet down_;
     std::array<pc::TimeNs, controlCount> nextRepeatNs_{};
+    // The keyboard's key that repeats: the one pressed last, while it is held.
+    pc::Key repeatingKey_ = pc::Key::count;
+    pc::KeyStroke repeatingStroke_;
+    pc::TimeNs keyRepeatNs_ = pc::never;
     pc::TimeNs nextDueNs_ = pc::never;
 };
 

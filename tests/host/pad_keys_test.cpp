@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "platform/host/pad_keys.h"
 #include "tests/support/test_machine.h"
@@ -71,6 +72,34 @@ TEST(ControlKeys, AHeldControlRepeatsAsAPcKeyboardDoesInMachineTime) {
     }
     EXPECT_EQ(rig.typed, expected);
     EXPECT_NEAR(1e9 / static_cast<double>(host::typematicPeriodNs), 10.9, 0.001);
+}
+
+// A held key of the keyboard repeats as the PC's typematic does: only the key pressed last,
+// until it is let go; letting go of another key changes nothing.
+TEST(ControlKeys, AHeldKeyboardKeyRepeatsAsThePcsTypematicTheLastPressedOnly) {
+    constexpr uint16_t up = 0x4800;
+    constexpr uint16_t left = 0x4B00;
+    Rig rig;
+    rig.keys.pressKey(pc::Key::up, pc::KeyStroke::word(up));
+    rig.runUntilMs(1000);
+    rig.keys.pressKey(pc::Key::left, pc::KeyStroke::word(left));
+    rig.runUntilMs(1800);
+    rig.keys.releaseKey(pc::Key::up);
+    rig.runUntilMs(2000);
+    rig.keys.releaseKey(pc::Key::left);
+    rig.runUntilMs(3000);
+    std::vector<Typed> expected;
+    for (const auto& [word, fromMs, untilMs] :
+         {std::tuple{up, 0, 1000}, std::tuple{left, 1000, 2000}}) {
+        expected.push_back({fromMs * pc::nsPerMs, word});
+        for (pc::TimeNs due = (fromMs + 500) * pc::nsPerMs; due < untilMs * pc::nsPerMs;
+             due += host::typematicPeriodNs) {
+            expected.push_back({(due + pc::nsPerMs - 1) / pc::nsPerMs * pc::nsPerMs, word});
+        }
+    }
+    EXPECT_EQ(rig.typed, expected);
+    EXPECT_EQ(rig.typed.size(), 14u);
+    EXPECT_EQ(rig.keys.nextEventTime(), pc::never);
 }
 
 TEST(ControlKeys, HeldControlsRepeatTogetherAndTwoSourcesOfOneCountOnce) {

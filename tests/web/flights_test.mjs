@@ -120,13 +120,14 @@ async function startPage(query = "", files = []) {
 }
 
 // The titles fast-forwarded, a key at each screen that waits for one; then the scene at
-// the usual speed.
+// the usual speed (fast-forward ends as soon as the scene shows: a fast-forwarded frame
+// loop passes thousands of frames while the test looks).
 async function passTitles(page) {
   await page.click("#fast");
   await keysThroughTitles(page);
-  await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 20);
   await page.click("#fast");
   await page.waitForFunction(() => window.taedquen.runMode === "normal");
+  await page.waitForFunction(() => (window.taedquen.frame ?? 0) > 20);
 }
 
 // The canvas as a PNG file, and the frame whose picture it is.
@@ -143,11 +144,12 @@ test("a flight steered in the page and downloaded replays natively to the page's
   const { context, page, errors } = await startPage();
   try {
     await passTitles(page);
-    // Keys held (the browser repeating the last one pressed every 33 ms), two at once too,
-    // and let go at uneven moments. These spans are the flight itself: at any pace of the
-    // machine they make a flight, which the native replay must then match.
-    const moves = [["ArrowLeft", 260, 90], ["ArrowUp", 130, 310], ["ArrowRight+ArrowUp", 470, 40],
-                   ["z", 70, 170], ["ArrowDown", 350, 0], ["ArrowLeft+ArrowDown", 120, 230],
+    // Keys held (the browser repeating the last one pressed every 33 ms, which the page
+    // does not type: the PC's typematic repeats it after 500 ms), two at once too, and let
+    // go at uneven moments. These spans are the flight itself: at any pace of the machine
+    // they make a flight, which the native replay must then match.
+    const moves = [["ArrowLeft", 900, 90], ["ArrowUp", 130, 310], ["ArrowRight+ArrowUp", 1100, 40],
+                   ["z", 70, 170], ["ArrowDown", 750, 0], ["ArrowLeft+ArrowDown", 120, 230],
                    ["x", 200, 60], ["ArrowUp", 40, 520]];
     for (const [chord, holdMs, restMs] of moves) {
       const keys = chord.split("+");
@@ -179,7 +181,8 @@ test("a flight steered in the page and downloaded replays natively to the page's
     const end = /^f(\d+):end\b/m.exec(text);
     assert.ok(end, `no end entry in the flight:\n${text}`);
     assert.equal(Number(end[1]), frame, `the end entry is not the canvas's frame:\n${text}`);
-    assert.ok((text.match(/^f\d+:(Left|Right|Up|Down)$/gm) ?? []).length >= 20, text);
+    // Ten presses, and the typematic's repeats of the three long holds.
+    assert.ok((text.match(/^f\d+:(Left|Right|Up|Down|Z|X)$/gm) ?? []).length >= 16, text);
 
     const nativePicture = path.join(work, "native-of-page.png");
     runNative(["--keys", `@${flightFile}`, "--screenshot", `f${frame}=${nativePicture}`]);

@@ -402,7 +402,7 @@ test("the Pause key halts the demo in the page and the next key typed there resu
     await paused.waitForFunction(() => window.taedquen.wait === "key");
     // The machine's clock passes t1000 at the credits: the hold begins there.
     await paused.waitForFunction(
-      () => Number(/^t(\d+):end/m.exec(UTF8ToString(Module._taedquen_flight()))?.[1]) > 1200);
+      () => Number(/^t(\d+)[\d./]*:end/m.exec(UTF8ToString(Module._taedquen_flight()))?.[1]) > 1200);
     const typed = await paused.evaluate(() => window.taedquen.controlKeys.length);
     await paused.keyboard.press("Space");  // ends the hold, and is dropped
     await paused.waitForFunction((n) => window.taedquen.controlKeys.length > n, typed);
@@ -418,9 +418,10 @@ test("the Pause key halts the demo in the page and the next key typed there resu
       for (let i = 0; i < d.length; i += 4) if (d[i] > 0 && d[i + 1] === 0 && d[i + 2] === 0) red++;
       return red > 500;
     }, null, { polling: 100, timeout: 30000 });
-    // The program took the two keys after the hold, not the one that ended it.
-    assert.deepEqual((await flight()).match(/^t\d+:(?!end)\S+$/gm).map((e) => e.split(":")[1]),
-                     ["Space", "Enter"]);
+    // The flight holds the Pause key and the key that ended its hold where they were typed,
+    // then the two keys the program took after the hold.
+    assert.deepEqual((await flight()).match(/^t[\d./]+:(?!end)\S+$/gm).map((e) => e.split(":")[1]),
+                     ["Pause", "Space", "Space", "Enter"]);
   } finally {
     await paused.close();
   }

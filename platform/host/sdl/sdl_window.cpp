@@ -211,14 +211,19 @@ struct SdlWindow::Impl {
                     continue;
                 }
                 const auto key = pcKeyFromScancode(event.key.keysym.scancode);
-                if (!key) {
+                // The host's own repeats are not typed: the PC's typematic repeats the key.
+                if (!key || event.key.repeat != 0) {
                     continue;
                 }
                 const SDL_Keymod mod = SDL_GetModState();
                 const pc::KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
                                                  (mod & KMOD_ALT) != 0, (mod & KMOD_NUM) != 0};
                 if (auto word = pc::biosKeyWord(*key, modifiers)) {
-                    input.typeKey(pc::KeyStroke::word(*word));
+                    input.pressKey(*key, pc::KeyStroke::word(*word));
+                }
+            } else if (event.type == SDL_KEYUP) {
+                if (const auto key = pcKeyFromScancode(event.key.keysym.scancode)) {
+                    input.releaseKey(*key);
                 }
             } else if (gamepads.handle(event)) {
                 continue;
@@ -226,6 +231,10 @@ struct SdlWindow::Impl {
                 redrawNeeded = true;
             }
         }
+    }
+
+    // At every service point: what came in its order, and the repeats due in machine time.
+    void typeInput(pc::Machine& machine) {
         for (const Control control : input.service(machine)) {
             hostAction(machine, control == Control::pause ? HostKey::pause : HostKey::fastForward);
         }
@@ -626,15 +635,23 @@ void SdlWindow::attach(pc::Machine& machine) {
 
 void SdlWindow::service(pc::Machine& machine) {
     const auto now = HostClock::now();
-    if (now - impl_->lastEvents >= eventInterval) {
+    const bool pump = now - impl_->lastEvents >= eventInterval;
+    if (pump) {
         impl_->lastEvents = now;
         if (impl_->noteLoss(machine)) {
             return;
         }
         impl_->pumpEvents(machine);
+    }
+    impl_->typeInput(machine);
+    if (pump) {
         impl_->updateTitle(machine);
     }
     impl_->present(machine, false);
+}
+
+pc::TimeNs SdlWindow::nextEventTime(const pc::Machine&) const {
+    return impl_->input.nextEventTime();
 }
 
 void SdlWindow::frameCopied(pc::Machine& machine, uint64_t) {

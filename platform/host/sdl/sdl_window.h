@@ -3,10 +3,12 @@
 // there), F12 for a numbered screenshot in the current folder; presents at most once per
 // display refresh, through SDL's renderer on a GPU, else by writing what changed of the
 // scaled picture into the window's own framebuffer. Other keys go into the BIOS buffer as
-// scan codes (by key position); closing the window asks the program to end through its own
-// exit, and so does its destruction by another program (with status 1); the display's loss
-// ends the run at once with every output finished (display_loss.h). When the program has ended with
-// text on the text screen, the window keeps showing it until a key.
+// scan codes (by key position), a held one repeating as the PC's typematic does, in machine
+// time; closing the window asks the program to end through its own exit, and so does its
+// destruction by another program (with status 1); the display's loss ends the run at once
+// with every output finished (display_loss.h). The machine's time is kept to the host's
+// (host_pacer.h), the waits sleeping until the next event, retrace or present. When the
+// program has ended with text on the text screen, the window keeps showing it until a key.
 #pragma once
 
 #include <functional>
@@ -32,6 +34,8 @@ class SdlWindow : public WindowFrontend {
     // Paces the machine to the host's clock (host_pacer.h).
     void attach(pc::Machine& machine) override;
     void service(pc::Machine& machine) override;
+    // The next repeat of a held key or pad input.
+    pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;
     // The first time the program waits for the user, a terminal on stdin is told where.

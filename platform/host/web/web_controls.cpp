@@ -137,6 +137,14 @@ void WebControls::typeKey(pc::KeyStroke key) {
     keys.typeKey(key);
 }
 
+void WebControls::pressKey(pc::Key key, pc::KeyStroke stroke) {
+    keys.pressKey(key, stroke);
+}
+
+void WebControls::releaseKey(pc::Key key) {
+    keys.releaseKey(key);
+}
+
 pc::TimeNs WebControls::nextEventTime(const pc::Machine&) const {
     return keys.nextEventTime();
 }

@@ -127,23 +127,33 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     }
     const pc::KeyModifiers modifiers{event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0,
                                      numLockFrom(*event)};
-    if (auto word = pc::biosKeyWord(*key, modifiers)) {
-        WebControls::typeKey(pc::KeyStroke::word(*word));
+    // The browser's own repeats are not typed: the PC's typematic repeats the key.
+    if (auto word = pc::biosKeyWord(*key, modifiers); word && event->repeat == 0) {
+        WebControls::pressKey(*key, pc::KeyStroke::word(*word));
     }
     return keptFromBrowser(*key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0)
                ? EM_TRUE
                : EM_FALSE;
 }
 
+EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*) {
+    if (const auto key = pcKeyFromDomCode(event->code)) {
+        WebControls::releaseKey(*key);
+    }
+    return EM_FALSE;
+}
+
 }  // namespace
 
 WebPage::WebPage() : pacer_(&pageHostNs, &WebPage::sleepInBrowser, maxSleepNs) {
     emscripten_set_keydown_callback(canvasTarget, nullptr, EM_TRUE, &onKeyDown);
+    emscripten_set_keyup_callback(canvasTarget, nullptr, EM_TRUE, &onKeyUp);
     lastYieldMs = page_clock_ms();
 }
 
 WebPage::~WebPage() {
     emscripten_set_keydown_callback(canvasTarget, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(canvasTarget, nullptr, EM_TRUE, nullptr);
     if (runningPage == this) {
         runningPage = nullptr;
     }

@@ -3,9 +3,10 @@
 // picture on the canvas is, so that `taedquen --keys @FILE` replays it to that picture. A
 // .keys file picked or dropped on the overlay, or named in the query (?keys=@flights/a.keys,
 // on this page's own site), is replayed: the frame loop takes its keys in the same frames,
-// and at its end the machine pauses on the flight's last picture. One named in the query
-// that cannot be had (not there, its answer cut short or stalled) is said on the overlay,
-// and the demo runs without it. "Record video" saves the
+// the other keys come at the points where they were typed, and at its end the machine
+// pauses on the flight's last picture. One named in the query that cannot be had (not
+// there, its answer cut short or stalled) is said on the overlay, and the demo runs without
+// it. "Record video" saves the
 // canvas and the sound as a WebM file (the browser's MediaRecorder).
 "use strict";
 
@@ -43,7 +44,7 @@ function showFlight(name, text, error) {
     item.textContent = `${name}: refused, no flight is replayed: ${error}`;
     item.style.color = "#e77";
   } else {
-    const keys = text.split(/[\n,]/).filter((e) => /^\s*[ft]\d+:/.test(e)).length;
+    const keys = text.split(/[\n,]/).filter((e) => /^\s*(f\d+|t\d+(\.\d+)?(\/\d+)?):/.test(e)).length;
     item.textContent = `${name} → the flight replayed (${keys} entries)`;
   }
   list.replaceChildren(item);
