@@ -159,6 +159,8 @@ class WindowRun {
     std::string title();
     // Keys typed into the window, as xdotool names them ("space", "alt+Return").
     void key(const std::string& keys);
+    // xdotool's id of the window ("" before it came).
+    const std::string& windowId() const { return window_; }
 
     // Waiting, each up to its timeout; whether it came.
     bool waitForTitle(const std::string& part, std::chrono::milliseconds timeout = 20s);

@@ -159,13 +159,15 @@ class VirtualPad {
 
 class KeysTaken : public pc::KeyTakeListener {
   public:
-    void keyTaken(uint16_t keyWord, bool, pc::InputStamp, pc::KeyTaker) override {
+    void keyTaken(uint16_t keyWord, bool, pc::InputStamp typed, pc::KeyTaker) override {
         taken.push_back(keyWord);
+        typedAt.push_back(typed.timeNs);
     }
     std::vector<uint16_t> wordsSince(std::size_t from) const {
         return {taken.begin() + static_cast<std::ptrdiff_t>(from), taken.end()};
     }
     std::vector<uint16_t> taken;
+    std::vector<pc::TimeNs> typedAt;  // the machine time each was typed
 };
 
 // A key of the keyboard pressed and let go, as SDL queues it for the window.
@@ -313,6 +315,29 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
         EXPECT_EQ(words, std::vector<uint16_t>(words.size(), 0x4800));
         EXPECT_DOUBLE_EQ(scene::flightState.angleX,
                          angleX + 2.0 * static_cast<double>(words.size()));
+    });
+
+    // Under fast-forward too the repeat runs in machine time: 10.9 a second of it, however
+    // fast the machine passes the host's time.
+    script.then("d-pad up under fast-forward", always, [&](pc::Machine& m) {
+        from = keys.taken.size();
+        m.setRunMode(pc::RunMode::fastForward);
+        pad.press(PadButton::dpadUp, true);
+    });
+    script.after(400, "d-pad up held under fast-forward",
+                 [&](pc::Machine&) { pad.press(PadButton::dpadUp, false); });
+    script.then("d-pad let go under fast-forward", allTaken, [&](pc::Machine& m) {
+        m.setRunMode(pc::RunMode::normal);
+        const std::size_t typed = keys.taken.size() - from;
+        ASSERT_GE(typed, 3u);
+        const pc::TimeNs spanNs = keys.typedAt.back() - keys.typedAt[from];
+        const pc::TimeNs repeatingNs = spanNs - host::typematicDelayNs;
+        // The first, the one after the delay, then one every period of machine time.
+        EXPECT_NEAR(
+            static_cast<double>(typed),
+            2.0 + static_cast<double>(repeatingNs) / static_cast<double>(host::typematicPeriodNs),
+            1.0)
+            << typed << " keys in " << spanNs / pc::nsPerMs << " ms of machine time";
     });
 
     // The stick: inside its dead zone nothing, past it Left as from the d-pad.

@@ -14,6 +14,7 @@
 
 #include "platform/host/display_scaling.h"
 #include "platform/host/host_pacer.h"
+#include "platform/host/key_script.h"
 #include "platform/host/numbered_screenshots.h"
 #include "platform/host/run_controls.h"
 #include "platform/host/sdl/display_loss.h"
@@ -335,13 +336,13 @@ struct SdlWindow::Impl {
             return;
         }
         // Where in the run it was, as --screenshot and --keys name the moment: fN for the
-        // picture of frame N.
-        const auto ms = static_cast<long long>(machine.now() / pc::nsPerMs);
+        // picture of frame N, and the machine time of the service point.
+        const std::string at = whenText(When::time(machine.inputStamp()));
         if (machine.vga().mode() == 0x13) {
-            std::fprintf(stderr, "taedquen: saved %s (f%llu, t%lld)\n", file.filename().c_str(),
-                         static_cast<unsigned long long>(machine.displayedFrames()), ms);
+            std::fprintf(stderr, "taedquen: saved %s (f%llu, %s)\n", file.filename().c_str(),
+                         static_cast<unsigned long long>(machine.displayedFrames()), at.c_str());
         } else {
-            std::fprintf(stderr, "taedquen: saved %s (t%lld)\n", file.filename().c_str(), ms);
+            std::fprintf(stderr, "taedquen: saved %s (%s)\n", file.filename().c_str(), at.c_str());
         }
     }
 
