@@ -1,7 +1,7 @@
 // Flights shared between the page and the native program, and the page's video, in a real
 // browser (Debian's chromium, headless, driven by playwright-core): a flight steered in the
 // page and downloaded, replayed by the native build, ends on the page's picture pixel for
-// pixel; a flight the native build recorded, replayed in the page (picked on the overlay,
+// pixel, also one with a key typed in the start-up pause; a flight the native build recorded, replayed in the page (picked on the overlay,
 // and named by ?keys=@URL, fast-forwarded), pauses on the native picture of its last frame;
 // a flight the page cannot fetch (its server stalled, or the answer cut short, too) is
 // refused naming it and what happened, and the demo starts without it; one it cannot read
@@ -105,18 +105,22 @@ function keep(file, name) {
   copyFileSync(file, path.join(shots, name));
 }
 
-// A page opened with query, the quick setup file and any other files placed, started.
-async function startPage(query = "", files = []) {
+// A page opened with query, the quick setup file (unless quick is false: the bundled one)
+// and any other files placed, started; the demo's console lines gathered in consoleLines.
+async function startPage(query = "", files = [], { quick = true } = {}) {
   const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
   const page = await context.newPage();
   const errors = [];
+  const consoleLines = [];
   page.on("pageerror", (error) => errors.push(error.message));
+  page.on("console", (message) => consoleLines.push(message.text()));
   await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
   await page.waitForFunction(() => window.taedquen.phase === "ready");
-  await page.setInputFiles("#picker", [
-    { name: "SetupC.ini", mimeType: "text/plain", buffer: quickSetupFile() }, ...files]);
+  const placed = quick ? [{ name: "SetupC.ini", mimeType: "text/plain", buffer: quickSetupFile() }]
+                       : [];
+  if (placed.length + files.length > 0) await page.setInputFiles("#picker", [...placed, ...files]);
   await page.click("#start");
-  return { context, page, errors };
+  return { context, page, errors, consoleLines };
 }
 
 // The titles fast-forwarded, a key at each screen that waits for one; then the scene at
@@ -188,6 +192,48 @@ test("a flight steered in the page and downloaded replays natively to the page's
     runNative(["--keys", `@${flightFile}`, "--screenshot", `f${frame}=${nativePicture}`]);
     keep(pagePicture, "flight-page.png");
     keep(nativePicture, "flight-page-native.png");
+    assertSamePicture(pagePicture, frame, nativePicture, frame);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// A key typed in the start-up pause (with the bundled setup file: 0.9 s of machine time
+// after the sound card's message) is taken where the pause ends, and the flight names where
+// it was typed: replayed natively, the run is the page's, to its picture in the scene.
+test("a flight with a key typed in the start-up pause replays natively to the page's picture", async () => {
+  const { context, page, errors, consoleLines } = await startPage("", [], { quick: false });
+  try {
+    await pollUntil("the sound card's message", () => consoleLines.join("\n"),
+                    (text) => text.includes("DSP sucsessfully find!"));
+    await page.keyboard.press("Space");
+    await passTitles(page);
+    for (const key of ["ArrowUp", "ArrowLeft", "z", "ArrowDown"]) await page.keyboard.press(key);
+    const downloads = [];
+    page.on("download", (download) => downloads.push(download));
+    await page.waitForFunction(() => window.taedquen.frame > 60);
+    const frame = await page.evaluate(() => {
+      document.getElementById("flight").click();
+      document.getElementById("shot").click();
+      return window.taedquen.frame;
+    });
+    await pollUntil("the flight and the screenshot downloaded", () => downloads.length,
+                    (count) => count >= 2);
+    const [flight, shot] = downloads;
+    const flightFile = path.join(work, "paused.keys");
+    const pagePicture = path.join(work, "paused-page.png");
+    await flight.saveAs(flightFile);
+    await shot.saveAs(pagePicture);
+    const text = readFileSync(flightFile, "utf8");
+    // The pause's key first, typed before the pause's end (at 0.9 s of its machine time).
+    const first = /^t(\d+)[\d./]*:Space$/m.exec(text);
+    assert.ok(first && Number(first[1]) < 1000, text);
+    const nativePicture = path.join(work, "paused-native.png");
+    runNative(["--drive", `C=${path.join(top, "data/c")}`, "--keys", `@${flightFile}`,
+               "--screenshot", `f${frame}=${nativePicture}`]);
+    keep(pagePicture, "flight-paused-page.png");
+    keep(nativePicture, "flight-paused-native.png");
     assertSamePicture(pagePicture, frame, nativePicture, frame);
     assert.deepEqual(errors, []);
   } finally {
