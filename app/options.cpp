@@ -226,8 +226,9 @@ constexpr OptionSpec table[] = {
       "; C: and D: are the bundled data unless mapped"},
      {}, {}, takeDrive},
     {"headless", "", false, "the page always shows the picture",
-     {"", "no window, no audio device, a virtual clock",
-      ", so that a run is deterministic and as fast as the host allows"},
+     {"", "no window, no audio device; machine time as fast as the host allows",
+      ": the same machine time as in the window, which only keeps it to the host's clock, "
+      "so that a run is the same for the same keys"},
      {}, {}, takeHeadless},
     {"speed", "N or max", false, "",
      {"N|max", "frames per second the machine allows (default 70)",
@@ -243,18 +244,23 @@ constexpr OptionSpec table[] = {
       ". N is at most 9223372036854 (about 292 years); `Pause` is the PC's Pause key. The "
       "start-up pause takes the first key waiting at its end (0.9 s of machine time), hence "
       "`t1000`; a key stays in the buffer (15 at most, as on a PC) until the demo takes one. "
-      "`WHEN:end` is no key: it ends the run as `--exit-after WHEN` does"},
+      "`WHEN:end` is no key: it ends the run as `--exit-after WHEN` does. A time may be exact "
+      "to the nanosecond and name one of the machine's service points at that time, as "
+      "`--record-keys` writes it (`t1000.734512/2`: the third there); `t1000` is the first at "
+      "or after 1,000 ms, the same machine time in the window and the page as headless"},
      {"@FILE", "the key script in FILE, 16 MiB at most",
       ": entries separated by commas or line ends; `#` starts a comment to the line's end"},
      {"SCRIPT|@URL", "keystrokes for the BIOS buffer, as `--keys` takes them (a `+` stays a plus), "
                      "or a key file of the page's own site"},
      takeKeys},
     {"record-keys", "FILE", true, "the page writes no files",
-     {"FILE", "write the keys the demo took to FILE, for `--keys @FILE`",
-      " to replay: a key script of one entry a line, `fN` for the frame whose key poll took it, `tN` before the frame "
-      "loop, and `WHEN:end` where a signal, a closed window or `--exit-after` ended the run, "
-      "with how in a comment (`f812:end  # ended by SIGTERM`); the replay takes the same keys "
-      "in the same frames and ends there"},
+     {"FILE", "write the keys the machine took to FILE, for `--keys @FILE`",
+      " to replay: a key script of one entry a line, `fN` for the frame whose key poll took "
+      "it, otherwise where it was typed, exact (`t1018.256113/1`; the Pause key and the key "
+      "that ends its hold too), and `WHEN:end` where a signal, a closed window or "
+      "`--exit-after` ended the run, with how in a comment (`t61233.18/2:end  # ended by "
+      "SIGTERM`; `f812:end` for an end at a frame's copy); the replay takes the same keys at "
+      "the same points and ends there"},
      {}, {}, takeRecordKeys},
     {"screenshot", "WHEN=FILE.png", false, "the page writes no files (its Screenshot button saves what the display shows)",
      {"WHEN=FILE.png", "save what the VGA holds at WHEN as PNG (repeatable)",

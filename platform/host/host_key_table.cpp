@@ -12,7 +12,7 @@ constexpr HostKeyEntry table[] = {
      "current folder",
      ", at the mode's own resolution, never over an existing file; stderr names the moment "
      "(`f123` in the frame loop: the picture of frame 123, which `--screenshot f123=FILE` "
-     "gives headless)"},
+     "gives headless; and the machine time, exact, as a key script writes it: `t59431.207/1`)"},
     {HostKey::pause, "Alt+Pause",
      "pause the whole machine, its clock and its sound; again to go on",
      " (\"paused\" in the title)"},

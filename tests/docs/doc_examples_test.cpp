@@ -577,10 +577,10 @@ const std::vector<Example>& listedExamples() {
 }
 
 // Page addresses with a query: the page must take the query, and its options, the same
-// spelled on the command line, must reach the scene (machine time is machine time, on the
-// page's real clock as on the virtual one headless).
+// spelled on the command line, must reach the scene (machine time is machine time, in the
+// page as headless).
 constexpr std::string_view pageAddressesListed[] = {
-    "http://127.0.0.1:8070/?speed=max&keys=t3000:Space,t3000:Space",
+    "http://127.0.0.1:8070/?speed=max&keys=t1000:Space,t1000:Space",
 };
 
 // The commands that would run the key: an address's options on the command line.

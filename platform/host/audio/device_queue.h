@@ -2,8 +2,9 @@
 // thread queues, the device's own thread takes, without locks.
 //
 // In step: a card sample due at machine time T is heard at host time T plus a constant
-// delay, the prebuffer (targetFrames). With the real clock the machine's time is the
-// host's, so this holds while the device takes frames as fast as the card makes them. A
+// delay, the prebuffer (targetFrames). A live run's machine time is kept to the host's
+// (host_pacer.h), so this holds while the device takes frames as fast as the card makes
+// them. A
 // device whose clock drifts a little is followed by resampling (the level steers the
 // drift correction); when it falls further behind (a driver that sleeps too long, a busy
 // host) the queue would grow without bound and the sound would trail the picture by

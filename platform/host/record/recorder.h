@@ -1,7 +1,7 @@
 // --record FILE: what the display shows, sampled at a fixed frame rate in machine time and
 // scaled to one 4:3 size in the encoder's own pixel format, and the card's sound, encoded by
-// ffmpeg. With the virtual clock a run records as fast as the host allows; with the real clock it
-// records as it plays.
+// ffmpeg. Headless a run records as fast as the host allows; in the window it records as it
+// plays.
 //
 // Output frame n shows what a monitor showed at machine time n / rate (frame_sampler.h). It
 // is taken at the first service point at or after that time; the recorder asks for no
