@@ -6,7 +6,10 @@
 //   picture   Machine::display(): the picture as it was when the last vertical retrace
 //             began, never one half drawn (retrace_latch.h). The one way to get it.
 //   keys      Machine::typeKey(KeyStroke): what the BIOS keyboard interrupt does with a
-//             key, Pause included (the hold ends on the next key, which it drops).
+//             key, Pause included (the hold ends on the next key, which it drops); typed
+//             at a service point, it carries that point's stamp (Machine::inputStamp).
+//   time      Machine::setPacer (pacer.h): a live frontend keeps machine time to the
+//             host's; it never moves the machine's events.
 //   sound     SoundOutput::addListener (sound_output.h): the card's timeline of samples.
 //   waits     Machine::inputWait(): what the program waits for, told by the code that
 //             waits (a key poll loop, a line read and what the line answers).
@@ -78,7 +81,9 @@ class Frontend {
     // After each copy of a frame to video memory (frame = count so far) and each mode set.
     virtual void frameCopied(Machine&, uint64_t /*frame*/) {}
     virtual void modeSet(Machine&) {}
-    // The next machine time at which the frontend will act by itself (a scripted key).
+    // The next machine time at which the frontend will act by itself (a scripted key, a
+    // held key's repeat): the waits stop there, in every run alike. Times not after now
+    // are left to the service points still to come at now.
     virtual TimeNs nextEventTime(const Machine&) const { return never; }
     virtual void atExit(Machine&, int /*status*/) {}
     // The run mode or the machine's speed changed (the user's host keys).

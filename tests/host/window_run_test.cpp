@@ -129,7 +129,7 @@ Shown waitUntilShown(WindowRun& run, const pc::DisplayImage& reference, DisplayR
 }
 
 // A run of the window until its first title screen waits for a key (from 1.5 s of
-// machine time on, on the real clock), with a screenshot of it at 2.5 s: the reference.
+// machine time on, kept to the host's clock), with a screenshot of it at 2.5 s: the reference.
 std::optional<pc::DisplayImage> startWithReference(
     WindowRun& run, std::vector<std::string> args, const std::string& exitAfter,
     const host_tests::Environment& environment = {}) {
@@ -297,7 +297,7 @@ TEST(Window, SdlsInvisibleDriversCountAsNoDisplay) {
         }
         std::vector<std::string> argv = {testing_support::binaryPath().string()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        // On the real clock this would take a minute; headless it takes moments.
+        // In the window this would take a minute; headless it takes moments.
         const auto run = host_tests::runProcess(argv, scratch.path(), environment);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "taedquen: no display" + c.noteEnd)

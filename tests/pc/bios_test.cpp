@@ -87,7 +87,7 @@ class EndNoter : public pc::Frontend {
 };
 
 TEST(Scheduler, AWaitForInputNothingWillGiveEndsTheProgramAndSaysWhy) {
-    pc::MachineConfig config = testing_support::TestMachine::virtualConfig();
+    pc::MachineConfig config = testing_support::TestMachine::testConfig();
     config.idleWithoutInputLimitNs = 2 * pc::nsPerSecond;
     testing_support::TestMachine t(config);
     EndNoter noter;

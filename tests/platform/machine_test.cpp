@@ -69,7 +69,7 @@ TEST(Machine, ABreakRequestCallsTheBreakHandlerAtTheNextServicePoint) {
 TEST(Machine, FrameCopiesCostOneFrameOfMachineTimeAtTheSpeed) {
     const platform::ByteRun changed[] = {{0, 320}};
     for (const bool onlyChanges : {false, true}) {
-        pc::MachineConfig config = TestMachine::virtualConfig();
+        pc::MachineConfig config = TestMachine::testConfig();
         config.framesPerSecond = 50;
         TestMachine t(config);
         uint8_t frame[64000] = {};

@@ -25,7 +25,7 @@ pc::Console::Input TranscriptConsole::takeLine(std::string& line) {
     return Input::line;
 }
 
-pc::MachineConfig TestMachine::virtualConfig() {
+pc::MachineConfig TestMachine::testConfig() {
     pc::MachineConfig config;
     config.framesPerSecond = 70.0;
     // A test that waits for a key nobody gives ends instead of hanging.

@@ -1,4 +1,4 @@
-// What the tests share: a fresh machine with a virtual clock, a console transcript and a
+// What the tests share: a fresh machine (headless: no pacer), a console transcript and a
 // port trace; a run of a program procedure until it ends; runs of the real binary; and
 // scratch folders made inside the test.
 #pragma once
@@ -25,11 +25,11 @@ class TranscriptConsole : public pc::Console {
     std::deque<std::string> input;
 };
 
-// A machine with a virtual clock, made current for the test's lifetime.
+// A machine that no live frontend paces, made current for the test's lifetime.
 class TestMachine {
   public:
-    explicit TestMachine(pc::MachineConfig config = virtualConfig());
-    static pc::MachineConfig virtualConfig();
+    explicit TestMachine(pc::MachineConfig config = testConfig());
+    static pc::MachineConfig testConfig();
 
     pc::Machine machine;
     TranscriptConsole console;

@@ -144,6 +144,27 @@ async function saveCanvas(page, file) {
   return frame;
 }
 
+// The flight so far and the canvas's screenshot, downloaded in one go while the demo runs on,
+// saved as NAME.keys and NAME.png; with the frame the canvas showed.
+async function downloadFlightAndPicture(page, name) {
+  const downloads = [];
+  page.on("download", (download) => downloads.push(download));
+  const frame = await page.evaluate(() => {
+    document.getElementById("flight").click();
+    document.getElementById("shot").click();
+    return window.taedquen.frame;
+  });
+  await pollUntil("the flight and the screenshot downloaded", () => downloads.length,
+                  (count) => count >= 2);
+  const [flight, shot] = downloads;
+  const flightFile = path.join(work, `${name}.keys`);
+  const pagePicture = path.join(work, `${name}.png`);
+  await flight.saveAs(flightFile);
+  await shot.saveAs(pagePicture);
+  return { frame, flightName: flight.suggestedFilename(), flightFile, pagePicture,
+           text: readFileSync(flightFile, "utf8") };
+}
+
 test("a flight steered in the page and downloaded replays natively to the page's picture", async () => {
   const { context, page, errors } = await startPage();
   try {
@@ -165,23 +186,9 @@ test("a flight steered in the page and downloaded replays natively to the page's
       for (const key of keys.reverse()) await page.keyboard.up(key);
       await page.waitForTimeout(restMs);
     }
-    // The flight and the screenshot saved in one go, while the demo runs on.
-    const downloads = [];
-    page.on("download", (download) => downloads.push(download));
-    const frame = await page.evaluate(() => {
-      document.getElementById("flight").click();
-      document.getElementById("shot").click();
-      return window.taedquen.frame;
-    });
-    await pollUntil("the flight and the screenshot downloaded", () => downloads.length,
-                    (count) => count >= 2);
-    const [flight, shot] = downloads;
-    assert.match(flight.suggestedFilename(), /^taedquen-flight-\d{4}\.keys$/);
-    const flightFile = path.join(work, "page.keys");
-    const pagePicture = path.join(work, "page.png");
-    await flight.saveAs(flightFile);
-    await shot.saveAs(pagePicture);
-    const text = readFileSync(flightFile, "utf8");
+    const { frame, flightName, flightFile, pagePicture, text } =
+      await downloadFlightAndPicture(page, "page");
+    assert.match(flightName, /^taedquen-flight-\d{4}\.keys$/);
     const end = /^f(\d+):end\b/m.exec(text);
     assert.ok(end, `no end entry in the flight:\n${text}`);
     assert.equal(Number(end[1]), frame, `the end entry is not the canvas's frame:\n${text}`);
@@ -210,22 +217,8 @@ test("a flight with a key typed in the start-up pause replays natively to the pa
     await page.keyboard.press("Space");
     await passTitles(page);
     for (const key of ["ArrowUp", "ArrowLeft", "z", "ArrowDown"]) await page.keyboard.press(key);
-    const downloads = [];
-    page.on("download", (download) => downloads.push(download));
     await page.waitForFunction(() => window.taedquen.frame > 60);
-    const frame = await page.evaluate(() => {
-      document.getElementById("flight").click();
-      document.getElementById("shot").click();
-      return window.taedquen.frame;
-    });
-    await pollUntil("the flight and the screenshot downloaded", () => downloads.length,
-                    (count) => count >= 2);
-    const [flight, shot] = downloads;
-    const flightFile = path.join(work, "paused.keys");
-    const pagePicture = path.join(work, "paused-page.png");
-    await flight.saveAs(flightFile);
-    await shot.saveAs(pagePicture);
-    const text = readFileSync(flightFile, "utf8");
+    const { frame, flightFile, pagePicture, text } = await downloadFlightAndPicture(page, "paused");
     // The pause's key first, typed before the pause's end (at 0.9 s of its machine time).
     const first = /^t(\d+)[\d./]*:Space$/m.exec(text);
     assert.ok(first && Number(first[1]) < 1000, text);

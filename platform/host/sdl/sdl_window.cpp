@@ -371,15 +371,18 @@ struct SdlWindow::Impl {
         redrawNeeded = true;
     }
 
-    // When a new picture waits to be presented, the host time its present is due (without
-    // vsync; with it the present waits for the blank itself).
+    // When a new picture waits to be presented, the host time its present is due: a
+    // refresh after the last one; with vsync, where the window before the next blank opens.
     pc::TimeNs presentWakeNs(pc::Machine& machine) const {
-        if (vsync || machine.display().pictureNumber() == shownPicture) {
+        if (machine.display().pictureNumber() == shownPicture) {
             return pc::never;
         }
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   (lastPresent + refreshInterval).time_since_epoch())
-            .count();
+        HostClock::time_point due = lastPresent + refreshInterval;
+        if (vsync) {
+            const auto refreshes = (HostClock::now() - lastPresent) / refreshInterval;
+            due = lastPresent + (refreshes + 1) * refreshInterval - presentLead;
+        }
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
     }
 
     // At most one present per display refresh; with vsync, just before the next blank.

@@ -145,8 +145,12 @@ bool TerminalConsole::lineUnderWay() const {
 }
 
 pc::Pacer* TerminalConsole::linePacer(pc::TimeNs nowNs) {
+    if (endOfInput_) {
+        return nullptr;
+    }
+    // The host's time is read only once the read waits for the terminal.
     readStartNs_ = nowNs;
-    readStartHost_ = std::chrono::steady_clock::now();
+    readStartTaken_ = false;
     return this;
 }
 
@@ -159,6 +163,10 @@ pc::TimeNs TerminalConsole::hostSinceReadNs() const {
 pc::TimeNs TerminalConsole::pace(pc::Machine&, pc::TimeNs now, pc::TimeNs target, bool) {
     // How long one look at the terminal blocks.
     constexpr int lookMs = 5;
+    if (!readStartTaken_) {
+        readStartTaken_ = true;
+        readStartHost_ = std::chrono::steady_clock::now();
+    }
     for (;;) {
         if (endOfInput_) {
             return target;  // nobody types there any more: nothing to keep pace with

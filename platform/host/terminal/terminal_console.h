@@ -63,8 +63,10 @@ class TerminalConsole : public pc::Console, public pc::Frontend, private pc::Pac
     bool isTerminal_ = false;    // stdin is a terminal
     pc::TimeNs nextLookNs_ = 0;  // when a key wait next looks at the terminal
     bool saidKeyWait_ = false;
-    // Where the line read being paced began, in machine and host time.
+    // Where the line read being paced began, in machine and host time (the host's taken
+    // when the read first waits).
     pc::TimeNs readStartNs_ = 0;
+    bool readStartTaken_ = false;
     std::chrono::steady_clock::time_point readStartHost_{};
 };
 
