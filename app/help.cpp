@@ -5,7 +5,7 @@
 
 #include "app/exit_status.h"
 #include "app/options.h"
-#include "platform/host/host_key_table.h"
+#include "platform/host/host_actions.h"
 #include "platform/host/pad_keys.h"
 
 namespace app {
@@ -71,13 +71,14 @@ std::vector<HelpRow> pageQueryRows() {
     return rows;
 }
 
-// The window's keys come from the window's own table; once the host's actions are one
-// table for every frontend, this reads that instead.
+// The host actions that have a chord in the window.
 std::vector<HelpRow> windowKeyRows() {
     std::vector<HelpRow> rows;
-    for (const host::HostKeyEntry& entry : host::hostKeyTable()) {
-        rows.push_back(
-            {std::string(entry.chord), std::string(entry.effect), std::string(entry.more)});
+    for (const host::HostActionInfo& info : host::hostActionTable()) {
+        if (!info.window[0].key.empty()) {
+            rows.push_back(
+                {std::string(info.keys), std::string(info.effect), std::string(info.more)});
+        }
     }
     return rows;
 }

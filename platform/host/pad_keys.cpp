@@ -22,10 +22,6 @@ constexpr ControlInfo once(Control control, std::string_view name, std::string_v
     return {control, name, effect, {key, Key::count}, 1, {key, Key::count}, 1, false, shown};
 }
 
-constexpr ControlInfo hostControl(Control control, std::string_view name, std::string_view effect) {
-    return {control, name, effect, none, 0, none, 0, false, Shown::never};
-}
-
 constexpr std::array<ControlInfo, controlCount> controls{{
     steering(Control::up, "Up", "Up: pitch the plane", Key::up),
     steering(Control::down, "Down", "Down: pitch the plane", Key::down),
@@ -59,14 +55,30 @@ constexpr std::array<ControlInfo, controlCount> controls{{
      2,
      false,
      Shown::never},
-    hostControl(Control::pause, "pause",
-                "the emulator's pause of the whole machine, as Alt+Pause; again to go on"),
-    hostControl(Control::fastForward, "fast-forward",
-                "the emulator's fast-forward, as Alt+F12; again to go back"),
 }};
 
-constexpr auto button(std::string_view name, PadButton b) {
-    return PadInput{name, false, static_cast<uint8_t>(b), 1};
+constexpr std::array<std::string_view, static_cast<std::size_t>(PadButton::count)> buttonNames{
+    "south button (A, Cross)",
+    "east button (B, Circle)",
+    "west button (X, Square)",
+    "north button (Y, Triangle)",
+    "left shoulder (LB, L1)",
+    "right shoulder (RB, R1)",
+    "left trigger (LT, L2)",
+    "right trigger (RT, R2)",
+    "Back (View, Select, Share)",
+    "Start (Menu, Options)",
+    "left stick pressed (L3)",
+    "right stick pressed (R3)",
+    "D-pad up",
+    "D-pad down",
+    "D-pad left",
+    "D-pad right",
+    "centre button (Home, PS)",
+};
+
+constexpr auto button(PadButton b) {
+    return PadInput{buttonNames[static_cast<std::size_t>(b)], false, static_cast<uint8_t>(b), 1};
 }
 constexpr auto stick(std::string_view name, PadAxis a, int8_t side) {
     return PadInput{name, true, static_cast<uint8_t>(a), side};
@@ -80,6 +92,10 @@ bool pressedIn(const PadState& state, const PadInput& input) {
 }
 
 }  // namespace
+
+std::string_view padButtonName(PadButton button) {
+    return buttonNames.at(static_cast<std::size_t>(button));
+}
 
 const std::array<ControlInfo, controlCount>& controlTable() {
     static_assert([] {
@@ -137,35 +153,46 @@ bool shownWhile(Shown shown, InputWait wait) {
 }
 
 const std::vector<PadBinding>& padBindings() {
-    static const std::vector<PadBinding> bindings{
-        {button("D-pad up", PadButton::dpadUp), Control::up},
-        {stick("left stick up", PadAxis::leftY, -1), Control::up},
-        {button("D-pad down", PadButton::dpadDown), Control::down},
-        {stick("left stick down", PadAxis::leftY, 1), Control::down},
-        {button("D-pad left", PadButton::dpadLeft), Control::left},
-        {stick("left stick left", PadAxis::leftX, -1), Control::left},
-        {button("D-pad right", PadButton::dpadRight), Control::right},
-        {stick("left stick right", PadAxis::leftX, 1), Control::right},
-        {button("left shoulder (LB, L1)", PadButton::leftShoulder), Control::z},
-        {stick("right stick left", PadAxis::rightX, -1), Control::z},
-        {button("right shoulder (RB, R1)", PadButton::rightShoulder), Control::x},
-        {stick("right stick right", PadAxis::rightX, 1), Control::x},
-        {button("north button (Y, Triangle)", PadButton::y), Control::keypadPlus},
-        {button("west button (X, Square)", PadButton::x), Control::keypadMinus},
-        {button("Back (View, Select, Share)", PadButton::back), Control::f10},
-        {button("south button (A, Cross)", PadButton::a), Control::padYes},
-        {button("east button (B, Circle)", PadButton::b), Control::padNo},
-        {button("Start (Menu, Options)", PadButton::start), Control::pause},
-        {button("right trigger (RT, R2)", PadButton::rightTrigger), Control::fastForward},
-    };
+    static const std::vector<PadBinding> bindings = [] {
+        std::vector<PadBinding> all{
+            {button(PadButton::dpadUp), Control::up},
+            {stick("left stick up", PadAxis::leftY, -1), Control::up},
+            {button(PadButton::dpadDown), Control::down},
+            {stick("left stick down", PadAxis::leftY, 1), Control::down},
+            {button(PadButton::dpadLeft), Control::left},
+            {stick("left stick left", PadAxis::leftX, -1), Control::left},
+            {button(PadButton::dpadRight), Control::right},
+            {stick("left stick right", PadAxis::leftX, 1), Control::right},
+            {button(PadButton::leftShoulder), Control::z},
+            {stick("right stick left", PadAxis::rightX, -1), Control::z},
+            {button(PadButton::rightShoulder), Control::x},
+            {stick("right stick right", PadAxis::rightX, 1), Control::x},
+            {button(PadButton::y), Control::keypadPlus},
+            {button(PadButton::x), Control::keypadMinus},
+            {button(PadButton::back), Control::f10},
+            {button(PadButton::a), Control::padYes},
+            {button(PadButton::b), Control::padNo},
+        };
+        for (const HostActionInfo& info : hostActionTable()) {
+            if (info.pad) {
+                all.push_back({button(*info.pad), info.action});
+            }
+        }
+        return all;
+    }();
     return bindings;
 }
 
-ControlSet padControls(const PadState& state) {
-    ControlSet held;
+HeldSet padControls(const PadState& state) {
+    HeldSet held;
     for (const PadBinding& binding : padBindings()) {
-        if (pressedIn(state, binding.input)) {
-            held.set(static_cast<std::size_t>(binding.control));
+        if (!pressedIn(state, binding.input)) {
+            continue;
+        }
+        if (const auto* control = std::get_if<Control>(&binding.target)) {
+            held.controls.set(static_cast<std::size_t>(*control));
+        } else {
+            held.actions.set(static_cast<std::size_t>(std::get<HostAction>(binding.target)));
         }
     }
     return held;
@@ -173,22 +200,28 @@ ControlSet padControls(const PadState& state) {
 
 std::vector<std::pair<std::string, std::string>> padHelpRows() {
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const ControlInfo& info : controls) {
+    const auto addRow = [&rows](const PadTarget& target, std::string effect) {
         std::string inputs;
         for (const PadBinding& binding : padBindings()) {
-            if (binding.control == info.control) {
+            if (binding.target == target) {
                 inputs += (inputs.empty() ? "" : ", ") + std::string(binding.input.name);
             }
         }
         if (!inputs.empty()) {
-            rows.emplace_back(inputs, std::string(info.effect));
+            rows.emplace_back(inputs, std::move(effect));
         }
+    };
+    for (const ControlInfo& info : controls) {
+        addRow(info.control, std::string(info.effect));
+    }
+    for (const HostActionInfo& info : hostActionTable()) {
+        addRow(info.action, padHelpText(info));
     }
     return rows;
 }
 
-ControlSet ControlKeys::held() const {
-    ControlSet all;
+HeldSet ControlKeys::held() const {
+    HeldSet all;
     for (const auto& [source, set] : sources_) {
         all |= set;
     }
@@ -197,19 +230,33 @@ ControlSet ControlKeys::held() const {
 
 // A control held by two sources is pressed when the first takes it and let go when the last
 // does. Changes at one moment go releases first: a thumb rocking from Left to Right.
-void ControlKeys::queueChanges(ControlSet before, ControlSet after) {
-    for (const auto& [kind, changed] : {std::pair{Event::Kind::release, before & ~after},
-                                        std::pair{Event::Kind::press, after & ~before}}) {
+void ControlKeys::queueChanges(const HeldSet& before, const HeldSet& after) {
+    using Kind = Event::Kind;
+    for (const bool pressed : {false, true}) {
+        const ControlSet changedControls =
+            pressed ? after.controls & ~before.controls : before.controls & ~after.controls;
+        const HostActionSet changedActions =
+            pressed ? after.actions & ~before.actions : before.actions & ~after.actions;
         for (std::size_t i = 0; i < controlCount; ++i) {
-            if (changed[i]) {
-                events_.push_back({kind, static_cast<Control>(i), {}});
+            if (changedControls[i]) {
+                events_.push_back(
+                    {pressed ? Kind::press : Kind::release, static_cast<Control>(i), {}});
+            }
+        }
+        for (std::size_t i = 0; i < hostActionCount; ++i) {
+            if (changedActions[i]) {
+                events_.push_back({pressed ? Kind::actionPress : Kind::actionRelease,
+                                   Control::count,
+                                   {},
+                                   pc::Key::count,
+                                   static_cast<HostAction>(i)});
             }
         }
     }
 }
 
-void ControlKeys::hold(int source, ControlSet held) {
-    const ControlSet before = this->held();
+void ControlKeys::hold(int source, HeldSet held) {
+    const HeldSet before = this->held();
     auto at = std::find_if(sources_.begin(), sources_.end(),
                            [source](const auto& entry) { return entry.first == source; });
     if (at == sources_.end()) {
@@ -221,7 +268,7 @@ void ControlKeys::hold(int source, ControlSet held) {
 }
 
 void ControlKeys::drop(int source) {
-    const ControlSet before = held();
+    const HeldSet before = held();
     std::erase_if(sources_, [source](const auto& entry) { return entry.first == source; });
     queueChanges(before, held());
 }
@@ -267,12 +314,12 @@ void ControlKeys::type(pc::Machine& machine, Control control) {
     }
 }
 
-std::vector<Control> ControlKeys::service(pc::Machine& machine) {
+std::vector<ActionInput> ControlKeys::service(pc::Machine& machine) {
     const pc::TimeNs now = machine.now();
     if (events_.empty() && now < nextDueNs_) {
         return {};
     }
-    std::vector<Control> hostPressed;
+    std::vector<ActionInput> actions;
     for (const Event& event : std::exchange(events_, {})) {
         const auto i = static_cast<std::size_t>(event.control);
         switch (event.kind) {
@@ -292,22 +339,28 @@ std::vector<Control> ControlKeys::service(pc::Machine& machine) {
                 }
                 break;
             case Event::Kind::press:
-                down_.set(i);
-                if (controls[i].keyCount == 0 && controls[i].keyCountAtYesNo == 0) {
-                    hostPressed.push_back(event.control);
-                } else {
-                    type(machine, event.control);
-                    nextRepeatNs_[i] = now + typematicDelayNs;
-                }
+                down_.controls.set(i);
+                type(machine, event.control);
+                nextRepeatNs_[i] = now + typematicDelayNs;
                 break;
             case Event::Kind::release:
-                down_.reset(i);
+                down_.controls.reset(i);
+                break;
+            case Event::Kind::actionPress:
+                down_.actions.set(static_cast<std::size_t>(event.action));
+                actions.push_back({event.action, true});
+                break;
+            case Event::Kind::actionRelease:
+                down_.actions.reset(static_cast<std::size_t>(event.action));
+                if (hostActionInfo(event.action).held) {
+                    actions.push_back({event.action, false});
+                }
                 break;
         }
     }
     nextDueNs_ = pc::never;
     for (std::size_t i = 0; i < controlCount; ++i) {
-        if (!down_[i] || !controls[i].repeats) {
+        if (!down_.controls[i] || !controls[i].repeats) {
             continue;
         }
         repeatIfDue(now, nextRepeatNs_[i], [&] { type(machine, controls[i].control); });
@@ -317,7 +370,7 @@ std::vector<Control> ControlKeys::service(pc::Machine& machine) {
         repeatIfDue(now, keyRepeatNs_, [&] { typeStroke(machine, repeatingStroke_); });
         nextDueNs_ = std::min(nextDueNs_, keyRepeatNs_);
     }
-    return hostPressed;
+    return actions;
 }
 
 pc::TimeNs ControlKeys::nextEventTime() const {

@@ -22,15 +22,18 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "platform/host/host_actions.h"
+#include "platform/host/pad_buttons.h"
 #include "platform/pc/bios_keys.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
-// Named by the key each stands for; padYes and padNo are a gamepad's answers, pause and
-// fastForward the emulator's own controls, which type no key.
+// Named by the key each stands for; padYes and padNo are a gamepad's answers. The emulator's
+// own controls are host actions (host_actions.h), which a gamepad holds as it holds these.
 enum class Control : uint8_t {
     up,
     down,
@@ -47,12 +50,25 @@ enum class Control : uint8_t {
     n,
     padYes,
     padNo,
-    pause,
-    fastForward,
     count
 };
 constexpr std::size_t controlCount = static_cast<std::size_t>(Control::count);
 using ControlSet = std::bitset<controlCount>;
+
+// What a source holds: controls, which type the demo's keys, and host actions.
+struct HeldSet {
+    ControlSet controls;
+    HostActionSet actions;
+    HeldSet() = default;
+    // Implicit: controls alone are what a touch screen holds.
+    HeldSet(ControlSet c, HostActionSet a = {}) : controls(c), actions(a) {}
+    bool operator==(const HeldSet&) const = default;
+    HeldSet& operator|=(const HeldSet& other) {
+        controls |= other.controls;
+        actions |= other.actions;
+        return *this;
+    }
+};
 
 inline constexpr pc::TimeNs typematicDelayNs = 500 * pc::nsPerMs;
 inline constexpr pc::TimeNs typematicPeriodNs = pc::nsPerSecond * 10 / 109;  // 10.9 a second
@@ -81,28 +97,6 @@ std::optional<Control> controlNamed(std::string_view name);
 std::vector<uint16_t> controlKeyWords(Control control, pc::InputWait wait);
 bool shownWhile(Shown shown, pc::InputWait wait);
 
-// A gamepad's buttons in the order of the browser's standard mapping; SDL's game
-// controller buttons name the same places (A is the bottom one of the four, B the right).
-enum class PadButton : uint8_t {
-    a,
-    b,
-    x,
-    y,
-    leftShoulder,
-    rightShoulder,
-    leftTrigger,
-    rightTrigger,
-    back,
-    start,
-    leftStick,
-    rightStick,
-    dpadUp,
-    dpadDown,
-    dpadLeft,
-    dpadRight,
-    guide,
-    count
-};
 enum class PadAxis : uint8_t { leftX, leftY, rightX, rightY, count };
 
 // A gamepad as a frontend reads it: each button 0 (up) to 1 (fully down; the triggers
@@ -125,16 +119,18 @@ struct PadInput {
     uint8_t index;  // PadButton or PadAxis
     int8_t side;
 };
+// A control, or a host action (the table's pad button for it).
+using PadTarget = std::variant<Control, HostAction>;
 struct PadBinding {
     PadInput input;
-    Control control;
+    PadTarget target;
 };
 const std::vector<PadBinding>& padBindings();
-// The controls that state holds down.
-ControlSet padControls(const PadState& state);
+// The controls and actions that state holds down.
+HeldSet padControls(const PadState& state);
 
 // The gamepad's table for people: each control's inputs ("D-pad up, left stick up") with
-// what they do, in the table's order.
+// what they do, in the table's order, then the host actions' buttons.
 std::vector<std::pair<std::string, std::string>> padHelpRows();
 
 // Every source's input as one stream in the order it came: what the touch screen and each
@@ -146,7 +142,7 @@ class ControlKeys {
   public:
     // What a source holds now. A control pressed and let go again before the next
     // service() still types its keys once; pressed twice, twice.
-    void hold(int source, ControlSet held);
+    void hold(int source, HeldSet held);
     // A source gone (a gamepad unplugged): what it held is let go.
     void drop(int source);
     // A key of the keyboard pressed: typed in its turn among the controls' presses, then
@@ -156,33 +152,43 @@ class ControlKeys {
     // A key typed once, held or not (the Pause key, which the PC does not repeat).
     void typeKey(pc::KeyStroke key);
     // Types the keys of what came since the last call, in its order, then the repeats due by
-    // the machine's time; gives the emulator's controls pressed since then, in their order.
-    std::vector<Control> service(pc::Machine& machine);
+    // the machine's time; gives the host actions pressed since then (and the held ones let
+    // go), in their order.
+    std::vector<ActionInput> service(pc::Machine& machine);
     // The machine time of the next repeat, or never.
     pc::TimeNs nextEventTime() const;
     // What the sources hold now; and what the machine holds (as of the last service()).
-    ControlSet held() const;
-    ControlSet down() const { return down_; }
+    HeldSet held() const;
+    HeldSet down() const { return down_; }
     // Told of every key typed: a control's, or the keyboard's (no control).
     std::function<void(std::optional<Control>, uint16_t keyWord)> typed;
 
   private:
     struct Event {
-        enum class Kind : uint8_t { press, release, key, keyDown, keyUp } kind;
+        enum class Kind : uint8_t {
+            press,
+            release,
+            actionPress,
+            actionRelease,
+            key,
+            keyDown,
+            keyUp
+        } kind;
         Control control;
         pc::KeyStroke key;
         pc::Key keyboardKey = pc::Key::count;
+        HostAction action = HostAction::count;
     };
     void typeStroke(pc::Machine& machine, pc::KeyStroke key);
     // One step of a typematic: types when due and gives the next repeat's time.
     template <typename Type>
     static void repeatIfDue(pc::TimeNs now, pc::TimeNs& nextRepeatNs, Type type);
-    void queueChanges(ControlSet before, ControlSet after);
+    void queueChanges(const HeldSet& before, const HeldSet& after);
     void type(pc::Machine& machine, Control control);
 
-    std::vector<std::pair<int, ControlSet>> sources_;
+    std::vector<std::pair<int, HeldSet>> sources_;
     std::vector<Event> events_;  // since the last service()
-    ControlSet down_;
+    HeldSet down_;
     std::array<pc::TimeNs, controlCount> nextRepeatNs_{};
     // The keyboard's key that repeats: the one pressed last, while it is held.
     pc::Key repeatingKey_ = pc::Key::count;

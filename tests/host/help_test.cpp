@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/exit_status.h"
-#include "platform/host/host_key_table.h"
+#include "platform/host/host_actions.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -52,8 +52,10 @@ TEST(Help, FitsEightyColumnsAndListsEveryOptionKeyAndStatus) {
         EXPECT_TRUE(options.count(option)) << option;
     }
     std::set<std::string> chords;
-    for (const host::HostKeyEntry& entry : host::hostKeyTable()) {
-        chords.emplace(entry.chord);
+    for (const host::HostActionInfo& info : host::hostActionTable()) {
+        if (!info.window[0].key.empty()) {
+            chords.emplace(info.keys);
+        }
     }
     EXPECT_EQ(termsUnder(help.out, "Keys of the window"), chords);
     std::set<std::string> statuses;

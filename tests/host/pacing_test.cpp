@@ -83,9 +83,7 @@ class HostSide : public pc::Frontend {
             steps_[next_++].act(machine);
             lastNs_ = TestHost::nowNs;
         }
-        for (const host::Control control : keys.service(machine)) {
-            (void)control;
-        }
+        keys.service(machine);
     }
     pc::TimeNs nextEventTime(const pc::Machine&) const override { return keys.nextEventTime(); }
     bool takesKeys() const override { return next_ < steps_.size(); }

@@ -10,9 +10,12 @@
 
 namespace {
 
+using host::ActionInput;
 using host::Control;
 using host::ControlKeys;
 using host::ControlSet;
+using host::HeldSet;
+using host::HostAction;
 using host::PadAxis;
 using host::PadButton;
 using host::PadState;
@@ -26,6 +29,15 @@ ControlSet only(std::initializer_list<Control> controls) {
     return set;
 }
 
+// Host actions held, with the controls.
+HeldSet acting(std::initializer_list<HostAction> actions, ControlSet controls = {}) {
+    HeldSet held(controls);
+    for (HostAction a : actions) {
+        held.actions.set(static_cast<std::size_t>(a));
+    }
+    return held;
+}
+
 struct Typed {
     pc::TimeNs atNs;
     uint16_t word;
@@ -37,7 +49,7 @@ struct Rig {
     testing_support::TestMachine t;
     ControlKeys keys;
     std::vector<Typed> typed;
-    std::vector<Control> hostPressed;
+    std::vector<ActionInput> hostPressed;
 
     Rig() {
         keys.typed = [this](std::optional<Control>, uint16_t word) {
@@ -46,8 +58,8 @@ struct Rig {
     }
     void runUntilMs(int64_t untilMs) {
         while (t.machine.now() < untilMs * pc::nsPerMs) {
-            for (const Control control : keys.service(t.machine)) {
-                hostPressed.push_back(control);
+            for (const ActionInput action : keys.service(t.machine)) {
+                hostPressed.push_back(action);
             }
             t.machine.keyboard().clear();
             t.machine.clock().advanceTo(t.machine.now() + pc::nsPerMs);
@@ -207,12 +219,13 @@ TEST(ControlKeys, EverySourceIsTypedInTheOrderItCameWithinOneServiceInterval) {
     }
     // The emulator's controls come back in their order too, each press once.
     Rig rig;
-    rig.keys.hold(0, only({Control::pause}));
+    rig.keys.hold(0, acting({HostAction::pause}));
     rig.keys.hold(0, {});
-    rig.keys.hold(1, only({Control::fastForward}));
-    rig.keys.hold(0, only({Control::pause}));
+    rig.keys.hold(1, acting({HostAction::fastForward}));
+    rig.keys.hold(0, acting({HostAction::pause}));
     EXPECT_EQ(rig.keys.service(rig.t.machine),
-              (std::vector<Control>{Control::pause, Control::fastForward, Control::pause}));
+              (std::vector<ActionInput>{
+                  {HostAction::pause}, {HostAction::fastForward}, {HostAction::pause}}));
 }
 
 TEST(ControlKeys, WhatAPressTypesDependsOnWhatTheProgramWaitsFor) {
@@ -232,7 +245,6 @@ TEST(ControlKeys, WhatAPressTypesDependsOnWhatTheProgramWaitsFor) {
         {Control::anyKey, pc::LineKind::text, false, {0x3920}},
         {Control::f10, pc::LineKind::text, false, {0x4400}},
         {Control::keypadPlus, pc::LineKind::text, false, {0x4E2B}},
-        {Control::pause, pc::LineKind::text, false, {}},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -250,8 +262,8 @@ TEST(ControlKeys, WhatAPressTypesDependsOnWhatTheProgramWaitsFor) {
     }
     // The emulator's controls type nothing and come back to the frontend, once a press.
     Rig rig;
-    rig.keys.hold(3, only({Control::pause, Control::up}));
-    EXPECT_EQ(rig.keys.service(rig.t.machine), std::vector<Control>{Control::pause});
+    rig.keys.hold(3, acting({HostAction::pause}, only({Control::up})));
+    EXPECT_EQ(rig.keys.service(rig.t.machine), std::vector<ActionInput>{{HostAction::pause}});
     rig.runUntilMs(1000);
     EXPECT_TRUE(rig.hostPressed.empty());
 }
@@ -260,7 +272,7 @@ TEST(PadControls, ButtonsFromHalfWayDownAndSticksPastTheirDeadZone) {
     struct Case {
         const char* what;
         std::function<void(PadState&)> set;
-        ControlSet held;
+        HeldSet held;
     };
     const Case cases[] = {
         {"at rest", [](PadState&) {}, {}},
@@ -285,7 +297,7 @@ TEST(PadControls, ButtonsFromHalfWayDownAndSticksPastTheirDeadZone) {
          [](PadState& s) { s.button(PadButton::rightTrigger) = 0.3F; },
          {}},
         {"right trigger down", [](PadState& s) { s.button(PadButton::rightTrigger) = 0.8F; },
-         only({Control::fastForward})},
+         acting({HostAction::fastForward})},
         {"A and B", [](PadState& s) { s.button(PadButton::a) = s.button(PadButton::b) = 1; },
          only({Control::padYes, Control::padNo})},
         {"back, start, LB, RB, X, Y",
@@ -295,8 +307,8 @@ TEST(PadControls, ButtonsFromHalfWayDownAndSticksPastTheirDeadZone) {
                  s.button(b) = 1;
              }
          },
-         only({Control::f10, Control::pause, Control::z, Control::x, Control::keypadMinus,
-               Control::keypadPlus})},
+         acting({HostAction::pause}, only({Control::f10, Control::z, Control::x,
+                                           Control::keypadMinus, Control::keypadPlus}))},
     };
     for (const Case& c : cases) {
         PadState state;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_actions.h"
 #include "platform/host/web/dom_keys.h"
 #include "platform/host/web/user_files.h"
 
@@ -93,20 +94,21 @@ TEST(DomKeys, TheDemosKeysAreKeptFromTheBrowserAndItsShortcutsAreNot) {
 }
 
 TEST(DomKeys, TheEmulatorsControlsAreTheWindowsKeys) {
-    using host::RunControl;
+    using host::HostAction;
     struct Case {
         const char* code;
         bool ctrl;
         bool alt;
-        std::optional<RunControl> control;
+        std::optional<HostAction> action;
     };
     const Case cases[] = {
-        {"Pause", false, true, RunControl::pause},
-        {"F12", false, true, RunControl::fastForward},
-        {"F12", true, true, RunControl::fastForward},
-        {"F11", true, false, RunControl::slower},
-        {"F12", true, false, RunControl::faster},
-        // The PC's Pause and Break, the browser's F11 and F12, the demo's F8 and F10.
+        {"Pause", false, true, HostAction::pause},
+        {"F12", false, true, HostAction::fastForward},
+        {"F12", true, true, HostAction::fastForward},
+        {"F11", true, false, HostAction::slower},
+        {"F12", true, false, HostAction::faster},
+        // The PC's Pause and Break, the browser's F11 and F12, the demo's F8 and F10, and
+        // the window's fullscreen chord (the browser's own fullscreen is F11).
         {"Pause", false, false, std::nullopt},
         {"Pause", true, false, std::nullopt},
         {"F11", false, false, std::nullopt},
@@ -115,9 +117,11 @@ TEST(DomKeys, TheEmulatorsControlsAreTheWindowsKeys) {
         {"F10", true, true, std::nullopt},
         {"F8", false, true, std::nullopt},
         {"KeyP", false, true, std::nullopt},
+        {"Enter", false, true, std::nullopt},
     };
+    host::ActionKeys keys(host::KeysIn::page);
     for (const Case& c : cases) {
-        EXPECT_EQ(host::pageControlKey(c.code, c.ctrl, c.alt), c.control)
+        EXPECT_EQ(keys.press(c.code, c.ctrl, c.alt), c.action)
             << c.code << (c.ctrl ? " ctrl" : "") << (c.alt ? " alt" : "");
     }
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "driver/program.h"
@@ -364,15 +365,15 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
     // Every input of the table, briefly (shorter than the typematic delay), F10 last.
     const host::PadBinding* end = nullptr;
     for (const host::PadBinding& binding : host::padBindings()) {
-        if (binding.control == Control::f10) {
+        if (binding.target == host::PadTarget{Control::f10}) {
             end = &binding;
             continue;
         }
         const std::string name(binding.input.name);
-        const bool hostControl =
-            binding.control == Control::pause || binding.control == Control::fastForward;
-        const pc::RunMode mode =
-            binding.control == Control::pause ? pc::RunMode::paused : pc::RunMode::fastForward;
+        const bool hostControl = std::holds_alternative<host::HostAction>(binding.target);
+        const pc::RunMode mode = binding.target == host::PadTarget{host::HostAction::pause}
+                                     ? pc::RunMode::paused
+                                     : pc::RunMode::fastForward;
         for (int time = 0; time < (hostControl ? 2 : 1); ++time) {
             script.then(name, always, [&, binding](pc::Machine&) {
                 from = keys.taken.size();
@@ -388,7 +389,8 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
                         EXPECT_EQ(keys.taken.size(), from) << name;
                     } else {
                         EXPECT_EQ(keys.wordsSince(from),
-                                  host::controlKeyWords(binding.control, pc::InputWait::none))
+                                  host::controlKeyWords(std::get<Control>(binding.target),
+                                                        pc::InputWait::none))
                             << name;
                     }
                 });

@@ -360,7 +360,9 @@ test("a gamepad plugged in mid-run passes the titles, steers and types its table
     await t.test("every input of the gamepad table types the keys of its control", async () => {
       const { controls, pad } = await table(page);
       for (const binding of pad) {
-        const info = controls.find((c) => c.name === binding.control);
+        // The host actions' buttons type nothing.
+        const info = controls.find((c) => c.name === binding.control) ??
+                     { name: binding.action, keys: [] };
         if (info.name === "F10" || info.name === "pause") continue;
         const from = await typedCount(page);
         if (binding.axis) {
@@ -370,7 +372,7 @@ test("a gamepad plugged in mid-run passes the titles, steers and types its table
           await waitForDown(page, []);
         } else {
           await padTap(binding.index, info.name);
-          if (info.name === "fast-forward") {
+          if (info.name === "fastForward") {
             // The emulator's fast-forward on, then off again.
             await page.waitForFunction(() => window.taedquen.runMode === "fastForward");
             await padTap(binding.index, info.name);

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/apply_host_action.h"
 #include "platform/host/display_scaling.h"
 #include "platform/host/host_pacer.h"
 #include "platform/host/key_script.h"
 #include "platform/host/numbered_screenshots.h"
-#include "platform/host/run_controls.h"
 #include "platform/host/sdl/display_loss.h"
 #include "platform/host/sdl/host_keys.h"
 #include "platform/host/sdl/sdl_gamepad.h"
@@ -161,6 +161,7 @@ struct SdlWindow::Impl {
     std::vector<std::string> fileNotes;  // the launcher's, then the readers'
     // The keyboard's keys and the pads' controls, in the order they came.
     ControlKeys input;
+    WindowActionKeys actionKeys;
     SdlGamepads gamepads{input};
     HostPacer pacer{&hostNowNs, &sleepHost, maxSleepNs};
 
@@ -197,10 +198,9 @@ struct SdlWindow::Impl {
                 closed = true;
                 machine.requestBreak();
             } else if (event.type == SDL_KEYDOWN) {
-                const HostKey hostKey = hostKeyFor(event.key.keysym.scancode, event.key.keysym.mod);
-                if (hostKey != HostKey::none) {
+                if (const auto action = actionKeys.press(event.key.keysym)) {
                     if (event.key.repeat == 0) {
-                        hostAction(machine, hostKey);
+                        useAction(machine, {*action, true});
                     }
                     continue;
                 }
@@ -223,7 +223,9 @@ struct SdlWindow::Impl {
                     input.pressKey(*key, pc::KeyStroke::word(*word));
                 }
             } else if (event.type == SDL_KEYUP) {
-                if (const auto key = pcKeyFromScancode(event.key.keysym.scancode)) {
+                if (const auto action = actionKeys.release(event.key.keysym)) {
+                    useAction(machine, {*action, false});
+                } else if (const auto key = pcKeyFromScancode(event.key.keysym.scancode)) {
                     input.releaseKey(*key);
                 }
             } else if (gamepads.handle(event)) {
@@ -236,8 +238,8 @@ struct SdlWindow::Impl {
 
     // At every service point: what came in its order, and the repeats due in machine time.
     void typeInput(pc::Machine& machine) {
-        for (const Control control : input.service(machine)) {
-            hostAction(machine, control == Control::pause ? HostKey::pause : HostKey::fastForward);
+        for (const ActionInput action : input.service(machine)) {
+            useAction(machine, action);
         }
     }
 
@@ -274,10 +276,9 @@ struct SdlWindow::Impl {
                 }
                 if (event.type == SDL_KEYDOWN) {
                     const SDL_Scancode code = event.key.keysym.scancode;
-                    const HostKey hostKey = hostKeyFor(code, event.key.keysym.mod);
-                    if (hostKey != HostKey::none) {
+                    if (const auto action = actionKeys.press(event.key.keysym)) {
                         if (event.key.repeat == 0) {
-                            hostAction(machine, hostKey);
+                            useAction(machine, {*action, true});
                         }
                     } else if (pcKeyFromScancode(code) && event.key.repeat == 0) {
                         return;
@@ -299,29 +300,14 @@ struct SdlWindow::Impl {
         }
     }
 
-    void hostAction(pc::Machine& machine, HostKey key) {
-        switch (key) {
-            case HostKey::toggleFullscreen:
-                setFullscreen(!fullscreen);
-                break;
-            case HostKey::screenshot:
-                saveScreenshot(machine);
-                break;
-            case HostKey::pause:
-                applyRunControl(machine, RunControl::pause);
-                break;
-            case HostKey::fastForward:
-                applyRunControl(machine, RunControl::fastForward);
-                break;
-            case HostKey::slower:
-                applyRunControl(machine, RunControl::slower);
-                break;
-            case HostKey::faster:
-                applyRunControl(machine, RunControl::faster);
-                break;
-            case HostKey::none:
-                break;
+    // The window carries out its own actions; the others act on the machine.
+    void useAction(pc::Machine& machine, ActionInput action) {
+        if (action.down && action.action == HostAction::toggleFullscreen) {
+            setFullscreen(!fullscreen);
+        } else if (action.down && action.action == HostAction::screenshot) {
+            saveScreenshot(machine);
         }
+        applyHostAction(machine, action);
         updateTitle(machine);
     }
 

@@ -116,17 +116,4 @@ bool keptFromBrowser(pc::Key key, bool ctrl, bool alt, bool meta) {
     return n < static_cast<int>(Key::f1) || n > static_cast<int>(Key::f12);
 }
 
-std::optional<RunControl> pageControlKey(std::string_view code, bool ctrl, bool alt) {
-    if (code == "F12" && (alt || ctrl)) {
-        return alt ? RunControl::fastForward : RunControl::faster;
-    }
-    if (code == "F11" && ctrl && !alt) {
-        return RunControl::slower;
-    }
-    if (code == "Pause" && alt) {
-        return RunControl::pause;
-    }
-    return std::nullopt;
-}
-
 }  // namespace host

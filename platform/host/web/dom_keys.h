@@ -5,7 +5,6 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/host/run_controls.h"
 #include "platform/pc/bios_keys.h"
 
 namespace host {
@@ -16,10 +15,5 @@ std::optional<pc::Key> pcKeyFromDomCode(std::string_view code);
 // demo's own keys always; other keys that reach the machine unless they are browser
 // shortcuts (with Ctrl, Alt or Meta, a function key the demo does not read, Escape).
 bool keptFromBrowser(pc::Key key, bool ctrl, bool alt, bool meta);
-
-// The page's keys for the emulator's controls, the window's own: Alt+Pause pauses, Alt+F12
-// fast-forwards, Ctrl+F11 and Ctrl+F12 step the speed down and up. None of them is a key the
-// demo reads or a browser keeps for itself. Nothing for every other key.
-std::optional<RunControl> pageControlKey(std::string_view code, bool ctrl, bool alt);
 
 }  // namespace host

@@ -4,9 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "platform/host/apply_host_action.h"
 #include "platform/host/pad_keys.h"
-#include "platform/host/run_controls.h"
 
 namespace host {
 
@@ -67,6 +68,14 @@ std::string words(Control control, pc::InputWait wait) {
     return out + "]";
 }
 
+// What a gamepad's input holds: a control or a host action, by name.
+std::string targetJson(const PadTarget& target) {
+    if (const auto* control = std::get_if<Control>(&target)) {
+        return ",\"control\":" + jsonText(controlInfo(*control).name);
+    }
+    return ",\"action\":" + jsonText(hostActionInfo(std::get<HostAction>(target)).name);
+}
+
 std::string tableJson() {
     std::string json = "{\"controls\":[";
     bool first = true;
@@ -87,8 +96,8 @@ std::string tableJson() {
         json += "{\"input\":" + jsonText(binding.input.name) +
                 ",\"axis\":" + (binding.input.isAxis ? "true" : "false") +
                 ",\"index\":" + std::to_string(binding.input.index) +
-                ",\"side\":" + std::to_string(binding.input.side) +
-                ",\"control\":" + jsonText(controlInfo(binding.control).name) + "}";
+                ",\"side\":" + std::to_string(binding.input.side) + targetJson(binding.target) +
+                "}";
     }
     json += "],\"padHelp\":[";
     first = true;
@@ -117,16 +126,23 @@ WebControls::~WebControls() {
 }
 
 void WebControls::service(pc::Machine& machine) {
-    for (const Control control : keys.service(machine)) {
-        applyRunControl(machine,
-                        control == Control::pause ? RunControl::pause : RunControl::fastForward);
+    for (const ActionInput action : keys.service(machine)) {
+        applyHostAction(machine, action);
     }
     if (keys.down() != toldDown_) {
         toldDown_ = keys.down();
         std::string names;
+        const auto add = [&names](std::string_view name) {
+            names += (names.empty() ? "" : ",") + std::string(name);
+        };
         for (const ControlInfo& info : controlTable()) {
-            if (toldDown_[static_cast<std::size_t>(info.control)]) {
-                names += (names.empty() ? "" : ",") + std::string(info.name);
+            if (toldDown_.controls[static_cast<std::size_t>(info.control)]) {
+                add(info.name);
+            }
+        }
+        for (const HostActionInfo& info : hostActionTable()) {
+            if (toldDown_.actions[static_cast<std::size_t>(info.action)]) {
+                add(info.name);
             }
         }
         page_controls_down(names.c_str());
@@ -154,7 +170,7 @@ pc::TimeNs WebControls::nextEventTime(const pc::Machine&) const {
 extern "C" {
 
 // The table as JSON: the controls (name, effect, when shown, the key words they type) and
-// the gamepad's inputs with the control each holds.
+// the gamepad's inputs with the control or host action each holds.
 EMSCRIPTEN_KEEPALIVE const char* taedquen_controls() {
     static const std::string json = host::tableJson();
     return json.c_str();

@@ -29,7 +29,7 @@ class WebControls : public pc::Frontend {
     static void typeKey(pc::KeyStroke key);
 
   private:
-    ControlSet toldDown_;  // what the page was last told the machine holds
+    HeldSet toldDown_;  // what the page was last told the machine holds
 };
 
 }  // namespace host

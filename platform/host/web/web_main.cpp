@@ -17,6 +17,7 @@
 #include "app/page_files.h"
 #include "app/run.h"
 #include "platform/host/console_font.h"
+#include "platform/host/host_actions.h"
 #include "platform/host/key_recorder.h"
 #include "platform/host/key_script.h"
 #include "platform/host/web/page_video.h"
@@ -50,10 +51,14 @@ EMSCRIPTEN_KEEPALIVE const char* taedquen_query_error(const char* query) {
     return error.c_str();
 }
 
-// One of the emulator's controls (host::RunControl), from the page's buttons.
-EMSCRIPTEN_KEEPALIVE void taedquen_run_control(int control) {
-    if (control >= 0 && control <= static_cast<int>(host::RunControl::faster)) {
-        host::WebPage::queueControl(static_cast<host::RunControl>(control));
+// A host action by its name (host_actions.h), from the page's buttons: pressed (down != 0),
+// or let go of (a held action). A name the table does not hold does nothing.
+EMSCRIPTEN_KEEPALIVE void taedquen_host_action(const char* name, int down) {
+    if (name == nullptr) {
+        return;
+    }
+    if (const auto action = host::hostActionNamed(name)) {
+        host::WebPage::queueAction({*action, down != 0});
     }
 }
 

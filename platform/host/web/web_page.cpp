@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/host/apply_host_action.h"
 #include "platform/host/web/dom_keys.h"
 #include "platform/host/web/page_clock.h"
 #include "platform/host/window_title.h"
@@ -33,9 +34,10 @@ constexpr pc::TimeNs maxSleepNs = 16 * pc::nsPerMs;
 double lastYieldMs = 0;
 std::vector<When> nextFlightEnds;
 WebPage* runningPage = nullptr;
-// The emulator's controls used since the machine last took them (the keys typed into the
-// canvas go into the page's ordered input, web_controls.h).
-std::vector<RunControl> usedControls;
+// The host actions used since the machine last took them (the keys typed into the canvas go
+// into the page's ordered input, web_controls.h).
+std::vector<ActionInput> usedActions;
+ActionKeys actionKeys(KeysIn::page);
 
 // The pause itself lives in the page's script: a timer for a real sleep, a message
 // round trip (which, unlike a zero timer, the browser does not stretch) for a bare yield.
@@ -108,9 +110,9 @@ bool numLockFrom(const EmscriptenKeyboardEvent& event) {
 }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-    if (auto control = pageControlKey(event->code, event->ctrlKey != 0, event->altKey != 0)) {
+    if (auto action = actionKeys.press(event->code, event->ctrlKey != 0, event->altKey != 0)) {
         if (event->repeat == 0) {
-            usedControls.push_back(*control);
+            usedActions.push_back({*action, true});
         }
         return EM_TRUE;
     }
@@ -137,7 +139,9 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 }
 
 EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*) {
-    if (const auto key = pcKeyFromDomCode(event->code)) {
+    if (const auto action = actionKeys.release(event->code)) {
+        usedActions.push_back({*action, false});
+    } else if (const auto key = pcKeyFromDomCode(event->code)) {
         WebControls::releaseKey(*key);
     }
     return EM_FALSE;
@@ -168,17 +172,17 @@ void WebPage::sleepInBrowser(pc::TimeNs ns) {
     }
 }
 
-void WebPage::queueControl(RunControl control) {
-    usedControls.push_back(control);
+void WebPage::queueAction(ActionInput action) {
+    usedActions.push_back(action);
 }
 
 void WebPage::takeInput(pc::Machine& machine) {
     controls_.service(machine);
-    // A control may pause the machine, which holds in its next service point: taken first.
-    const std::vector<RunControl> controls = std::move(usedControls);
-    usedControls.clear();
-    for (const RunControl control : controls) {
-        applyRunControl(machine, control);
+    // An action may pause the machine, which holds in its next service point: taken first.
+    const std::vector<ActionInput> actions = std::move(usedActions);
+    usedActions.clear();
+    for (const ActionInput action : actions) {
+        applyHostAction(machine, action);
     }
     showHeldPicture(machine);
 }

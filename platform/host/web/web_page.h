@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/host_actions.h"
 #include "platform/host/host_pacer.h"
 #include "platform/host/key_script.h"
-#include "platform/host/run_controls.h"
 #include "platform/host/web/web_controls.h"
 #include "platform/host/window_frontend.h"
 #include "platform/pc/machine.h"
@@ -53,8 +53,8 @@ class WebPage : public WindowFrontend {
     // A note on the page's notes bar (the launcher's own, such as its early look at the
     // demo's files, as the machine's host notes show).
     static void showNote(std::string_view note);
-    // A control from the page's buttons, applied at the next service point.
-    static void queueControl(RunControl control);
+    // A host action from the page's buttons, applied at the next service point.
+    static void queueAction(ActionInput action);
     // Where a replayed flight ends (its key script's end entries, the earliest of which
     // counts, as it ends the launcher's run): the page's next run pauses the machine there,
     // on the flight's last picture, instead of ending the run.

@@ -248,16 +248,14 @@ $("again").addEventListener("click", () => {
 });
 
 // ---- The emulator's controls: pause, fast-forward, the speed steps ------------------
-// The machine applies them at its next service point, by the window's rules; what they
-// changed comes back through runState. Also for other controls of the page (a gamepad's
-// buttons): window.taedquenControls.use("pause").
-const runControls = { pause: 0, fastForward: 1, slower: 2, faster: 3 };
-
+// The module's host actions, by their names there; the machine applies them at its next
+// service point, by the window's rules; what they changed comes back through runState. Also
+// for other controls of the page: window.taedquenControls.use("pause").
 function useRunControl(name) {
-  if (state.phase === "running" && name in runControls) {
+  if (state.phase === "running") {
     // Called directly, not through ccall: the demo is asleep in one of its waits, which
     // ccall would take for this call's own.
-    Module._taedquen_run_control(runControls[name]);
+    withModuleText(String(name), (text) => Module._taedquen_host_action(text, 1));
   }
 }
 window.taedquenControls = { use: useRunControl };
