@@ -72,11 +72,17 @@ class Checker {
 
     // The DOS path and the host file behind it, and what follows from the trouble:
     // 'C:\x ("/host/x") will end ...' for a file that is there, 'C:\x is missing (drive C:
-    // is "/host"): the demo will ...' for one that is not.
+    // is "/host"): the demo will ...' for one that is not; without the host's side when the
+    // host files are not named ('C:\x will end ...', 'C:\x is missing: the demo will ...').
     std::string trouble(std::string_view dosPath, std::string_view ifThere,
                         std::string_view ifMissing) {
         std::string line(dosPath);
-        if (const auto file = machine_.files().resolve(dosPath)) {
+        const auto file = machine_.files().resolve(dosPath);
+        if (pathLength_ == hostFilesUnnamed) {
+            return line +
+                   (file ? " " + std::string(ifThere) : " is missing: " + std::string(ifMissing));
+        }
+        if (file) {
             return line + " (" + shownPath(*file, pathLength_) + ") " + std::string(ifThere);
         }
         const char drive = dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath[0] : 'C';

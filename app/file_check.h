@@ -16,11 +16,13 @@ namespace app {
 // How much of a host path a line on a terminal shows (its end), and a window's title.
 inline constexpr std::size_t terminalPathLength = 40;
 inline constexpr std::size_t wholePathLength = 4096;
+inline constexpr std::size_t hostFilesUnnamed = 0;
 
 // One line for each file the demo will stumble on, naming its DOS path and the host file
 // behind it (the last pathLength characters of it), with the demo's own message and the
 // readers' notes; empty when all is well. soundCard: whether the machine has a card
-// (without one the music is never opened).
+// (without one the music is never opened). pathLength hostFilesUnnamed leaves the host files
+// out, for a visitor to whom the drives are the page's own (the DOS paths alone).
 std::vector<std::string> checkDemoFiles(const std::vector<host::MappedDrive>& drives,
                                         bool soundCard,
                                         std::size_t pathLength = terminalPathLength);

@@ -62,11 +62,19 @@ auto withSettingsOn(const std::vector<host::MappedDrive>& drives, Use use) {
     return onMachineWithSettings(drives, [&](pc::Machine&) { return use(); });
 }
 
+bool sameLetter(char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+}
+
 bool sameLetters(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameLetter);
+}
+
+// Whether text names a DOS path, in any case, as DOS names match.
+bool containsLetters(std::string_view text, std::string_view dosPath) {
+    return std::search(text.begin(), text.end(), dosPath.begin(), dosPath.end(), sameLetter) !=
+           text.end();
 }
 
 }  // namespace
@@ -164,7 +172,48 @@ void PageFiles::takeBackAll() {
 }
 
 std::vector<std::string> PageFiles::troubles(bool soundCard) const {
-    return checkDemoFiles(drives_, soundCard);
+    return checkDemoFiles(drives_, soundCard, hostFilesUnnamed);
+}
+
+PageFiles::Verdict PageFiles::verdict(host::UserFileKind kind) const {
+    // The troubles, each with the lines under it ("  the demo says: ...").
+    std::vector<std::vector<std::string>> groups;
+    for (const std::string& line : troubles(true)) {
+        if (line.starts_with(' ') && !groups.empty()) {
+            groups.back().push_back(line.substr(line.find_first_not_of(' ')));
+        } else {
+            groups.push_back({line});
+        }
+    }
+    const auto names = [&groups](const std::string& dosPath) {
+        return std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+            return containsLetters(group.front(), dosPath);
+        });
+    };
+    const std::string placed = placeOf(kind);
+    Verdict verdict;
+    if (const auto own = names(placed); own != groups.end()) {
+        verdict.refused = kind != host::UserFileKind::music;
+        verdict.lines = *own;
+        if (verdict.refused) {
+            const std::vector<std::string> notes = readerNotes(kind);
+            verdict.lines.insert(verdict.lines.end(), notes.begin(), notes.end());
+        }
+        return verdict;
+    }
+    if (kind != host::UserFileKind::setup) {
+        return verdict;
+    }
+    // The rest is the setup file's doing, but for the troubles of the visitor's other files.
+    for (const auto& group : groups) {
+        const bool others = std::any_of(kept_.begin(), kept_.end(), [&](const auto& entry) {
+            return entry.first != placed && containsLetters(group.front(), entry.first);
+        });
+        if (!others) {
+            verdict.lines.insert(verdict.lines.end(), group.begin(), group.end());
+        }
+    }
+    return verdict;
 }
 
 std::vector<std::string> PageFiles::readerNotes(host::UserFileKind kind) const {

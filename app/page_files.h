@@ -33,11 +33,23 @@ class PageFiles {
     // Puts back what was at dosPath before the first place there (no file, if none was).
     void takeBack(const std::string& dosPath);
     void takeBackAll();
-    // What the demo will stumble on with the files as they are now, in the launcher's words.
+    // What the demo will stumble on with the files as they are now, in the launcher's words
+    // for a visitor (the DOS paths, not the page's own folders behind them).
     std::vector<std::string> troubles(bool soundCard) const;
     // The host's notes that the demo's reader of a file of this kind gives as it reads it
     // (a text file with lines that end in LF alone, ...).
     std::vector<std::string> readerNotes(host::UserFileKind kind) const;
+
+    // What the demo will make of the file placed for a kind, with the files as they are now.
+    struct Verdict {
+        // Its own trouble would end the demo or stop it at a prompt (the music's never: the
+        // demo goes on without it), so it is better taken back.
+        bool refused = false;
+        // Why, or what the visitor should know before the start: a setup file also answers
+        // for the files it names that the demo will stumble on (its music missing ...).
+        std::vector<std::string> lines;
+    };
+    Verdict verdict(host::UserFileKind kind) const;
 
   private:
     std::optional<std::filesystem::path> hostFileOf(const std::string& dosPath) const;

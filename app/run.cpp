@@ -108,7 +108,9 @@ std::string Run::prepare() {
     }
     // What the demo's files will make go wrong is said at the start, not after the title
     // sequence (looked at before the machine's clock starts, said after the font's note).
-    const std::vector<std::string> troubles = checkDemoFiles(drives_, options_.soundCard.present);
+    const std::vector<std::string> troubles =
+        checkDemoFiles(drives_, options_.soundCard.present,
+                       host_.hostFilesInNotes ? terminalPathLength : hostFilesUnnamed);
 
     if (!options_.headless) {
         std::string whyNot;

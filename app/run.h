@@ -55,6 +55,9 @@ struct RunHost {
     // Whether the machine's host notes are printed on stderr once the program has ended
     // (the page shows each as it comes instead).
     bool hostNotesOnStderr = true;
+    // Whether the notes on the demo's files name the host files behind the DOS paths (the
+    // page's visitor knows only the DOS paths).
+    bool hostFilesInNotes = true;
 };
 
 class Run {

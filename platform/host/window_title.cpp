@@ -21,16 +21,9 @@ std::string runStateText(const WindowTitleState& state) {
     if (state.runMode == pc::RunMode::paused) {
         return "paused";
     }
-    std::string title;
-    if (state.runMode == pc::RunMode::fastForward) {
-        title = "fast-forward";
-    } else if (state.framesPerSecond <= 0) {
-        title = "max speed";
-    } else {
-        char speed[32];
-        std::snprintf(speed, sizeof speed, "%g fps", std::round(state.framesPerSecond * 10) / 10);
-        title = speed;
-    }
+    std::string title = state.runMode == pc::RunMode::fastForward
+                            ? "fast-forward"
+                            : speedText(state.framesPerSecond);
     switch (state.wait) {
         case pc::InputWait::key:
             title += " - press a key";
@@ -46,6 +39,15 @@ std::string runStateText(const WindowTitleState& state) {
             break;
     }
     return title;
+}
+
+std::string speedText(double framesPerSecond) {
+    if (framesPerSecond <= 0) {
+        return "max speed";
+    }
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%g fps", std::round(framesPerSecond * 10) / 10);
+    return speed;
 }
 
 }  // namespace host

@@ -26,5 +26,7 @@ std::string windowTitle(const WindowTitleState& state);
 // The same without the program's name, for a status line ("70 fps - press a key",
 // "paused"); the end is the frontend's to say.
 std::string runStateText(const WindowTitleState& state);
+// The machine's speed as those say it: "70 fps", "140 fps", "max speed" for no limit.
+std::string speedText(double framesPerSecond);
 
 }  // namespace host

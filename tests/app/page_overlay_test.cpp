@@ -1,0 +1,135 @@
+// What the page's start overlay is told before the start: the verdict on each file a visitor
+// places (in DOS paths, never the page's own folders), and the options its address sets.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/page_files.h"
+#include "app/page_query.h"
+#include "tests/host/host_tools.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::UserFileKind;
+
+std::string bundled(const fs::path& file) {
+    std::ifstream in(testing_support::bundledData() / file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::span<const uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The page's drives: a copy of the bundled ones, with the visitor's files placed on them.
+struct Page {
+    testing_support::ScratchFolder scratch;
+    app::PageFiles files;
+    Page() : files({{'C', scratch.path() / "c"}, {'D', scratch.path() / "d"}}) {
+        fs::copy(testing_support::bundledData(), scratch.path(), fs::copy_options::recursive);
+    }
+    void place(UserFileKind kind, const std::string& bytes) {
+        std::string whyNot;
+        ASSERT_TRUE(files.place(kind, bytesOf(bytes), whyNot)) << whyNot;
+    }
+};
+
+std::string setupWithMusic(const std::string& musicPath) {
+    std::string setup = bundled("c/SetupC.ini");
+    const std::size_t at = setup.find("C:\\TaEdQuen\\blood.wav");
+    return setup.replace(at, std::string("C:\\TaEdQuen\\blood.wav").size(), musicPath);
+}
+
+TEST(PageFiles, AVerdictInDosPathsRefusesWhatEndsTheDemoAndWarnsOfWhatASetupFileNames) {
+    {
+        SCOPED_TRACE("the bundled files: nothing to say");
+        Page page;
+        page.place(UserFileKind::setup, bundled("c/SetupC.ini"));
+        const auto verdict = page.files.verdict(UserFileKind::setup);
+        EXPECT_FALSE(verdict.refused);
+        EXPECT_EQ(joined(verdict.lines), "");
+    }
+    {
+        SCOPED_TRACE("a setup file naming music that is not there: taken, and warned of");
+        Page page;
+        page.place(UserFileKind::setup, setupWithMusic("C:\\TaEdQuen\\none.wav"));
+        // A broken globe placed too answers for its own trouble, not the setup file.
+        page.place(UserFileKind::spModel, bundled("c/TaEdQuen/sp.asc").substr(0, 2000));
+        const auto setup = page.files.verdict(UserFileKind::setup);
+        EXPECT_FALSE(setup.refused);
+        EXPECT_EQ(joined(setup.lines),
+                  "the music C:\\TaEdQuen\\none.wav is missing: the demo will ask \"Continue y/n "
+                  "?\"\n");
+        const auto globe = page.files.verdict(UserFileKind::spModel);
+        EXPECT_TRUE(globe.refused);
+        EXPECT_EQ(globe.lines.front(),
+                  "C:\\TaEdQuen\\sp.asc will end the demo after its title sequence");
+    }
+    {
+        SCOPED_TRACE("a setup file with LF line ends: refused, with the reader's note");
+        Page page;
+        std::string setup = bundled("c/SetupC.ini");
+        std::erase(setup, '\r');
+        page.place(UserFileKind::setup, setup);
+        const auto verdict = page.files.verdict(UserFileKind::setup);
+        EXPECT_TRUE(verdict.refused);
+        const std::string said = joined(verdict.lines);
+        EXPECT_EQ(said.rfind("C:\\SetupC.ini will end the demo at its start\n", 0), 0u) << said;
+        EXPECT_NE(said.find("the demo says: "), std::string::npos) << said;
+        EXPECT_NE(said.find("lines that end in LF alone"), std::string::npos) << said;
+    }
+    {
+        SCOPED_TRACE("no host folder in any line");
+        Page page;
+        fs::remove(page.scratch.path() / "d" / "bp" / "bgi" / "EGAVGA.GDV");
+        page.place(UserFileKind::setup, setupWithMusic("C:\\none.wav"));
+        const std::string said = joined(page.files.verdict(UserFileKind::setup).lines);
+        EXPECT_NE(said.find("the graphics driver d:\\bp\\bgi\\EGAVGA.GDV is missing: "),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find(page.scratch.path().string()), std::string::npos) << said;
+        EXPECT_EQ(said.find("drive "), std::string::npos) << said;
+    }
+}
+
+TEST(PageQuery, TheOptionsInForceInWordsAndNothingForThePagesDefaults) {
+    struct Case {
+        const char* query;
+        const char* flight;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {"", "", {}},
+        {"?speed=70&sound-card=220,7,1", "", {}},
+        {"?speed=140", "", {"Speed: 140 fps"}},
+        {"?speed=max&sound-card=none",
+         "",
+         {"Speed: max speed", "No sound card: the demo runs without its music"}},
+        {"?sound-card=240,5,3", "", {"Sound card at 240h, IRQ 5, DMA 3"}},
+        {"?keys=t1000:Space,t1000:Space&exit-after=f2100",
+         "",
+         {"Keys from the address: 2 keys replayed", "The demo ends at frame 2100"}},
+        {"?keys=f3:Up,f90:end",
+         "flights/loop.keys",
+         {"The flight flights/loop.keys: 1 key replayed, the machine paused on its last picture"}},
+    };
+    for (const Case& c : cases) {
+        const app::ParseResult parsed = app::parsePageQuery(c.query);
+        ASSERT_EQ(parsed.error, "") << c.query;
+        EXPECT_EQ(app::pageQueryInForce(parsed.options, c.flight), c.said) << c.query;
+    }
+}
+
+}  // namespace
