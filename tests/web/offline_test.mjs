@@ -138,7 +138,8 @@ test("a visit without the network runs the demo from the files the first visit k
     // Every file of the page's folder, and the folder's own address; the worker itself is
     // the browser's to keep.
     const served = readdirSync(pageFolder).filter((name) => !name.startsWith(".") &&
-                                                             name !== "sw.js");
+                                                             name !== "sw.js" &&
+                                                             !name.endsWith(".gz"));
     const kept = await page.evaluate(keptCopies);
     assert.equal(kept.names.length, 1, JSON.stringify(kept.names));
     assert.deepEqual(kept.files, ["/", ...served.map((name) => `/${name}`)].sort());
@@ -288,7 +289,7 @@ test("a file the worker cannot keep leaves the page running from the network, an
   }
 });
 
-test("the page is installable: the browser's own check, the manifest's fields and its icon", async () => {
+test("the page is installable: the browser's own check, the manifest's fields and its icons", async () => {
   const server = await servePage(pageFolder);
   const address = addressOf(server);
   const { context, page } = await openBrowser();
@@ -309,13 +310,18 @@ test("the page is installable: the browser's own check, the manifest's fields an
     assert.equal(manifest.short_name, "taedquen");
     assert.equal(new URL(manifest.start_url, read.url).href, address);
     assert.equal(manifest.display, "standalone");
-    assert.deepEqual(manifest.icons, [{ src: "taedquen.png", sizes: "256x256", type: "image/png",
-                                        purpose: "any" }]);
-    const icon = await fetch(new URL(manifest.icons[0].src, read.url));
-    assert.equal(icon.headers.get("content-type"), "image/png");
-    const png = Buffer.from(await icon.arrayBuffer());
-    assert.equal(png.subarray(0, 8).toString("hex"), "89504e470d0a1a0a");
-    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [256, 256]);
+    // The sizes browsers ask of an installable page, 192 and 512, and a maskable one; each a
+    // PNG of the size it says.
+    assert.deepEqual(manifest.icons.map(({ sizes, purpose }) => `${sizes} ${purpose}`),
+                     ["192x192 any", "256x256 any", "512x512 any", "512x512 maskable"]);
+    for (const { src, sizes, type } of manifest.icons) {
+      const icon = await fetch(new URL(src, read.url));
+      assert.equal(type, "image/png");
+      assert.equal(icon.headers.get("content-type"), "image/png", src);
+      const png = Buffer.from(await icon.arrayBuffer());
+      assert.equal(png.subarray(0, 8).toString("hex"), "89504e470d0a1a0a", src);
+      assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, sizes, src);
+    }
   } finally {
     await context.close();
     server.close();

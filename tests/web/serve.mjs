@@ -2,10 +2,13 @@
 // browser test. Serves files inside the folder only, never a hidden one. Every request gets
 // an answer with a status (400 for a path it cannot read, 405 for a method other than GET
 // or HEAD, 404 for a file it does not serve, 500 should reading fail otherwise), and no
-// request ends the server. A test may mount more folders beside the page's, each under a
-// top-level name of its own, or a function of its own that answers the requests there.
+// request ends the server. A file with a FILE.gz beside it (the build makes them, after the
+// file) goes compressed to a browser that takes gzip. Browsers are asked to check each file again at
+// every visit (no-cache), and a file they hold still is answered 304 by its tag. A test may
+// mount more folders beside the page's, each under a top-level name of its own, or a
+// function of its own that answers the requests there.
 import { createServer } from "node:http";
-import { readFile } from "node:fs/promises";
+import { readFile, stat } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -74,18 +77,47 @@ async function serve(root, mounts, request, response) {
     return;
   }
   let body;
+  let about;
   try {
     body = await readFile(file);
+    about = await stat(file);
   } catch (error) {
     const missing = ["ENOENT", "ENOTDIR", "EISDIR", "EACCES", "ENAMETOOLONG"];
     answer(response, missing.includes(error.code) ? 404 : 500);
     return;
   }
-  response.writeHead(200, {
+  const headers = {
     "Content-Type": types[path.extname(file)] ?? "application/octet-stream",
     "Cache-Control": "no-cache",
-  });
+    ETag: `"${about.size.toString(36)}-${Math.floor(about.mtimeMs).toString(36)}"`,
+  };
+  // A FILE.gz older than FILE is left alone: it holds an earlier FILE.
+  const compressed = await stat(`${file}.gz`).then(
+    (gz) => (gz.mtimeMs >= about.mtimeMs ? readFile(`${file}.gz`) : null), () => null);
+  if (compressed) {
+    headers.Vary = "Accept-Encoding";
+    if (takesGzip(request.headers["accept-encoding"])) {
+      body = compressed;
+      headers["Content-Encoding"] = "gzip";
+      headers.ETag = headers.ETag.replace(/"$/, '-gz"');
+    }
+  }
+  if (request.headers["if-none-match"]?.split(/\s*,\s*/).includes(headers.ETag)) {
+    answer(response, 304, headers);
+    return;
+  }
+  headers["Content-Length"] = body.length;
+  response.writeHead(200, headers);
   response.end(body);
+}
+
+// Whether an Accept-Encoding header takes gzip (not with q=0).
+function takesGzip(accepted = "") {
+  return accepted.split(",").some((part) => {
+    const [coding, ...parameters] = part.trim().toLowerCase().split(/\s*;\s*/);
+    const q = parameters.find((p) => p.startsWith("q="));
+    return (coding === "gzip" || coding === "*") && (!q || Number(q.slice(2)) > 0);
+  });
 }
 
 // Why the server cannot listen on port, in one line.

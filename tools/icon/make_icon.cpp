@@ -1,6 +1,8 @@
 // Draws the demo's icon: the bundled ship model in wireframe, as the scene draws it (cyan
-// on black), seen from above and to the side, on a rounded dark square, as a PNG.
-//   make_icon SIZE FILE.png
+// on black), seen from above and to the side, on a rounded dark square, as a PNG. A maskable
+// icon (for a home screen that cuts its own shape) fills the whole square, the ship inside
+// the circle of 80% of its width that every such shape keeps.
+//   make_icon SIZE FILE.png [maskable]
 #include <png.h>
 
 #include <algorithm>
@@ -68,8 +70,9 @@ class Canvas {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: make_icon SIZE FILE.png\n", stderr);
+    const bool maskable = argc == 4 && std::strcmp(argv[3], "maskable") == 0;
+    if (argc != 3 && !maskable) {
+        std::fputs("usage: make_icon SIZE FILE.png [maskable]\n", stderr);
         return 2;
     }
     const int size = std::atoi(argv[1]);
@@ -92,7 +95,8 @@ int main(int argc, char** argv) {
         maxY = std::max(maxY, p.y);
     }
     const int samples = size * supersampling;
-    const double margin = 0.12 * samples;
+    // Maskable: the ship's box inside the square that the safe circle holds.
+    const double margin = (maskable ? 0.5 - 0.4 / std::sqrt(2.0) : 0.12) * samples;
     const double scale = (samples - 2 * margin) / std::max(maxX - minX, maxY - minY);
     const double offsetX = (samples - (maxX - minX) * scale) / 2 - minX * scale;
     const double offsetY = (samples - (maxY - minY) * scale) / 2 - minY * scale;
@@ -111,7 +115,7 @@ int main(int argc, char** argv) {
 
     // A rounded square of deep blue, the wireframe in the scene's cyan over it.
     std::vector<uint8_t> rgba(std::size_t(size) * size * 4, 0);
-    const double radius = 0.18 * size;
+    const double radius = maskable ? 0.0 : 0.18 * size;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             float lines = 0.0f;
