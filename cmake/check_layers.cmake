@@ -59,12 +59,15 @@ endforeach()
 #                     (its delay divisor).
 #   config, model, intro -> exit: the setup and model readers, and the prompt to edit the
 #                     setup, end through the driver's fatalExit and askContinue.
+# The launchers sit on top and may reach every layer but the program's own folders below the
+# driver; the page's hears the graphics library's texts (graph_observer.h) for its screen
+# reader.
 set(may_pc pc)
 set(may_services services pc)
 set(may_timing timing services config)
 set(may_graph graph services)
 set(may_host host pc)
-set(may_launcher launcher driver host pc services)
+set(may_launcher launcher driver host pc services graph)
 set(may_raster raster services)
 set(may_model model services exit)
 set(may_config config services exit)

@@ -33,10 +33,11 @@ constexpr std::array<ControlInfo, controlCount> controls{{
     steering(Control::keypadMinus, "KP-", "keypad -: the globe turns slower", Key::keypadMinus),
     once(Control::f10, "F10", "F10: end the demo", Key::f10, Shown::always),
     once(Control::anyKey, "any key", "Space: pass a title screen", Key::space, Shown::keyWait),
-    once(Control::enter, "Enter", "Enter: end a reply, or the F8 hold", Key::enter,
-         Shown::lineWait),
+    // The answers as the prompt asks them, "y/n", then the Enter that ends the reply.
     once(Control::y, "y", "y: the reply yes", Key::y, Shown::yesNoWait),
     once(Control::n, "n", "n: the reply no", Key::n, Shown::yesNoWait),
+    once(Control::enter, "Enter", "Enter: end a reply, or the F8 hold", Key::enter,
+         Shown::lineWait),
     {Control::padYes,
      "pad yes",
      "Enter (a title screen, the F8 hold); y and Enter at a y/n prompt",

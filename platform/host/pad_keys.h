@@ -45,9 +45,9 @@ enum class Control : uint8_t {
     keypadMinus,
     f10,
     anyKey,
-    enter,
     y,
     n,
+    enter,
     padYes,
     padNo,
     count

@@ -1,5 +1,6 @@
-// The web page's rules that plain C++ decides: the browser's key codes and where the user's
-// own files go (its URL query is a spelling of the launcher's options: tests/app/options_test.cpp).
+// The web page's rules that plain C++ decides: the browser's key codes, where the user's
+// own files go and what its screen reader is given of the demo's texts (its URL query is a spelling
+// of the launcher's options: tests/app/options_test.cpp).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "platform/host/host_actions.h"
 #include "platform/host/web/dom_keys.h"
+#include "platform/host/web/shown_text.h"
 #include "platform/host/web/user_files.h"
 
 namespace {
@@ -144,6 +146,38 @@ TEST(UserFiles, TheDemosNamesAndSoundFilesAreKnownAndOtherNamesAsked) {
         EXPECT_FALSE(host::userFileKindOf(name)) << name;
     }
     EXPECT_FALSE(host::userFileKindNamed("globe"));
+}
+
+TEST(ShownText, ConsoleLinesAtTheirEndOrAtAWaitAndEachDrawnTextOncePerMode) {
+    std::vector<std::string> said;
+    host::ShownText text([&](const std::string& line) { said.push_back(line); });
+    // The console: a line at its end, spacing gone, blank lines and control bytes left out;
+    // a prompt when the wait for its answer begins; the echoed answer with its rubouts.
+    text.consoleWrote("Cannot find music file C:\\TaEdQuen\\none.wav\r\n\n  Edit ");
+    text.consoleWrote("C:\\SetupC.ini   please.\a\n");
+    text.consoleWrote("Continue y/n ? ");
+    EXPECT_EQ(said.size(), 2U);
+    text.waitBegan();
+    text.consoleWrote("x\b \by\n");
+    text.waitBegan();  // nothing under way: nothing more
+    // The graphics layer: the credits' lines; an animation's words at every step, once.
+    text.drawn(" Course work of someone.");
+    for (int step = 0; step < 3; ++step) {
+        text.drawn("Ta.");
+        text.drawn("Ed.");
+    }
+    text.modeSet();
+    text.drawn("Ta.");
+    text.drawn("   ");
+    const std::vector<std::string> expected = {"Cannot find music file C:\\TaEdQuen\\none.wav",
+                                               "Edit C:\\SetupC.ini please.",
+                                               "Continue y/n ?",
+                                               "y",
+                                               "Course work of someone.",
+                                               "Ta.",
+                                               "Ed.",
+                                               "Ta."};
+    EXPECT_EQ(said, expected);
 }
 
 }  // namespace

@@ -142,3 +142,23 @@ export function canvasCensus() {
   counts.hash = hash;
   return counts;
 }
+
+// Runs in the page before its own scripts: navigator.getGamepads() gives the test's pads,
+// which window.testPads plugs in and presses.
+export function gamepadStub() {
+  const pads = [];
+  Object.defineProperty(navigator, "getGamepads", { value: () => pads, configurable: true });
+  window.testPads = {
+    plugIn() {
+      pads[0] = { index: 0, id: "test pad", mapping: "standard", connected: true,
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
+                  axes: [0, 0, 0, 0], timestamp: 0 };
+    },
+    button(i, value) {
+      pads[0].buttons[i] = { pressed: value > 0.1, value };
+    },
+    axis(i, value) {
+      pads[0].axes[i] = value;
+    },
+  };
+}

@@ -15,6 +15,7 @@ import { chromium } from "playwright-core";
 
 import {
   canvasCensus,
+  gamepadStub,
   launchChromium,
   pageFolder,
   quickSetupFile,
@@ -263,25 +264,6 @@ test("on a phone without the setup file, y then Enter answer the prompt", async 
     await context.close();
   }
 });
-
-// Runs in the page before its own scripts: navigator.getGamepads() gives the test's pads.
-function gamepadStub() {
-  const pads = [];
-  Object.defineProperty(navigator, "getGamepads", { value: () => pads, configurable: true });
-  window.testPads = {
-    plugIn() {
-      pads[0] = { index: 0, id: "test pad", mapping: "standard", connected: true,
-                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
-                  axes: [0, 0, 0, 0], timestamp: 0 };
-    },
-    button(i, value) {
-      pads[0].buttons[i] = { pressed: value > 0.1, value };
-    },
-    axis(i, value) {
-      pads[0].axes[i] = value;
-    },
-  };
-}
 
 test("a gamepad plugged in mid-run passes the titles, steers and types its table's keys", async (t) => {
   const { context, page, errors } = await openDemo({ viewport: { width: 960, height: 760 } },

@@ -146,33 +146,38 @@ test("the demo runs in the page from the credits to F10, with its music", async 
     assert.ok(animations.length >= 50, `the animations were presented ${animations.length} times`);
   });
 
-  await t.test("the picture at 4:3 in whole multiples, centred, following the page's size and fullscreen", async () => {
+  await t.test("the picture at 4:3, centred, filling its space, following the page's size and fullscreen", async () => {
     const placement = () =>
       page.evaluate(() => {
         const box = document.getElementById("screen").getBoundingClientRect();
-        const stage = document.getElementById("stage").getBoundingClientRect();
-        return { width: box.width, height: box.height, left: box.left - stage.left,
-                 right: stage.right - box.right, stageWidth: stage.width,
-                 stageHeight: stage.height };
+        const space = document.getElementById("picture").getBoundingClientRect();
+        return { width: box.width, height: box.height, left: box.left - space.left,
+                 right: space.right - box.right, top: box.top - space.top,
+                 bottom: space.bottom - box.bottom, spaceWidth: space.width,
+                 spaceHeight: space.height };
       });
+    // At 4:3 within a pixel, centred within a pixel; a whole multiple of the picture's width,
+    // or as wide or as tall as the space.
+    const assertPlaced = (box) => {
+      const about = JSON.stringify(box);
+      assert.ok(Math.abs(box.height - (box.width * 3) / 4) <= 1, about);
+      assert.ok(Math.abs(box.left - box.right) <= 1 && Math.abs(box.top - box.bottom) <= 1, about);
+      const fills = box.spaceWidth - box.width <= 1 || box.spaceHeight - box.height <= 1;
+      assert.ok(box.width % 320 === 0 || fills, about);
+    };
     for (const viewport of [{ width: 960, height: 760 }, { width: 700, height: 560 }]) {
       await waitForLayout(page, viewport);
-      const box = await placement();
-      assert.equal(box.width % 320, 0, JSON.stringify(box));
-      assert.equal(box.height, (box.width * 3) / 4, JSON.stringify(box));
-      assert.ok(Math.abs(box.left - box.right) <= 1, JSON.stringify(box));
-      const next = box.width + 320;
-      assert.ok(next > box.stageWidth || (next * 3) / 4 > box.stageHeight, JSON.stringify(box));
+      assertPlaced(await placement());
     }
     await waitForLayout(page, { width: 960, height: 760 });
-    // The fullscreen button: the picture alone on the screen, still at 4:3.
+    // The fullscreen button: the whole page on the screen, the picture still at 4:3, and the
+    // way back on the screen.
     await page.click("#fullscreen");
-    await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
     await waitForLayout(page);
-    const full = await placement();
-    assert.equal(full.height, (full.width * 3) / 4, JSON.stringify(full));
+    assertPlaced(await placement());
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
-    await page.evaluate(() => document.exitFullscreen());
+    await page.getByRole("button", { name: "Leave fullscreen" }).click();
     await page.waitForFunction(() => document.fullscreenElement === null);
   });
 
@@ -222,7 +227,9 @@ test("the demo runs in the page from the credits to F10, with its music", async 
     const stats = consoleLines.find((line) => line.startsWith("stats:"));
     t.diagnostic(stats ?? "no stats line");
     assert.ok(stats, consoleLines.join("\n"));
-    assert.match(await page.textContent("#status"), /ended \(status 0\)/);
+    // The end says so, with Start again as its main action, which has the keyboard.
+    assert.equal(await page.textContent("#end-text"), "The demo has ended.");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "again");
   });
 
   await t.test("Start again runs the demo anew without a reload", async () => {
@@ -245,7 +252,7 @@ test("the emulator's controls: fast-forward, pause, the speed steps and the keyb
   try {
     await run.goto(`http://127.0.0.1:${server.address().port}/`);
     await run.waitForFunction(() => window.taedquen.phase === "ready");
-    for (const name of ["Pause", "Fast-forward", "Slower", "Faster"]) {
+    for (const name of ["Pause", "Fast-forward", "Slower (−)", "Faster (+)"]) {
       assert.ok(await run.getByRole("button", { name, exact: true }).isVisible(), name);
     }
     await run.click("#start");

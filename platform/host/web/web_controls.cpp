@@ -8,6 +8,7 @@
 
 #include "platform/host/apply_host_action.h"
 #include "platform/host/pad_keys.h"
+#include "platform/host/web/json_text.h"
 
 namespace host {
 
@@ -49,15 +50,15 @@ const char* shownName(Shown shown) {
     return "never";
 }
 
-std::string jsonText(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
+PadState padStateOf(const float* values) {
+    PadState state;
+    for (std::size_t i = 0; i < state.buttons.size(); ++i) {
+        state.buttons[i] = values[i];
     }
-    return out + "\"";
+    for (std::size_t i = 0; i < state.axes.size(); ++i) {
+        state.axes[i] = values[state.buttons.size() + i];
+    }
+    return state;
 }
 
 std::string words(Control control, pc::InputWait wait) {
@@ -71,9 +72,9 @@ std::string words(Control control, pc::InputWait wait) {
 // What a gamepad's input holds: a control or a host action, by name.
 std::string targetJson(const PadTarget& target) {
     if (const auto* control = std::get_if<Control>(&target)) {
-        return ",\"control\":" + jsonText(controlInfo(*control).name);
+        return ",\"control\":" + jsonString(controlInfo(*control).name);
     }
-    return ",\"action\":" + jsonText(hostActionInfo(std::get<HostAction>(target)).name);
+    return ",\"action\":" + jsonString(hostActionInfo(std::get<HostAction>(target)).name);
 }
 
 std::string tableJson() {
@@ -82,7 +83,7 @@ std::string tableJson() {
     for (const ControlInfo& info : controlTable()) {
         json += first ? "" : ",";
         first = false;
-        json += "{\"name\":" + jsonText(info.name) + ",\"effect\":" + jsonText(info.effect) +
+        json += "{\"name\":" + jsonString(info.name) + ",\"effect\":" + jsonString(info.effect) +
                 ",\"shown\":\"" + shownName(info.shown) +
                 "\",\"repeats\":" + (info.repeats ? "true" : "false") +
                 ",\"keys\":" + words(info.control, pc::InputWait::none) +
@@ -93,7 +94,7 @@ std::string tableJson() {
     for (const PadBinding& binding : padBindings()) {
         json += first ? "" : ",";
         first = false;
-        json += "{\"input\":" + jsonText(binding.input.name) +
+        json += "{\"input\":" + jsonString(binding.input.name) +
                 ",\"axis\":" + (binding.input.isAxis ? "true" : "false") +
                 ",\"index\":" + std::to_string(binding.input.index) +
                 ",\"side\":" + std::to_string(binding.input.side) + targetJson(binding.target) +
@@ -102,7 +103,7 @@ std::string tableJson() {
     json += "],\"padHelp\":[";
     first = true;
     for (const auto& [inputs, effect] : padHelpRows()) {
-        json += (first ? "[" : ",[") + jsonText(inputs) + "," + jsonText(effect) + "]";
+        json += (first ? "[" : ",[") + jsonString(inputs) + "," + jsonString(effect) + "]";
         first = false;
     }
     return json + "]}";
@@ -191,14 +192,20 @@ EMSCRIPTEN_KEEPALIVE void taedquen_gamepad(int pad, const float* values) {
     if (pad < 0 || pad >= host::maxGamepads || values == nullptr) {
         return;
     }
-    host::PadState state;
-    for (std::size_t i = 0; i < state.buttons.size(); ++i) {
-        state.buttons[i] = values[i];
+    host::keys.hold(pad, host::padControls(host::padStateOf(values)));
+}
+
+// Whether a gamepad's values (as taedquen_gamepad takes them) press what starts the demo on
+// the page's overlay and starts it again after its end: the button that is Enter in the
+// demo's title screens.
+EMSCRIPTEN_KEEPALIVE int taedquen_gamepad_starts(const float* values) {
+    if (values == nullptr) {
+        return 0;
     }
-    for (std::size_t i = 0; i < state.axes.size(); ++i) {
-        state.axes[i] = values[state.buttons.size() + i];
-    }
-    host::keys.hold(pad, host::padControls(state));
+    return host::padControls(host::padStateOf(values))
+                   .controls[static_cast<std::size_t>(host::Control::padYes)]
+               ? 1
+               : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void taedquen_gamepad_gone(int pad) {

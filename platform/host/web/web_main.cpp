@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -15,14 +16,19 @@
 #include <vector>
 
 #include "app/page_files.h"
+#include "app/page_query.h"
 #include "app/run.h"
+#include "platform/graph/graph_observer.h"
 #include "platform/host/console_font.h"
+#include "platform/host/display_scaling.h"
 #include "platform/host/host_actions.h"
 #include "platform/host/key_recorder.h"
 #include "platform/host/key_script.h"
+#include "platform/host/web/json_text.h"
 #include "platform/host/web/page_video.h"
 #include "platform/host/web/user_files.h"
 #include "platform/host/web/web_page.h"
+#include "platform/host/window_title.h"
 
 namespace {
 
@@ -40,6 +46,29 @@ app::PageFiles& pageFiles() {
     return files;
 }
 
+// The console's text on the browser's console log, and to the page's screen reader.
+class PageConsole : public pc::Console {
+  public:
+    void write(std::string_view text) override {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        if (host::WebPage* page = host::WebPage::current()) {
+            page->shownText().consoleWrote(text);
+        }
+    }
+    // Lines come as keys typed into the page.
+    Input takeLine(std::string&) override { return Input::ended; }
+};
+
+// The graphics layer's texts to the page's screen reader, as they are drawn.
+void tellDrawnTexts(const graph::Operation& operation) {
+    if (operation.kind != graph::Operation::Kind::outText) {
+        return;
+    }
+    if (host::WebPage* page = host::WebPage::current()) {
+        page->shownText().drawn(operation.text);
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -49,6 +78,28 @@ EMSCRIPTEN_KEEPALIVE const char* taedquen_query_error(const char* query) {
     static std::string error;
     error = app::parsePageQuery(query).error;
     return error.c_str();
+}
+
+// What the query sets, for the overlay, as JSON: its lines ("Speed: 140 fps", the flight
+// named by flight, the query's keys=@URL, ...) and the speed as the bar shows it.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_query_in_force(const char* query, const char* flight) {
+    static std::string json;
+    const app::ParseResult parsed = app::parsePageQuery(query);
+    json = "{\"lines\":" + host::jsonStrings(app::pageQueryInForce(parsed.options, flight)) +
+           ",\"speed\":" + host::jsonString(host::speedText(parsed.options.framesPerSecond)) + "}";
+    return json.c_str();
+}
+
+// Where a picture imageWidth pixels wide goes in a space of the page, in device pixels, by
+// the window's own rule (whole multiples where they fill the space well, else the largest
+// 4:3 area): x, y, width and height, four ints.
+EMSCRIPTEN_KEEPALIVE const int* taedquen_picture_rect(int imageWidth, int spaceWidth,
+                                                      int spaceHeight) {
+    static std::array<int, 4> rect{};
+    const host::DisplayRect r =
+        host::displayRect(imageWidth, spaceWidth, spaceHeight, host::Scaling::automatic);
+    rect = {r.x, r.y, r.width, r.height};
+    return rect.data();
 }
 
 // A host action by its name (host_actions.h), from the page's buttons: pressed (down != 0),
@@ -108,27 +159,18 @@ EMSCRIPTEN_KEEPALIVE void taedquen_take_back_user_file(const char* dosPath) {
     }
 }
 
-// What the demo will stumble on with the files placed so far, in the launcher's words, one
-// a line; "" when nothing.
-EMSCRIPTEN_KEEPALIVE const char* taedquen_file_troubles() {
-    static std::string lines;
-    lines.clear();
-    for (const std::string& line : pageFiles().troubles(true)) {
-        lines += line + "\n";
-    }
-    return lines.c_str();
-}
-
-// The host's notes the demo's reader gives on the placed file of the kind, one a line.
-EMSCRIPTEN_KEEPALIVE const char* taedquen_reader_notes(const char* kind) {
-    static std::string lines;
-    lines.clear();
+// What the demo will make of the file placed for the kind, with the files placed so far, as
+// JSON: whether it is refused (to be taken back) and the lines to show with it, in the
+// launcher's words for a visitor.
+EMSCRIPTEN_KEEPALIVE const char* taedquen_file_verdict(const char* kind) {
+    static std::string json;
+    app::PageFiles::Verdict verdict;
     if (const auto found = host::userFileKindNamed(kind)) {
-        for (const std::string& note : pageFiles().readerNotes(*found)) {
-            lines += note + "\n";
-        }
+        verdict = pageFiles().verdict(*found);
     }
-    return lines.c_str();
+    json = std::string("{\"refused\":") + (verdict.refused ? "true" : "false") +
+           ",\"lines\":" + host::jsonStrings(verdict.lines) + "}";
+    return json.c_str();
 }
 
 // Runs the demo once, from its start to its end (the page has been told the end), and gives
@@ -151,6 +193,9 @@ EMSCRIPTEN_KEEPALIVE int taedquen_run(const char* query) {
     host.readFont = &host::readPlainConsoleFont;
     host.textAlsoOn = "the browser's console";
     host.hostNotesOnStderr = false;
+    host.hostFilesInNotes = false;
+    PageConsole console;
+    host.console = &console;
     // The launcher's notes (its early look at the files the demo will read among them) on
     // the page's notes bar too, without the command line's "taedquen: ".
     host.note = [](const std::string& note) {
@@ -178,7 +223,9 @@ EMSCRIPTEN_KEEPALIVE int taedquen_run(const char* query) {
     if (!flight) {
         run.machine().addHostNote("the flight cannot be recorded: " + whyNot);
     }
+    graph::setObserver(&tellDrawnTexts);
     const int status = run.run();
+    graph::setObserver({});
     if (flight) {
         flight->finish();
     }

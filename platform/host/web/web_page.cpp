@@ -50,17 +50,43 @@ EM_JS(void, page_present,
                               height, frame, machineMs);
       });
 
-EM_JS(void, page_program_ended, (int status), { Module.page.programEnded(status); });
+EM_JS(void, page_program_ended, (int status, const char* text),
+      { Module.page.programEnded(status, UTF8ToString(text)); });
 EM_JS(void, page_note, (const char* note), { Module.page.note(UTF8ToString(note)); });
+EM_JS(void, page_say, (const char* text), { Module.page.say(UTF8ToString(text)); });
 EM_JS(void, page_run_state,
-      (const char* mode, double framesPerSecond, const char* wait, const char* text), {
+      (const char* mode, double framesPerSecond, const char* wait, const char* text,
+       const char* speed, const char* hint),
+      {
           Module.page.runState({
               mode : UTF8ToString(mode),
               framesPerSecond : framesPerSecond,
               wait : UTF8ToString(wait),
-              text : UTF8ToString(text)
+              text : UTF8ToString(text),
+              speed : UTF8ToString(speed),
+              hint : UTF8ToString(hint)
           });
       });
+
+// The title sequence's graphics mode, in which the visitor waits about 75 s for the scene.
+constexpr uint8_t titlesMode = 0x12;
+
+// A line for the visitor while the title sequence runs at its own pace.
+const char* hintFor(const pc::Machine& machine) {
+    if (machine.vga().mode() == titlesMode && machine.runMode() == pc::RunMode::normal) {
+        return "Fast-forward skips the titles' fades and pauses";
+    }
+    return "";
+}
+
+// What the end screen says: that the demo ended, and how when not as it should.
+std::string endText(int status) {
+    if (status == 0) {
+        return "The demo has ended.";
+    }
+    return "The demo ended with exit status " + std::to_string(status) +
+           " (the browser's console says why).";
+}
 
 const char* modeName(pc::RunMode mode) {
     switch (mode) {
@@ -149,7 +175,9 @@ EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*) {
 
 }  // namespace
 
-WebPage::WebPage() : pacer_(&pageHostNs, &WebPage::sleepInBrowser, maxSleepNs) {
+WebPage::WebPage()
+    : pacer_(&pageHostNs, &WebPage::sleepInBrowser, maxSleepNs),
+      shownText_([](const std::string& line) { page_say(line.c_str()); }) {
     emscripten_set_keydown_callback(canvasTarget, nullptr, EM_TRUE, &onKeyDown);
     emscripten_set_keyup_callback(canvasTarget, nullptr, EM_TRUE, &onKeyUp);
     lastYieldMs = page_clock_ms();
@@ -263,7 +291,9 @@ std::string WebPage::flightSoFar() const {
 }
 
 void WebPage::modeSet(pc::Machine& machine) {
+    shownText_.modeSet();
     present(machine);
+    reportState(machine);
 }
 
 void WebPage::attach(pc::Machine& machine) {
@@ -282,7 +312,7 @@ void WebPage::showEnd(pc::Machine& machine, int status, const std::function<bool
     runningPage = nullptr;
     machine.latchEndScreen();
     present(machine);
-    page_program_ended(status);
+    page_program_ended(status, endText(status).c_str());
 }
 
 void WebPage::hostNote(pc::Machine&, std::string_view note) {
@@ -294,6 +324,9 @@ void WebPage::showNote(std::string_view note) {
 }
 
 void WebPage::inputWaitChanged(pc::Machine& machine) {
+    if (machine.inputWait() != pc::InputWait::none) {
+        shownText_.waitBegan();
+    }
     reportState(machine);
 }
 
@@ -304,7 +337,8 @@ void WebPage::runChanged(pc::Machine& machine) {
 void WebPage::reportState(pc::Machine& machine) {
     const WindowTitleState state = windowTitleState(machine);
     page_run_state(modeName(state.runMode), state.framesPerSecond, waitName(state.wait),
-                   runStateText(state).c_str());
+                   runStateText(state).c_str(), speedText(state.framesPerSecond).c_str(),
+                   hintFor(machine));
 }
 
 pc::TimeNs WebPage::presentWakeNs(pc::Machine& machine) const {

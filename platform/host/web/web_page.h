@@ -16,6 +16,7 @@
 #include "platform/host/host_actions.h"
 #include "platform/host/host_pacer.h"
 #include "platform/host/key_script.h"
+#include "platform/host/web/shown_text.h"
 #include "platform/host/web/web_controls.h"
 #include "platform/host/window_frontend.h"
 #include "platform/pc/machine.h"
@@ -66,6 +67,8 @@ class WebPage : public WindowFrontend {
     std::string flightSoFar() const;
     // The page of the run going on, if one is.
     static WebPage* current();
+    // The demo's texts for the page's screen reader (its console's and its graphics').
+    ShownText& shownText() { return shownText_; }
 
   private:
     void presentIfDue(pc::Machine& machine);
@@ -84,6 +87,7 @@ class WebPage : public WindowFrontend {
     std::optional<uint64_t> shownFrame_;  // the frame whose picture the canvas shows
     pc::Machine* machine_ = nullptr;
     std::vector<When> flightEnds_;  // none once the flight has ended
+    ShownText shownText_;
 };
 
 }  // namespace host

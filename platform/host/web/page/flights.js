@@ -11,6 +11,7 @@
 "use strict";
 
 let pickedFlight = null;  // { name, text } of a .keys file picked or dropped
+let queryFlightName = "";  // the address of the flight the query names, once it has come
 let flightRead = Promise.resolve();  // the reading of the last one picked
 
 // A flight the launcher would refuse is said so at once and not replayed (the one picked
@@ -65,6 +66,7 @@ async function runQuery() {
       const text = await namedFlight(value.slice(1));
       if (text !== null) {
         parts.push(`keys=${encodeURIComponent(text)}`);
+        queryFlightName = value.slice(1);
       }
     } else {
       parts.push(part);

@@ -1,7 +1,9 @@
 // The browser's gamepads into the demo: polled through the Gamepad API at every animation
 // frame while the demo runs (a pad plugged in mid-run is seen at the next frame), each
 // pad of the standard mapping passed to the module as it stands, which turns its buttons
-// and sticks into the demo's keys by the same table as the window's.
+// and sticks into the demo's keys by the same table as the window's. On the start overlay
+// and after the end, the press that the module says starts (A) starts the demo, or again;
+// held on, it reaches the demo only once let go.
 "use strict";
 
 (() => {
@@ -13,6 +15,9 @@
   const refused = new Set();  // ids of pads without the standard mapping, noted once
   const broken = new Set();  // ids of pads the browser gave broken (no axes, ...), noted once
   let buffer = 0;  // in the module's memory, for the values
+  const starting = new Map();  // pad index -> whether it pressed what starts, at the last look
+  const heldFromStart = new Set();  // pads whose press started the run, until it is let go
+  let padsSeen = 0;
 
   // Throws, saying what is wrong, for an object the browser gives that is not a whole pad.
   function valuesOf(pad) {
@@ -35,11 +40,28 @@
     return a && b && a.every((value, i) => value === b[i]);
   }
 
-  function pass(index, values) {
+  // The values in the module's memory, for a call that reads them there.
+  function inModule(values) {
     if (!buffer) buffer = Module._malloc(values.byteLength);
     new Float32Array(Module.HEAPU8.buffer, buffer, values.length).set(values);
-    Module._taedquen_gamepad(index, buffer);
+    return buffer;
+  }
+
+  function pass(index, values) {
+    Module._taedquen_gamepad(index, inModule(values));
     passed.set(index, values);
+  }
+
+  // Whether the pad's press of what starts begins now; a start out of the run is made.
+  function started(index, values) {
+    const starts = Module._taedquen_gamepad_starts(inModule(values)) === 1;
+    const begins = starts && !starting.get(index);
+    starting.set(index, starts);
+    if (begins && state.phase !== "running") {
+      heldFromStart.add(index);
+      startOrAgain();
+    }
+    return starts;
   }
 
   function noteBroken(pad, error) {
@@ -50,7 +72,7 @@
     if (!broken.has(id)) {
       broken.add(id);
       Module.page.note(`The gamepad "${id}" cannot be read (${error.message || error}): ` +
-                       "skipped; the other pads are read.");
+                       "skipped; the other pads are read.", true);
     }
   }
 
@@ -61,7 +83,7 @@
       if (!refused.has(pad.id)) {
         refused.add(pad.id);
         Module.page.note(`The gamepad "${pad.id}" has no standard mapping in this ` +
-                         "browser, so its buttons are not known: not used.");
+                         "browser, so its buttons are not known: not used.", true);
       }
       return null;
     }
@@ -71,7 +93,8 @@
   function poll() {
     // Asked for first: a pad that throws below leaves the polling going.
     requestAnimationFrame(poll);
-    const pads = state.phase === "running" && navigator.getGamepads ? navigator.getGamepads() : [];
+    const looking = ["ready", "running", "ended"].includes(state.phase);
+    const pads = looking && navigator.getGamepads ? navigator.getGamepads() : [];
     const seen = new Set();
     for (const pad of pads) {
       let values;
@@ -83,13 +106,27 @@
       }
       if (!values) continue;
       seen.add(pad.index);
+      const starts = started(pad.index, values);
+      if (state.phase !== "running") continue;
+      if (heldFromStart.has(pad.index)) {
+        if (starts) continue;
+        heldFromStart.delete(pad.index);
+      }
       if (!same(values, passed.get(pad.index))) pass(pad.index, values);
     }
     for (const index of passed.keys()) {
-      if (!seen.has(index)) {
+      if (!seen.has(index) || state.phase !== "running") {
+        // A run begins with nothing passed: its controls start with nothing held.
         if (state.phase === "running") Module._taedquen_gamepad_gone(index);
         passed.delete(index);
       }
+    }
+    for (const index of starting.keys()) {
+      if (!seen.has(index)) starting.delete(index);
+    }
+    if (looking && seen.size !== padsSeen) {
+      padsSeen = seen.size;
+      showStartWords();
     }
   }
   requestAnimationFrame(poll);

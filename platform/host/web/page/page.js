@@ -11,7 +11,6 @@ const firstSamplesKept = 32768;
 
 const $ = (id) => document.getElementById(id);
 const canvas = $("screen");
-const stage = $("stage");
 // Read back by the screenshot button (and tests): kept in memory, not on the GPU.
 const context2d = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
 
@@ -30,6 +29,8 @@ const state = {
   waitsBegun: 0,  // the waits for the user begun so far (each title screen's key wait is one)
   focused: false,  // whether the picture has the keyboard
   notes: [],     // the host's notes on the run (a file the demo will read wrongly ...)
+  said: [],      // the demo's texts given to screen readers, the latest 200
+  hint: "",      // the line for the visitor under the picture
   offline: null,  // the page's files kept for visits without the network: "kept", "not kept"
   audio: { contextRateHz: 0, framesPlayed: 0, nonSilentFrames: 0, peak: 0, gaps: 0,
            samplesReceived: 0,
@@ -43,27 +44,34 @@ function setStatus(text, waiting = false) {
 }
 
 // ---- The picture: the native image on the canvas, shown at 4:3 -----------------------
-// The largest whole multiple of the picture's width that fits (in device pixels), its
-// height at 4:3; the largest 4:3 area when not even one multiple fits.
+// Where the picture goes in its space is the module's to say, by the window's rule (in
+// device pixels); until the module has loaded, the canvas is not shown, so that nothing
+// moves once it is placed. The browser scales it sharp (image-rendering: pixelated).
+let moduleLoaded = false;
 function placeCanvas() {
-  const ratio = Math.max(1, window.devicePixelRatio || 1);
-  const outW = Math.floor(stage.clientWidth * ratio);
-  const outH = Math.floor(stage.clientHeight * ratio);
-  const w = canvas.width;
-  let width = Math.floor(Math.min(outW / w, (outH * 4) / 3 / w)) * w;
-  if (width < w) {
-    width = Math.min(outW, Math.floor((outH * 4) / 3));
+  if (!moduleLoaded) {
+    return;
   }
-  const height = Math.round((width * 3) / 4);
-  canvas.style.width = width / ratio + "px";
-  canvas.style.height = height / ratio + "px";
-  canvas.style.left = Math.floor((outW - width) / 2) / ratio + "px";
-  canvas.style.top = Math.floor((outH - height) / 2) / ratio + "px";
+  const space = $("picture");
+  const ratio = window.devicePixelRatio || 1;
+  const at = Module._taedquen_picture_rect(canvas.width, Math.round(space.clientWidth * ratio),
+                                           Math.round(space.clientHeight * ratio)) / 4;
+  const [x, y, width, height] = Module.HEAP32.subarray(at, at + 4);
+  Object.assign(canvas.style, { left: `${x / ratio}px`, top: `${y / ratio}px`,
+                                width: `${width / ratio}px`, height: `${height / ratio}px` });
+  canvas.classList.add("placed");
 }
+// The space changes with the window, the device's pixel ratio (a zoom), fullscreen, the
+// on-screen controls' room and the notes under the picture.
 window.addEventListener("resize", placeCanvas);
+new ResizeObserver(placeCanvas).observe($("picture"));
 document.addEventListener("fullscreenchange", () => {
-  placeCanvas();
-  canvas.focus();
+  const full = document.fullscreenElement !== null;
+  $("fullscreen").textContent = full ? "Leave fullscreen" : "Fullscreen";
+  $("fullscreen").setAttribute("aria-pressed", String(full));
+  if (state.phase === "running") {
+    canvas.focus();
+  }
 });
 
 // rgba: the picture's RGBA bytes where the demo keeps them (a view, not a copy).
@@ -179,7 +187,7 @@ async function start() {
   }
   state.phase = "running";
   const opened = audio.open(defaultCardRateHz);
-  $("overlay").style.display = "none";
+  $("overlay").hidden = true;
   try {
     await filesSettled;
     await opened;
@@ -196,8 +204,11 @@ function runDemo() {
   state.phase = "running";
   state.runs++;
   state.exitStatus = null;
-  $("again").hidden = true;
+  $("end").hidden = true;
+  clearNotes();
   showRunControls(true);
+  // In the order of Tab once the overlay has gone (under it, the picture took no focus).
+  canvas.tabIndex = 0;
   canvas.focus();
   setStatus("Running");
   runQuery().then(
@@ -206,21 +217,25 @@ function runDemo() {
     (error) => refuse(error.message));
 }
 
-function programEnded(status) {
+// text: what the end screen says, as the module words it.
+function programEnded(status, text) {
   state.phase = "ended";
   state.exitStatus = status;
   state.runMode = "normal";
   audio.setActive(false);
   showRunControls(false);
-  $("again").hidden = false;
-  setStatus(`The demo ended (status ${status})`);
+  showHint("");
+  $("end-text").textContent = text;
+  $("end").hidden = false;
+  setStatus(text);
+  $("again").focus();
   showFocus();
 }
 
 function refuse(message) {
   state.phase = "refused";
   state.message = message;
-  $("overlay").style.display = "";
+  $("overlay").hidden = false;
   $("start").disabled = true;
   $("start").textContent = "The demo cannot start";
   $("refusal").textContent = message;
@@ -229,15 +244,11 @@ function refuse(message) {
   setStatus(message);
 }
 
+// The start button (a click, a tap, Enter or Space on it), a click beside the card, a pad's
+// A (gamepads.js); keys elsewhere on the overlay do what they do on any page.
 $("start").addEventListener("click", start);
 $("overlay").addEventListener("click", (event) => {
   if (event.target === $("overlay")) {
-    start();
-  }
-});
-document.addEventListener("keydown", (event) => {
-  if (state.phase === "ready" && document.activeElement !== $("picker")) {
-    event.preventDefault();
     start();
   }
 });
@@ -246,6 +257,26 @@ $("again").addEventListener("click", () => {
     runDemo();
   }
 });
+
+// What starts: the demo on the overlay, or again after its end.
+function startOrAgain() {
+  if (state.phase === "ready") {
+    start();
+  } else if (state.phase === "ended") {
+    runDemo();
+  }
+}
+
+// The start button's words for the device in hand (gamepads.js says when pads come and go).
+function showStartWords() {
+  if (state.phase !== "ready") {
+    return;
+  }
+  const touch = matchMedia("(pointer: coarse)").matches;
+  const pad = [...(navigator.getGamepads?.() ?? [])].some((p) => p?.connected);
+  $("start").textContent = (touch ? "Tap to start" : "Click or press Enter to start") +
+                           (pad ? ", or press A on the gamepad" : "");
+}
 
 // ---- The emulator's controls: pause, fast-forward, the speed steps ------------------
 // The module's host actions, by their names there; the machine applies them at its next
@@ -281,25 +312,91 @@ for (const [id, name] of [["pause", "pause"], ["fast", "fastForward"], ["slower"
   });
 }
 
-// Called by the demo whenever its mode, speed or wait changes; text is the window title's.
-function runState({ mode, framesPerSecond, wait, text }) {
+// Called by the demo whenever its mode, speed or wait changes, in the module's words: text
+// is the window title's, speed the speed's, hint a line for the visitor (or "").
+function runState({ mode, framesPerSecond, wait, text, speed, hint }) {
   state.runMode = mode;
   state.framesPerSecond = framesPerSecond;
   if (wait !== state.wait && wait !== "none") state.waitsBegun++;
   state.wait = wait;
   $("pause").setAttribute("aria-pressed", String(mode === "paused"));
   $("fast").setAttribute("aria-pressed", String(mode === "fastForward"));
-  $("speed").textContent = framesPerSecond > 0 ? `${Math.round(framesPerSecond * 10) / 10} fps`
-                                               : "max speed";
+  $("speed").textContent = speed;
   if (state.phase === "running") {
     setStatus(text, wait !== "none");
+    showHint(hint);
   }
 }
 
+function showHint(text) {
+  state.hint = text;
+  $("hint").textContent = text;
+  $("hint").hidden = text === "";
+}
+
+// ---- The host's notes: once each in a run, under the picture, dismissed at will ----------
+// ofPage: a note on the page itself (a gamepad it cannot read), kept from run to run; the
+// others are the run's, which a new run gives anew.
+function note(text, ofPage = false) {
+  if (state.notes.includes(text)) {
+    return;
+  }
+  state.notes.push(text);
+  console.warn(`taedquen: ${text}`);
+  const item = document.createElement("li");
+  item.textContent = text;
+  item.dataset.ofPage = String(ofPage);
+  $("notes-list").append(item);
+  $("notes").hidden = false;
+}
+
+function clearNotes() {
+  for (const item of [...$("notes-list").children]) {
+    if (item.dataset.ofPage !== "true") item.remove();
+  }
+  state.notes = [...$("notes-list").children].map((item) => item.textContent);
+  $("notes").hidden = state.notes.length === 0;
+}
+$("notes-close").addEventListener("click", () => {
+  $("notes").hidden = true;
+  if (state.phase === "running") canvas.focus();
+});
+
+// ---- The demo's texts for screen readers, as they show (the picture stays the demo's) ----
+const saidKept = 40;
+function say(text) {
+  state.said.push(text);
+  if (state.said.length > 200) state.said.shift();
+  const line = document.createElement("p");
+  line.textContent = text;
+  $("said").append(line);
+  while ($("said").childElementCount > saidKept) $("said").firstElementChild.remove();
+}
+
+// ---- What the page's address sets, on the overlay before the start ----------------------
+function showInForce(query, flight) {
+  const inForce = JSON.parse(withModuleText(query, (text) =>
+    withModuleText(flight, (name) =>
+      Module.ccall("taedquen_query_in_force", "string", ["number", "number"], [text, name]))));
+  $("in-force").replaceChildren(...inForce.lines.map((line) => {
+    const item = document.createElement("li");
+    item.textContent = line;
+    return item;
+  }));
+  $("speed").textContent = inForce.speed;
+  state.inForce = inForce.lines;
+}
+
 // ---- The keyboard's focus: the demo's keys reach it only while the picture has it ----
+// With a finger the on-screen keys type, whatever has the focus: said only to a keyboard's
+// or a mouse's hand.
+let lastPointer = "mouse";
+document.addEventListener("pointerdown", (event) => {
+  lastPointer = event.pointerType;
+}, true);
 function showFocus() {
   state.focused = document.activeElement === canvas;
-  const lost = state.phase === "running" && !state.focused;
+  const lost = state.phase === "running" && !state.focused && lastPointer !== "touch";
   $("focus-hint").hidden = !lost;
   canvas.classList.toggle("unfocused", lost);
 }
@@ -309,11 +406,32 @@ canvas.addEventListener("pointerdown", () => canvas.focus());
 $("focus-hint").addEventListener("click", () => canvas.focus());
 
 // ---- Buttons -------------------------------------------------------------------------
+// The whole page on the screen, its controls and the way back with it.
 $("fullscreen").addEventListener("click", () => {
   if (document.fullscreenElement) {
     document.exitFullscreen();
   } else {
-    stage.requestFullscreen();
+    document.documentElement.requestFullscreen();
+  }
+});
+
+// The menu of a narrow or low page: open and closed by its button, closed by Escape, a
+// click beside it or a choice in it (the speed's steps leave it open).
+function showMenu(open) {
+  $("more").classList.toggle("open", open);
+  $("menu-toggle").setAttribute("aria-expanded", String(open));
+}
+$("menu-toggle").addEventListener("click", () => showMenu(!$("more").classList.contains("open")));
+$("more").addEventListener("click", (event) => {
+  if (event.target.closest("button") && !event.target.closest("#run-controls")) showMenu(false);
+});
+document.addEventListener("pointerdown", (event) => {
+  if (!event.target.closest("#more, #menu-toggle")) showMenu(false);
+});
+document.addEventListener("keydown", (event) => {
+  if (event.key === "Escape" && $("more").classList.contains("open")) {
+    showMenu(false);
+    $("menu-toggle").focus();
   }
 });
 
@@ -440,9 +558,13 @@ var Module = {
       refuse(error);
       return;
     }
+    moduleLoaded = true;
+    placeCanvas();
+    showInForce(await runQuery(), queryFlightName);
     state.phase = "ready";
     $("start").disabled = false;
-    $("start").textContent = "Click or press a key to start";
+    showStartWords();
+    $("start").focus();
     setStatus("Ready");
   },
   onAbort(what) {
@@ -465,19 +587,12 @@ var Module = {
     present,
     audio,
     refuse,
-    note(text) {
-      state.notes.push(text);
-      console.warn(`taedquen: ${text}`);
-      const item = document.createElement("li");
-      item.textContent = text;
-      $("notes").append(item);
-      $("notes").hidden = false;
-    },
+    note,
+    say,
     runState,
     programEnded,
   },
 };
-placeCanvas();
 
 // The page's files kept for visits without the network (browsers give service workers only
 // to secure pages: https, or 127.0.0.1 and localhost). Should the worker fail to keep every

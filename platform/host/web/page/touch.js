@@ -1,11 +1,12 @@
 // On-screen controls for a page without a keyboard (a touch screen, or a narrow page; the
 // bar's Controls button shows or hides them anywhere): a real button for each of the
 // demo's keys, built from the module's own table of controls (taedquen_controls), named
-// for the key it stands for. A button is held by touch (several at once: pitch and roll
-// together), by the mouse, or from the keyboard while it has the focus; the module types
-// its key with the PC's typematic repeat while it is held. The answers (any key, Enter,
-// y, n) show only while the demo waits for them; a tap on the picture is any key too.
-// Also the page's help on touch screens and gamepads, from the same table.
+// for the key it stands for, beside the picture (the page makes room for them while they
+// may show). A button is held by touch (several at once: pitch and roll together), by the
+// mouse, or from the keyboard while it has the focus; the module types its key with the
+// PC's typematic repeat while it is held. The answers (any key, y, n, Enter) show only
+// while the demo waits for them; a tap on the picture is any key too. Also the gamepad's
+// table in the page's help, from the same module.
 "use strict";
 
 (() => {
@@ -39,12 +40,7 @@
   panel.hidden = true;
   stage.append(panel);
 
-  const toggle = document.createElement("button");
-  toggle.id = "controls-toggle";
-  toggle.textContent = "Controls";
-  toggle.title = "Show or hide the on-screen keys";
-  const status = document.getElementById("status");
-  status.parentNode.insertBefore(toggle, status);
+  const toggle = document.getElementById("controls-toggle");
 
   const touchScreen = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
   let wanted = null;  // the Controls button's choice; null: by the device and the page's width
@@ -138,31 +134,15 @@
     addHelp();
   }
 
-  // The help on the start overlay: the on-screen controls and the gamepad's table.
+  // The gamepad's table in the help on the start overlay (which the page holds already, so
+  // that nothing grows once it has loaded).
   function addHelp() {
-    const help = document.createElement("details");
-    help.id = "pad-help";
-    const summary = document.createElement("summary");
-    summary.textContent = "Touch screens and gamepads";
-    const touchText = document.createElement("p");
-    touchText.className = "note";
-    touchText.textContent =
-      "On a touch screen (or a narrow page; the Controls button shows or hides them) " +
-      "buttons around the picture stand for the demo's keys: the arrows pitch and roll, " +
-      "Z and X turn, KP+ and KP− set the globe's speed, F10 ends the demo; any key, " +
-      "Enter, y and n appear while the demo waits for them, and a tap on the picture " +
-      "is any key. Held, a button repeats as a held key does. A gamepad (the browser's " +
-      "standard mapping, plugged in at any time):";
-    const rows = document.createElement("table");
+    const rows = document.getElementById("pad-table");
     for (const [inputs, effect] of table.padHelp) {
       const row = rows.insertRow();
       row.insertCell().textContent = inputs;
       row.insertCell().textContent = effect;
     }
-    // Its keys open and close it; they do not start the demo as other keys on the overlay do.
-    help.addEventListener("keydown", (event) => event.stopPropagation());
-    help.append(summary, touchText, rows);
-    document.getElementById("card").append(help);
   }
 
   Module.page.controlTyped = (control, keyWord) => {
@@ -188,10 +168,13 @@
   let shownWait = null;
   function frame() {
     if (!table && state.phase !== "loading" && state.phase !== "refused") build();
+    // Room beside the picture wherever they may show, so that it stays put at the start
+    // and the end.
+    document.body.classList.toggle("touch-layout", controlsOn());
     const on = table !== null && running() && controlsOn();
     if (panel.hidden === on) {
       panel.hidden = !on;
-      stage.classList.toggle("steering", on);
+      document.body.classList.toggle("steering", on);
       if (!on) {
         for (const control of controls) send(control, false);
       }

@@ -53,17 +53,10 @@ function placeBytes(kind, bytes) {
   return placed;
 }
 
-// The launcher's lines on what the demo will stumble on, each with the lines under it.
-function fileTroubles() {
-  const groups = [];
-  for (const line of callString("taedquen_file_troubles").split("\n").filter(Boolean)) {
-    if (line.startsWith(" ") && groups.length > 0) {
-      groups[groups.length - 1].push(line.trim());
-    } else {
-      groups.push([line]);
-    }
-  }
-  return groups;
+// What the demo will make of the file placed for the kind, as the module says it: whether
+// it is refused, and the lines to show with it.
+function verdictOf(kind) {
+  return JSON.parse(callString("taedquen_file_verdict", ["string"], [kind]));
 }
 
 // Places one file of the kind and checks it; false when it was refused (entry.refused says
@@ -93,17 +86,11 @@ async function placeEntry(kind, entry) {
   }
   entry.place = placed;
   // A file whose own trouble would end the demo or stop it at a prompt is taken back.
-  const own = fileTroubles().find(([line]) => line.toLowerCase().includes(placed.toLowerCase()));
-  if (own && kind !== "music") {
-    const notes = callString("taedquen_reader_notes", ["string"], [kind]).split("\n");
-    // The launcher names the host file behind the DOS path too: on the page, its own.
-    entry.refused = [...own, ...notes].filter(Boolean)
-      .map((line) => line.replace(/ \("[^"]*"\)/, ""));
+  const verdict = verdictOf(kind);
+  if (verdict.refused) {
+    entry.refused = verdict.lines;
     callString("taedquen_take_back_user_file", ["string"], [placed]);
     return false;
-  }
-  if (own) {
-    entry.note = [entry.note, ...own].filter(Boolean).join("; ");
   }
   return true;
 }
@@ -112,7 +99,7 @@ async function placeAll() {
   callString("taedquen_take_back_user_file", ["string"], [""]);
   const byKind = new Map();
   for (const entry of userFiles) {
-    Object.assign(entry, { place: "", note: "", refused: null, instead: "" });
+    Object.assign(entry, { place: "", note: "", warnings: [], refused: null, instead: "" });
     if (entry.kind) {
       byKind.set(entry.kind, [...(byKind.get(entry.kind) ?? []), entry]);
     }
@@ -133,6 +120,13 @@ async function placeAll() {
       if (entry.refused && used) {
         entry.instead = used.file.name;
       }
+    }
+  }
+  // With every file in place: what the demo will stumble on that a file answers for (a
+  // setup file, for the music it names that is not there), before the start.
+  for (const entry of userFiles) {
+    if (entry.place && !entry.refused && !entry.note.startsWith("not used")) {
+      entry.warnings = verdictOf(entry.kind).lines;
     }
   }
 }
@@ -181,11 +175,18 @@ function showFiles() {
       detail.textContent = line;
       item.append(detail);
     }
+    for (const line of entry.kind ? entry.warnings ?? [] : []) {
+      const detail = document.createElement("div");
+      detail.className = "detail warning";
+      detail.textContent = `before you start: ${line}`;
+      item.append(detail);
+    }
     item.classList.toggle("refused", Boolean(entry.refused));
     list.append(item);
   }
-  state.userFiles = userFiles.map(({ file, kind, place, note, refused, instead }) =>
-    ({ name: file.name, kind, place, note, refused: refused?.join("\n") ?? "", instead }));
+  state.userFiles = userFiles.map(({ file, kind, place, note, warnings, refused, instead }) =>
+    ({ name: file.name, kind, place, note, warnings: warnings ?? [],
+       refused: refused?.join("\n") ?? "", instead }));
 }
 
 $("picker").addEventListener("change", (event) => addFiles(event.target.files));
