@@ -594,6 +594,14 @@ var Module = {
   },
 };
 
+// The module once the page's own files have come and its first picture is painted: the demo
+// starts at a gesture anyway, and its megabyte does not hold up what the visitor sees first.
+window.addEventListener("load", () => {
+  const script = document.createElement("script");
+  script.src = "taedquen.js";
+  document.body.append(script);
+}, { once: true });
+
 // The page's files kept for visits without the network (browsers give service workers only
 // to secure pages: https, or 127.0.0.1 and localhost). Should the worker fail to keep every
 // file, the page runs from the network alone, and says so on the console, naming the file.
