@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/host/key_script.h"
 #include "platform/host/output_files.h"
@@ -27,11 +28,9 @@ KeyRecorder::~KeyRecorder() {
 }
 
 void KeyRecorder::keyTaken(uint16_t keyWord, bool pauseKey, pc::InputStamp typed, pc::KeyTaker by) {
-    // Only the frame loop polls in mode 13h; frame N's poll follows frame N - 1's copy, and
-    // whatever came before it, the key is taken there.
-    const When when = by == pc::KeyTaker::readKey && machine_.vga().mode() == 0x13
-                          ? When::frame(machine_.framesCopied() + 1)
-                          : When::time(typed);
+    // A key the frame loop's poll takes is taken there, whatever came before it.
+    const std::optional<uint64_t> poll = machine_.nextKeyPollFrame();
+    const When when = by == pc::KeyTaker::readKey && poll ? When::frame(*poll) : When::time(typed);
     const std::string entry = pauseKey ? whenText(when) + ":Pause" : keyScriptEntry(when, keyWord);
     const std::string line = entry + "\n";
     failed_ |= std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0;

@@ -1,6 +1,7 @@
 #include "platform/host/scripted_input.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace host {
 
@@ -38,9 +39,8 @@ bool ScriptedInput::due(const pc::Machine& machine, const When& when) const {
     if (when.kind == When::Kind::time) {
         return when.reachedAt(standing(machine));
     }
-    // Frame N's key poll comes after frame N - 1's copy, once the frame loop runs.
-    auto& m = const_cast<pc::Machine&>(machine);
-    return m.vga().mode() == 0x13 && m.framesCopied() + 1 >= std::max<uint64_t>(when.value, 1);
+    const std::optional<uint64_t> poll = machine.nextKeyPollFrame();
+    return poll && *poll >= std::max<uint64_t>(when.value, 1);
 }
 
 void ScriptedInput::press(pc::Machine& machine, const ScriptedKey& key) {

@@ -19,6 +19,9 @@
 //   console   Machine::setConsole (Console below): where the text console's writes are
 //             mirrored (the terminal's stdout, the page's console log) and lines typed.
 //   the run   Machine::setRunMode, setFramesPerSecond, requestBreak: the host's controls.
+//   asks      Machine::nextKeyPollFrame, shownFrame, endedOnMessage: where the frame loop's
+//             next key poll falls, which frame's picture the display shows, whether the
+//             program ended on a message. The rules behind them are the machine's.
 //
 // Every call from the machine to a frontend comes on the program's thread, at a service
 // point.

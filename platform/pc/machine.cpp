@@ -23,8 +23,8 @@ Machine::Machine(MachineConfig config)
       textScreen_(memory_, vga_) {
     vga_.claimPorts(ports_);
     // The machine starts in text mode, as after the BIOS's start-up.
-    vga_.setMode(0x03);
-    textScreen_.modeSet(0x03);
+    vga_.setMode(static_cast<uint8_t>(VideoMode::text));
+    textScreen_.modeSet(vga_.mode());
 }
 
 Machine::~Machine() {
@@ -50,6 +50,24 @@ void Machine::noteDisplayedFrames() {
         displayedRetraceNs_ = display_.retraceStartNs();
         displayedFrames_ = stats_.frames;
     }
+}
+
+std::optional<uint64_t> Machine::nextKeyPollFrame() const {
+    if (vga_.videoMode() != VideoMode::frame320x200) {
+        return std::nullopt;
+    }
+    return stats_.frames + 1;
+}
+
+std::optional<uint64_t> Machine::shownFrame() {
+    if (vga_.videoMode() != VideoMode::frame320x200) {
+        return std::nullopt;
+    }
+    return displayedFrames();
+}
+
+bool Machine::endedOnMessage() const {
+    return !endingOnRequest() && vga_.videoMode() == VideoMode::text && textScreen_.holdsText();
 }
 
 void Machine::latchEndScreen() {

@@ -111,6 +111,15 @@ class Machine {
         noteDisplayedFrames();
         return displayedFrames_;
     }
+    // In the frame loop (mode 13h, where only the frame loop polls the keyboard), the frame
+    // whose key poll comes next: frame N's poll follows frame N - 1's copy. Nothing
+    // outside it.
+    std::optional<uint64_t> nextKeyPollFrame() const;
+    // In the frame loop, the frame whose picture the display shows (displayedFrames).
+    std::optional<uint64_t> shownFrame();
+    // Once the program has ended: whether it ended on a message, the text screen holding
+    // text and the end not asked for (a closed window, Ctrl+C).
+    bool endedOnMessage() const;
     // Lets the clock pass to the next retrace start, so that the display shows what the
     // program wrote after the last one: the end's screen once the program has ended (its
     // last writes), a frame just copied where a page's flight ends.

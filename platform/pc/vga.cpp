@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/pc/clock.h"
 #include "platform/pc/memory.h"
@@ -14,6 +15,16 @@ constexpr TimeNs period70HzNs = 14'268'000;
 constexpr TimeNs period60HzNs = 16'683'000;
 constexpr TimeNs retraceLengthNs = 63'600;
 
+std::optional<VideoMode> videoModeNumbered(uint8_t number) {
+    for (const VideoMode mode :
+         {VideoMode::text, VideoMode::planar640x480, VideoMode::frame320x200}) {
+        if (static_cast<uint8_t>(mode) == number) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Vga::Vga(const Clock& clock, Memory& memory)
@@ -24,20 +35,21 @@ Vga::Vga(const Clock& clock, Memory& memory)
 bool Vga::setMode(uint8_t mode) {
     const uint8_t number = mode & 0x7F;
     const bool keepMemory = (mode & 0x80) != 0;
-    if ((number != 0x03 && number != 0x13 && number != 0x12) || number == refusedMode_) {
+    const std::optional<VideoMode> named = videoModeNumbered(number);
+    if (!named || number == refusedMode_) {
         return false;
     }
-    if (mode_ == 0x03) {
+    if (mode_ == VideoMode::text) {
         // The count stays monotonic when text mode's blinking stops counting.
         changes_ += blinkSteps(clock_.now());
     }
-    mode_ = number;
+    mode_ = *named;
     ++modeSets_;
     // Entries 0..15 of the standard palette are the 16 colours; with the identity
     // attribute palette mode 12h shows them directly.
-    dac_ = number == 0x03 ? textModePalette() : standardVgaPalette();
+    dac_ = mode_ == VideoMode::text ? textModePalette() : standardVgaPalette();
     if (!keepMemory) {
-        if (number == 0x03) {
+        if (mode_ == VideoMode::text) {
             // Blanks in light grey on black over the whole 32 KiB of text memory.
             uint8_t* text = memory_.at(textMemoryPhysical);
             for (int i = 0; i < 0x4000; ++i) {
@@ -112,7 +124,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
 }
 
 TimeNs Vga::retracePeriodNs() const {
-    return mode_ == 0x12 ? period60HzNs : period70HzNs;
+    return mode_ == VideoMode::planar640x480 ? period60HzNs : period70HzNs;
 }
 
 bool Vga::inRetrace(TimeNs t) const {
@@ -160,7 +172,7 @@ uint64_t Vga::blinkSteps(TimeNs t) const {
 }
 
 uint64_t Vga::changeCount() const {
-    return mode_ == 0x03 ? changes_ + blinkSteps(clock_.now()) : changes_;
+    return mode_ == VideoMode::text ? changes_ + blinkSteps(clock_.now()) : changes_;
 }
 
 DisplayImage Vga::displayedImage() const {
@@ -174,13 +186,13 @@ void Vga::renderIndexed(IndexedImage& image) const {
         image.palette[i] = {widen6To8(dac_[i].red), widen6To8(dac_[i].green),
                             widen6To8(dac_[i].blue)};
     }
-    if (mode_ == 0x12) {
+    if (mode_ == VideoMode::planar640x480) {
         image.width = graphicsWidth;
         image.height = graphicsHeight;
         image.indices.resize(graphics_.size());
         std::transform(graphics_.begin(), graphics_.end(), image.indices.begin(),
                        [](uint8_t index) { return static_cast<uint8_t>(index & 0x0F); });
-    } else if (mode_ == 0x13) {
+    } else if (mode_ == VideoMode::frame320x200) {
         image.width = 320;
         image.height = 200;
         const uint8_t* frame = memory_.at(videoMemoryPhysical);
@@ -207,12 +219,12 @@ void Vga::renderDisplay(DisplayImage& image) const {
             out[2] = c[2];
         }
     };
-    if (mode_ == 0x12) {
+    if (mode_ == VideoMode::planar640x480) {
         image.width = graphicsWidth;
         image.height = graphicsHeight;
         image.rgb.resize(std::size_t{3} * graphicsWidth * graphicsHeight);
         paint(graphics_.data(), graphics_.size(), 0x0F);
-    } else if (mode_ == 0x13) {
+    } else if (mode_ == VideoMode::frame320x200) {
         image.width = 320;
         image.height = 200;
         image.rgb.resize(std::size_t{3} * 320 * 200);

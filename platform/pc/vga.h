@@ -29,6 +29,13 @@
 
 namespace pc {
 
+// The modes the VGA has, by their int 10h numbers.
+enum class VideoMode : uint8_t {
+    text = 0x03,           // 80x25 cells of 9x16 dots
+    planar640x480 = 0x12,  // 16 colours
+    frame320x200 = 0x13,   // 256 colours, a byte a pixel: the demo's frame loop
+};
+
 class Clock;
 class Memory;
 
@@ -83,7 +90,8 @@ class Vga : public PortDevice {
     // int 10h AH=00h. Gives false for a mode it does not have (or one refused for a test).
     bool setMode(uint8_t mode);
     void refuseMode(uint8_t mode) { refusedMode_ = mode; }
-    uint8_t mode() const { return mode_; }
+    uint8_t mode() const { return static_cast<uint8_t>(mode_); }
+    VideoMode videoMode() const { return mode_; }
 
     // Claims portBlock; it is free again when the VGA goes.
     void claimPorts(PortBus& bus);
@@ -142,7 +150,7 @@ class Vga : public PortDevice {
 
     const Clock& clock_;
     Memory& memory_;
-    uint8_t mode_ = 0x03;
+    VideoMode mode_ = VideoMode::text;
     int refusedMode_ = -1;
     std::array<Rgb6, 256> dac_{};
     uint8_t dacWriteIndex_ = 0;

@@ -295,7 +295,7 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
         [&](pc::Machine&) { pad.press(PadButton::a, false); });
     script.then(
         "the scene, the plane at its height",
-        [](pc::Machine& m) { return m.vga().mode() == 0x13 && m.framesCopied() > 100; },
+        [](pc::Machine& m) { return m.nextKeyPollFrame().value_or(0) > 101; },
         [&](pc::Machine&) {
             ASSERT_EQ(keys.taken.size(), 2u);
             EXPECT_EQ(keys.wordsSince(0), (std::vector<uint16_t>{0x1C0D, 0x1C0D}));  // Enter

@@ -125,6 +125,34 @@ TEST(Machine, AFrameCopyOfItsChangesMovesTheRunsOnlyOverTheLastCopy) {
     EXPECT_EQ(t.machine.framesCopied(), 5u);
 }
 
+// What every frontend asks the machine: the key script and the key recorder where the frame
+// loop's poll falls, the window and the recorder whether to keep the end's screen.
+TEST(Machine, SaysWhereTheNextKeyPollFallsAndWhetherTheProgramEndedOnAMessage) {
+    TestMachine t;
+    EXPECT_EQ(t.machine.nextKeyPollFrame(), std::nullopt);  // text mode: no frame loop
+    EXPECT_FALSE(t.machine.endedOnMessage());               // a blank screen
+    ASSERT_EQ(platform::biosSetVideoMode(0x13), 0);
+    EXPECT_EQ(t.machine.nextKeyPollFrame(), 1u);
+    static uint8_t frame[64000];
+    platform::copyToVideoMemory(frame, sizeof frame);
+    platform::copyToVideoMemory(frame, sizeof frame);
+    EXPECT_EQ(t.machine.nextKeyPollFrame(), 3u);  // frame N's poll follows frame N - 1's copy
+    EXPECT_FALSE(t.machine.endedOnMessage());
+    ASSERT_EQ(platform::biosSetVideoMode(0x03), 0);
+    EXPECT_EQ(t.machine.nextKeyPollFrame(), std::nullopt);
+    platform::consoleWriteLine("Error");
+    EXPECT_TRUE(t.machine.endedOnMessage());
+    // Text written on the way out of a requested end (Ctrl+C, a closed window) is not a
+    // message to keep.
+    platform::setBreakHandler([] {
+        platform::consoleWriteLine("bye");
+        platform::dosExit(0);
+    });
+    t.machine.requestBreak();
+    EXPECT_EQ(t.run([] { platform::biosKeyWaiting(); }), 0);
+    EXPECT_FALSE(t.machine.endedOnMessage());
+}
+
 TEST(Machine, AKeyWaitWithNothingScheduledLetsTimePassInsteadOfSpinning) {
     TestMachine t;
     int polls = 0;

@@ -47,8 +47,7 @@ void FrameSampler::take(pc::Machine& machine, pc::TimeNs upTo) {
 void FrameSampler::takeAtExit(pc::Machine& machine) {
     machine.display().atServicePoint(machine.now());
     take(machine, machine.now());
-    if (!machine.endingOnRequest() && machine.vga().mode() == 0x03 &&
-        machine.textScreen().holdsText()) {
+    if (machine.endedOnMessage()) {
         machine.latchEndScreen();
         take(machine, machine.now() + endScreenNs);
     }

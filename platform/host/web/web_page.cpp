@@ -376,12 +376,12 @@ void WebPage::present(pc::Machine& machine) {
         rgba_[i] = colours[image.indices[i]];
     }
     // In the frame loop, the frame whose picture it is (as --screenshot and --keys count).
-    const double frame =
-        machine.vga().mode() == 0x13 ? static_cast<double>(machine.displayedFrames()) : -1.0;
+    const std::optional<uint64_t> shown = machine.shownFrame();
+    const double frame = shown ? static_cast<double>(*shown) : -1.0;
     page_present(rgba_.data(), image.width, image.height, frame,
                  static_cast<double>(display.retraceStartNs()) / pc::nsPerMs);
     shownPicture_ = display.pictureNumber();
-    shownFrame_ = frame >= 0 ? std::optional<uint64_t>(machine.displayedFrames()) : std::nullopt;
+    shownFrame_ = shown;
     lastPresentMs_ = page_clock_ms();
 }
 
