@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/key_script.h"
 #include "platform/host/png_writer.h"
 
 namespace host {
@@ -51,6 +52,24 @@ std::filesystem::path NumberedScreenshots::save(const pc::DisplayImage& image, s
     }
     error = "no free name left: " + numberedName(folder_, lastNumber).string() + " exists";
     return {};
+}
+
+bool NumberedScreenshots::saveShown(pc::Machine& machine) {
+    std::string error;
+    machine.display().watch(machine.now());
+    const auto file = save(*machine.display().picture(), error);
+    if (file.empty()) {
+        std::fprintf(stderr, "taedquen: screenshot: %s\n", error.c_str());
+        return false;
+    }
+    const std::string at = whenText(When::time(machine.inputStamp()));
+    if (const auto frame = machine.shownFrame()) {
+        std::fprintf(stderr, "taedquen: saved %s (f%llu, %s)\n", file.filename().c_str(),
+                     static_cast<unsigned long long>(*frame), at.c_str());
+    } else {
+        std::fprintf(stderr, "taedquen: saved %s (%s)\n", file.filename().c_str(), at.c_str());
+    }
+    return true;
 }
 
 }  // namespace host

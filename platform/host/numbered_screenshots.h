@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/pc/vga.h"
+#include "platform/pc/machine.h"
 
 namespace host {
 
@@ -16,6 +16,10 @@ class NumberedScreenshots {
 
     // Gives the file written, or an empty path and what went wrong in error.
     std::filesystem::path save(const pc::DisplayImage& image, std::string& error);
+    // What the machine's display shows now, saved; stderr names the file and the moment as
+    // --screenshot and --keys name it (fN in the frame loop: the picture of frame N; and the
+    // machine time of the service point), or what went wrong. False when nothing was saved.
+    bool saveShown(pc::Machine& machine);
 
   private:
     std::filesystem::path folder_;

@@ -9,6 +9,8 @@
 // with every output finished (display_loss.h). The machine's time is kept to the host's
 // (host_pacer.h), the waits sleeping until the next event, retrace or present. When the
 // program has ended with text on the text screen, the window keeps showing it until a key.
+// It wires its parts: its input (window_input.h), its screen (window_screen.h) and the way it
+// presents (presenter.h).
 #pragma once
 
 #include <functional>
