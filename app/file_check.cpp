@@ -6,41 +6,30 @@
 
 #include "driver/start_up_files.h"
 #include "platform/host/quoted_input.h"
-#include "platform/pc/machine.h"
 #include "platform/services.h"
 
 namespace app {
 
 namespace {
 
-// The demo's text console on the checking machine: kept, never shown; no line ever comes,
-// so a prompt is declined at once.
-class QuietConsole : public pc::Console {
-  public:
-    void write(std::string_view text) override { text_.append(text); }
-    Input takeLine(std::string&) override { return Input::ended; }
-    // What was written since the last call, on one line.
-    std::string take() {
-        std::string said;
-        for (const char c : text_) {
-            if (c == '\n' || c == '\r') {
-                if (!said.empty() && said.back() != ' ') {
-                    said += ' ';
-                }
-            } else {
-                said += c;
+// What the demo wrote on the checking machine's console since the last call, on one line.
+std::string takeSaid(pc::KeptConsole& console) {
+    std::string said;
+    for (const char c : console.output) {
+        if (c == '\n' || c == '\r') {
+            if (!said.empty() && said.back() != ' ') {
+                said += ' ';
             }
+        } else {
+            said += c;
         }
-        while (!said.empty() && said.back() == ' ') {
-            said.pop_back();
-        }
-        text_.clear();
-        return said;
     }
-
-  private:
-    std::string text_;
-};
+    while (!said.empty() && said.back() == ' ') {
+        said.pop_back();
+    }
+    console.output.clear();
+    return said;
+}
 
 // A host path as a message shows it: its end when it is longer than pathLength, control
 // bytes escaped.
@@ -63,12 +52,7 @@ void addSaid(std::vector<std::string>& lines, const std::string& said) {
 class Checker {
   public:
     Checker(const std::vector<host::MappedDrive>& drives, std::size_t pathLength)
-        : machine_(virtualMachine()), scope_(machine_), pathLength_(pathLength) {
-        for (const host::MappedDrive& drive : drives) {
-            machine_.files().mapDrive(drive.letter, drive.folder);
-        }
-        machine_.setConsole(&console_);
-    }
+        : trial_(drives), pathLength_(pathLength) {}
 
     // The DOS path and the host file behind it, and what follows from the trouble:
     // 'C:\x ("/host/x") will end ...' for a file that is there, 'C:\x is missing (drive C:
@@ -77,7 +61,7 @@ class Checker {
     std::string trouble(std::string_view dosPath, std::string_view ifThere,
                         std::string_view ifMissing) {
         std::string line(dosPath);
-        const auto file = machine_.files().resolve(dosPath);
+        const auto file = trial_.machine.files().resolve(dosPath);
         if (pathLength_ == hostFilesUnnamed) {
             return line +
                    (file ? " " + std::string(ifThere) : " is missing: " + std::string(ifMissing));
@@ -87,7 +71,7 @@ class Checker {
         }
         const char drive = dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath[0] : 'C';
         line += " is missing (drive " + std::string(1, drive) + ": ";
-        if (const auto folder = machine_.files().driveFolder(drive)) {
+        if (const auto folder = trial_.machine.files().driveFolder(drive)) {
             std::error_code error;
             line += "is " + shownPath(std::filesystem::absolute(*folder, error), pathLength_);
         } else {
@@ -99,35 +83,29 @@ class Checker {
     // Runs a reader; gives whether it ended the program, and what it wrote on the way (the
     // readers' host notes come from the run itself, once, at its end).
     bool ends(const std::function<void()>& reader, std::string& said) {
-        bool ended = false;
-        try {
-            reader();
-        } catch (const pc::ProgramTermination&) {
-            ended = true;
-        }
-        said = console_.take();
+        const bool ended = trial_.run(reader).has_value();
+        said = takeSaid(trial_.console);
         return ended;
     }
 
     bool exists(std::string_view dosPath) {
         std::error_code error;
-        const auto file = machine_.files().resolve(dosPath);
+        const auto file = trial_.machine.files().resolve(dosPath);
         return file && std::filesystem::exists(*file, error);
     }
 
   private:
-    static pc::MachineConfig virtualMachine() {
-        pc::MachineConfig config;
-        return config;
-    }
-
-    pc::Machine machine_;
-    pc::MachineScope scope_;
-    QuietConsole console_;
+    ReaderMachine trial_;
     std::size_t pathLength_;
 };
 
 }  // namespace
+
+ReaderMachine::ReaderMachine(const std::vector<host::MappedDrive>& drives) {
+    for (const host::MappedDrive& drive : drives) {
+        machine.files().mapDrive(drive.letter, drive.folder);
+    }
+}
 
 std::vector<std::string> checkDemoFiles(const std::vector<host::MappedDrive>& drives,
                                         bool soundCard, std::size_t pathLength) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/output_files.h"
+#include "platform/pc/trial_machine.h"
 
 namespace app {
 
@@ -17,6 +18,12 @@ namespace app {
 inline constexpr std::size_t terminalPathLength = 40;
 inline constexpr std::size_t wholePathLength = 4096;
 inline constexpr std::size_t hostFilesUnnamed = 0;
+
+// The machine the demo's readers are tried on apart from the run (trial_machine.h), with the
+// run's drives.
+struct ReaderMachine : pc::TrialMachine {
+    explicit ReaderMachine(const std::vector<host::MappedDrive>& drives);
+};
 
 // One line for each file the demo will stumble on, naming its DOS path and the host file
 // behind it (the last pathLength characters of it), with the demo's own message and the

@@ -8,19 +8,10 @@
 
 #include "app/file_check.h"
 #include "driver/start_up_files.h"
-#include "platform/pc/machine.h"
 
 namespace app {
 
 namespace {
-
-// The demo's console while its setup file is read apart from a run: nothing is shown and
-// no line comes, so the prompt of a missing file is declined at once.
-class SilentConsole : public pc::Console {
-  public:
-    void write(std::string_view) override {}
-    Input takeLine(std::string&) override { return Input::ended; }
-};
 
 driver::StartUpFile startUpFileOf(host::UserFileKind kind) {
     switch (kind) {
@@ -36,30 +27,21 @@ driver::StartUpFile startUpFileOf(host::UserFileKind kind) {
     return driver::StartUpFile::music;
 }
 
-// Reads the setup file from the drives as start-up does, then calls use(machine) with
+// Reads the setup file from the drives as start-up does, then calls use(trial) with
 // start-up's settings (the setup file's, or the defaults) in force.
 template <typename Use>
 auto onMachineWithSettings(const std::vector<host::MappedDrive>& drives, Use use) {
-    pc::MachineConfig machineConfig;
-    pc::Machine machine(machineConfig);
-    pc::MachineScope scope(machine);
-    for (const host::MappedDrive& drive : drives) {
-        machine.files().mapDrive(drive.letter, drive.folder);
-    }
-    SilentConsole console;
-    machine.setConsole(&console);
+    ReaderMachine trial(drives);
     driver::useDefaultSettings();
-    try {
-        driver::readStartUpFile(driver::StartUpFile::setup);
-    } catch (const pc::ProgramTermination&) {
+    if (trial.run([] { driver::readStartUpFile(driver::StartUpFile::setup); })) {
         driver::useDefaultSettings();
     }
-    return use(machine);
+    return use(trial);
 }
 
 template <typename Use>
 auto withSettingsOn(const std::vector<host::MappedDrive>& drives, Use use) {
-    return onMachineWithSettings(drives, [&](pc::Machine&) { return use(); });
+    return onMachineWithSettings(drives, [&](ReaderMachine&) { return use(); });
 }
 
 bool sameLetter(char x, char y) {
@@ -217,15 +199,12 @@ PageFiles::Verdict PageFiles::verdict(host::UserFileKind kind) const {
 }
 
 std::vector<std::string> PageFiles::readerNotes(host::UserFileKind kind) const {
-    return onMachineWithSettings(drives_, [kind](pc::Machine& machine) {
+    return onMachineWithSettings(drives_, [kind](ReaderMachine& trial) {
         // The setup file was read already, with its notes.
         if (kind != host::UserFileKind::setup) {
-            try {
-                driver::readStartUpFile(startUpFileOf(kind));
-            } catch (const pc::ProgramTermination&) {
-            }
+            trial.run([kind] { driver::readStartUpFile(startUpFileOf(kind)); });
         }
-        return machine.hostNotes();
+        return trial.machine.hostNotes();
     });
 }
 

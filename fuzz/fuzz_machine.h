@@ -1,5 +1,5 @@
-// What the fuzz targets share: a silent console and a scratch folder for the file under
-// test, mapped as drive C: of a fresh machine.
+// What the fuzz targets share: a scratch folder for the file under test, mapped as drive C:
+// of a fresh machine to try the readers on (trial_machine.h).
 #pragma once
 
 #include <unistd.h>
@@ -10,15 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/trial_machine.h"
 
 namespace fuzzing {
-
-class SilentConsole : public pc::Console {
-  public:
-    void write(std::string_view) override {}
-    Input takeLine(std::string&) override { return Input::ended; }
-};
 
 // Writes the input as fileName in a folder of this process, made once.
 inline const std::filesystem::path& writeInput(const char* fileName, const uint8_t* data,
@@ -35,18 +29,10 @@ inline const std::filesystem::path& writeInput(const char* fileName, const uint8
 }
 
 // A machine with C: on the input's folder, current while it lives.
-struct FuzzMachine {
-    explicit FuzzMachine(const std::filesystem::path& driveC) : machine(config()), scope(machine) {
-        machine.setConsole(&console);
+struct FuzzMachine : pc::TrialMachine {
+    explicit FuzzMachine(const std::filesystem::path& driveC) {
         machine.files().mapDrive('C', driveC);
     }
-    static pc::MachineConfig config() {
-        pc::MachineConfig c;
-        return c;
-    }
-    pc::Machine machine;
-    pc::MachineScope scope;
-    SilentConsole console;
 };
 
 }  // namespace fuzzing

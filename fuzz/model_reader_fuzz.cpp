@@ -18,12 +18,11 @@ constexpr Call calls[] = {{true, 204, 104}, {false, 224, 114}, {true, 1, 3}};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One machine for the three calls: building one costs more than reading a model. A
     // call that ends the program leaves its file open, which the next calls can afford.
-    fuzzing::FuzzMachine run(fuzzing::writeInput("m.asc", data, size));
+    fuzzing::FuzzMachine trial(fuzzing::writeInput("m.asc", data, size));
     for (const Call& call : calls) {
-        try {
+        trial.run([&call] {
             model::readAscModel(call.isShip, "C:\\M.ASC", call.faceCount, call.vertexCount);
-        } catch (const pc::ProgramTermination&) {
-        }
+        });
     }
     return 0;
 }

@@ -5,10 +5,7 @@
 #include "fuzz/fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzing::FuzzMachine run(fuzzing::writeInput("SetupC.ini", data, size));
-    try {
-        config::readSetup();
-    } catch (const pc::ProgramTermination&) {
-    }
+    fuzzing::FuzzMachine trial(fuzzing::writeInput("SetupC.ini", data, size));
+    trial.run([] { config::readSetup(); });
     return 0;
 }

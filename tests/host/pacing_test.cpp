@@ -105,7 +105,7 @@ Observed runDemo(const std::string& keyScript, pc::Pacer* pacer, HostSide& hostS
     machine.files().mapDrive('C', testing_support::bundledData() / "c");
     machine.files().mapDrive('D', testing_support::bundledData() / "d");
     pc::SoundDevices sound(machine);
-    testing_support::TranscriptConsole console;
+    pc::KeptConsole console;
     machine.setConsole(&console);
     Observer observer(observed);
     sound.output().addListener(&observer);

@@ -259,7 +259,7 @@ TEST(WindowGamepad, APadPluggedInMidRunPassesTheTitlesSteersAndGivesEveryKeyOfTh
     machine.files().mapDrive('D', testing_support::bundledData() / "d");
     std::string error;
     pc::SoundDevices sound(machine, *pc::parseSoundCard("none", error));
-    testing_support::TranscriptConsole console;
+    pc::KeptConsole console;
     machine.setConsole(&console);
     KeysTaken keys;
     machine.keyboard().setTakeListener(&keys);

@@ -214,12 +214,12 @@ TEST(PauseKey, HoldsTheProgramUntilTheNextKeyWhichItDrops) {
 }
 
 // A console that notes what the machine says the program waits for at each line read.
-class WaitNotingConsole : public testing_support::TranscriptConsole {
+class WaitNotingConsole : public pc::KeptConsole {
   public:
     explicit WaitNotingConsole(pc::Machine& machine) : machine_(machine) {}
     Input takeLine(std::string& line) override {
         waits.push_back(machine_.inputWait());
-        return TranscriptConsole::takeLine(line);
+        return KeptConsole::takeLine(line);
     }
     std::vector<pc::InputWait> waits;
 

@@ -16,34 +16,12 @@
 
 namespace testing_support {
 
-pc::Console::Input TranscriptConsole::takeLine(std::string& line) {
-    if (input.empty()) {
-        return Input::ended;
-    }
-    line = input.front();
-    input.pop_front();
-    return Input::line;
-}
-
 pc::MachineConfig TestMachine::testConfig() {
     pc::MachineConfig config;
     config.framesPerSecond = 70.0;
     // A test that waits for a key nobody gives ends instead of hanging.
     config.idleWithoutInputLimitNs = 120 * pc::nsPerSecond;
     return config;
-}
-
-TestMachine::TestMachine(pc::MachineConfig config) : machine(config), scope_(machine) {
-    machine.setConsole(&console);
-}
-
-std::optional<int> TestMachine::run(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const pc::ProgramTermination& end) {
-        return end.status;
-    }
-    return std::nullopt;
 }
 
 ScratchFolder::ScratchFolder() {

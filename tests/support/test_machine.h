@@ -1,9 +1,8 @@
-// What the tests share: a fresh machine (headless: no pacer), a console transcript and a
-// port trace; a run of a program procedure until it ends; runs of the real binary; and
+// What the tests share: a fresh machine (headless: no pacer) with its console's transcript
+// and a port trace; a run of a program procedure until it ends; runs of the real binary; and
 // scratch folders made inside the test.
 #pragma once
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,36 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/trial_machine.h"
 
 namespace testing_support {
 
-// A console whose output is kept and whose input lines come from a list (then end of input).
-class TranscriptConsole : public pc::Console {
+// The machine to try the program on (trial_machine.h), with a port trace, and a limit on
+// waits for input that nothing gives.
+class TestMachine : public pc::TrialMachine {
   public:
-    void write(std::string_view text) override { output += text; }
-    Input takeLine(std::string& line) override;
-
-    std::string output;
-    std::deque<std::string> input;
-};
-
-// A machine that no live frontend paces, made current for the test's lifetime.
-class TestMachine {
-  public:
-    explicit TestMachine(pc::MachineConfig config = testConfig());
+    explicit TestMachine(pc::MachineConfig config = testConfig()) : TrialMachine(config) {}
     static pc::MachineConfig testConfig();
 
-    pc::Machine machine;
-    TranscriptConsole console;
     std::vector<pc::PortAccess> trace;
 
     void traceOn() { machine.ports().attachTrace(&trace); }
-    // Runs body; gives the exit status when the program ended inside it.
-    std::optional<int> run(const std::function<void()>& body);
-
-  private:
-    pc::MachineScope scope_;
 };
 
 // A folder under the test's temporary directory, removed when it goes.
