@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/host/enum_table.h"
+
 namespace host {
 
 namespace {
@@ -81,14 +83,7 @@ constexpr HostActionInfo actions[] = {
 };
 
 static_assert(std::size(actions) == hostActionCount);
-static_assert([] {
-    for (std::size_t i = 0; i < std::size(actions); ++i) {
-        if (static_cast<std::size_t>(actions[i].action) != i) {
-            return false;
-        }
-    }
-    return true;
-}());
+static_assert(inEnumOrder(actions, &HostActionInfo::action));
 
 bool matches(Modifier wanted, bool down) {
     return wanted == Modifier::either || (wanted == Modifier::down) == down;
@@ -110,12 +105,7 @@ const HostActionInfo& hostActionInfo(HostAction action) {
 }
 
 std::optional<HostAction> hostActionNamed(std::string_view name) {
-    for (const HostActionInfo& info : actions) {
-        if (info.name == name) {
-            return info.action;
-        }
-    }
-    return std::nullopt;
+    return valueNamed(actions, &HostActionInfo::action, name);
 }
 
 std::span<const KeyChord> chordsOf(const HostActionInfo& info, KeysIn where) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/host/enum_table.h"
+
 namespace host {
 
 namespace {
@@ -98,15 +100,9 @@ std::string_view padButtonName(PadButton button) {
     return buttonNames.at(static_cast<std::size_t>(button));
 }
 
+static_assert(inEnumOrder(controls, &ControlInfo::control));
+
 const std::array<ControlInfo, controlCount>& controlTable() {
-    static_assert([] {
-        for (std::size_t i = 0; i < controls.size(); ++i) {
-            if (static_cast<std::size_t>(controls[i].control) != i) {
-                return false;
-            }
-        }
-        return true;
-    }());
     return controls;
 }
 
@@ -115,12 +111,7 @@ const ControlInfo& controlInfo(Control control) {
 }
 
 std::optional<Control> controlNamed(std::string_view name) {
-    for (const ControlInfo& info : controls) {
-        if (info.name == name) {
-            return info.control;
-        }
-    }
-    return std::nullopt;
+    return valueNamed(controls, &ControlInfo::control, name);
 }
 
 std::vector<uint16_t> controlKeyWords(Control control, InputWait wait) {
