@@ -13,7 +13,7 @@
 #include "platform/host/host_pacer.h"
 #include "platform/host/key_recorder.h"
 #include "platform/host/key_script.h"
-#include "platform/host/pad_keys.h"
+#include "platform/host/control_keys.h"
 #include "platform/host/scripted_input.h"
 #include "platform/pc/sound_devices.h"
 #include "tests/support/test_machine.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "platform/host/pad_keys.h"
+#include "platform/host/control_keys.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "platform/host/pad_keys.h"
+#include "platform/host/control_keys.h"
 #include "platform/host/sdl/sdl_window.h"
 #include "platform/pc/sound_devices.h"
 #include "scene/flight_state.h"

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "platform/host/pad_keys.h"
+#include "platform/host/control_keys.h"
 
 namespace host {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/host/host_actions.h"
-#include "platform/host/pad_keys.h"
+#include "platform/host/control_keys.h"
 #include "platform/host/sdl/host_keys.h"
 #include "platform/host/sdl/sdl_gamepad.h"
 

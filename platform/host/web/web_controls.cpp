@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "platform/host/apply_host_action.h"
-#include "platform/host/pad_keys.h"
+#include "platform/host/control_keys.h"
 #include "platform/host/web/json_text.h"
 
 namespace host {

@@ -8,7 +8,7 @@
 // The page's window runs it at its service points.
 #pragma once
 
-#include "platform/host/pad_keys.h"
+#include "platform/host/control_keys.h"
 #include "platform/pc/machine.h"
 
 namespace host {
