@@ -22,7 +22,7 @@ set(layer_patterns
   "^platform/timing\\.(h|cpp)$"          timing
   "^platform/[^/]+$"                     services
   "^app/"                                launcher
-  "^driver/program_exit\\.(h|cpp)$"      exit
+  "^driver/(program_exit|video_modes)\\.(h|cpp)$"  exit
   "^driver/"                             driver
   "^config/"                             config
   "^sound/"                              sound
@@ -38,7 +38,7 @@ set(about_timing "the program's waits, platform/timing")
 set(about_graph "the graphics library, platform/graph/")
 set(about_host "a frontend, platform/host/")
 set(about_launcher "a launcher, app/ or the page's main")
-set(about_exit "the driver's exit, driver/program_exit")
+set(about_exit "the driver's exit and its mode sets, driver/program_exit and video_modes")
 foreach(folder driver config sound model scene raster intro)
   set(about_${folder} "the program's ${folder}/")
 endforeach()
@@ -58,7 +58,8 @@ endforeach()
 #   timing -> config: the scaled wait is a platform service that builds on the setup file
 #                     (its delay divisor).
 #   config, model, intro -> exit: the setup and model readers, and the prompt to edit the
-#                     setup, end through the driver's fatalExit and askContinue.
+#                     setup, end through the driver's fatalExit and askContinue, the model
+#                     reader's messages after the driver's text mode set.
 # The launchers sit on top and may reach every layer but the program's own folders below the
 # driver; the page's hears the graphics library's texts (graph_observer.h) for its screen
 # reader.

@@ -1,6 +1,7 @@
 #include "driver/flight_controls.h"
 
 #include "driver/program_exit.h"
+#include "driver/video_modes.h"
 #include "scene/flight_state.h"
 
 namespace driver {

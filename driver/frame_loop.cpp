@@ -1,6 +1,6 @@
 #include "driver/flight_controls.h"
+#include "driver/key_poll.h"
 #include "driver/program.h"
-#include "driver/program_exit.h"
 #include "driver/program_state.h"
 #include "platform/services.h"
 #include "scene/compose_frame.h"

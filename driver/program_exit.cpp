@@ -2,15 +2,11 @@
 
 #include "config/settings.h"
 #include "driver/program_state.h"
+#include "driver/video_modes.h"
 #include "platform/services.h"
 #include "sound/music.h"
 
 namespace driver {
-
-namespace {
-constexpr uint8_t textMode = 0x03;
-constexpr uint8_t mode13h = 0x13;
-}  // namespace
 
 void askContinue(std::string_view message) {
     platform::consoleWriteLine(message);
@@ -37,25 +33,10 @@ void exitProgram() {
         platform::heapFree(frameBufferBlock, raster::frameBytes);
     }
     // A text screen stays as it is, so that a message written just before stays readable.
-    if (platform::biosVideoMode() != textMode) {
+    if (!inTextMode()) {
         setTextMode();
     }
     platform::dosExit(0);
-}
-
-void setTextMode() {
-    platform::biosSetVideoMode(textMode);
-}
-
-bool setMode13h() {
-    return platform::biosSetVideoMode(mode13h) == 0;
-}
-
-uint8_t pollScanCode() {
-    if (!platform::biosKeyWaiting()) {
-        return 0;
-    }
-    return static_cast<uint8_t>(platform::biosReadKey() >> 8);
 }
 
 }  // namespace driver

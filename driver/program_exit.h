@@ -1,8 +1,7 @@
-// The driver's small operations that every part of the program uses to talk to the user
-// on the text console and to leave the program.
+// The driver's ways out of the program, which every part of it uses: the question whether to
+// go on, a message before the end, the end itself.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 namespace driver {
@@ -14,9 +13,5 @@ void askContinue(std::string_view message);
 [[noreturn]] void fatalExit(std::string_view message);
 // The one way out: stops running playback, releases the frame buffer, text mode, status 0.
 [[noreturn]] void exitProgram();
-void setTextMode();
-bool setMode13h();
-// The scan code of the next waiting keystroke, taken from the buffer; 0 when none waits.
-uint8_t pollScanCode();
 
 }  // namespace driver

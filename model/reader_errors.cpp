@@ -1,6 +1,7 @@
 #include "model/reader_errors.h"
 
 #include "driver/program_exit.h"
+#include "driver/video_modes.h"
 
 namespace model {
 

@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "driver/flight_controls.h"
+#include "driver/key_poll.h"
 #include "driver/program.h"
 #include "driver/program_exit.h"
 #include "driver/program_state.h"

@@ -51,6 +51,8 @@ set(cases
       "sound/ may include only"
   "config/read_setup.cpp" "#include \"driver/program_state.h\""
       "config/ may include only"
+  "model/reader_errors.cpp" "#include \"driver/key_poll.h\""
+      "model/ may include only"
   "model/asc_reader.cpp" "#include \"tests/support/test_machine.h\""
       "(outside the layers)"
   "platform/host/stats.cpp" "#include \"driver/program.h\""
