@@ -5,8 +5,8 @@
 
 #include "app/exit_status.h"
 #include "app/options.h"
+#include "platform/host/controls.h"
 #include "platform/host/host_actions.h"
-#include "platform/host/pad_keys.h"
 
 namespace app {
 

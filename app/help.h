@@ -1,6 +1,6 @@
 // The help, made from the tables that hold what it tells: the options (app/options.h), the
 // demo's keys, the window's keys of the host's actions (platform/host/host_actions.h), a gamepad's
-// inputs (platform/host/pad_keys.h) and the exit statuses (app/exit_status.h). --help is made here;
+// inputs (platform/host/controls.h) and the exit statuses (app/exit_status.h). --help is made here;
 // the manual page's and the documents' tables are made from the same rows (tools/docs), so that
 // each is written once.
 #pragma once

@@ -114,7 +114,7 @@ std::string Run::prepare() {
 
     if (!options_.headless) {
         std::string whyNot;
-        window_ = host::openWindow(options_.window, whyNot);
+        window_ = host::openLiveFrontend(options_.window, whyNot);
         if (!window_) {
             host_.note("taedquen: " + whyNot + ": running headless" +
                        headlessOutlook(options_, host_));

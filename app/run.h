@@ -20,10 +20,10 @@
 #include "app/exit_status.h"
 #include "app/options.h"
 #include "app/run_outputs.h"
+#include "platform/host/live_frontend.h"
 #include "platform/host/output_files.h"
 #include "platform/host/scripted_input.h"
 #include "platform/host/stats.h"
-#include "platform/host/window_frontend.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/sound_devices.h"
 
@@ -95,7 +95,7 @@ class Run {
     std::vector<host::MappedDrive> drives_;
     // Destroyed in reverse: the frontends and outputs before the devices they listen to,
     // the devices before the machine, the window last.
-    std::unique_ptr<host::WindowFrontend> window_;
+    std::unique_ptr<host::LiveFrontend> window_;
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<pc::SoundDevices> sound_;
     RunOutputs outputs_;

@@ -1,5 +1,5 @@
 // The frame of the 3D scene by stage (projection, the fan's angles and lines, each model's
-// lines), then the whole frame as the loop runs it beside the straightforward frame, all on
+// lines), then the whole frame as the loop runs it beside the reference frame, all on
 // the bundled models as they fly from the start pose.
 #include <benchmark/benchmark.h>
 
@@ -10,12 +10,12 @@
 #include "driver/program_state.h"
 #include "raster/frame_buffer.h"
 #include "raster/frame_rows.h"
+#include "reference_frame/frame.h"
 #include "scene/compose_frame.h"
 #include "scene/fan_geometry.h"
 #include "scene/projection.h"
 #include "scene/scene_state.h"
 #include "scene/screen_points.h"
-#include "straightforward/frame.h"
 
 namespace {
 
@@ -102,15 +102,15 @@ void wholeFrame(benchmark::State& state) {
 BENCHMARK(wholeFrame);
 
 // The same frames, written as plainly as the rules read.
-void straightforwardFrame(benchmark::State& state) {
+void referenceFrame(benchmark::State& state) {
     bench_support::loadBundledModels();
-    straightforward::Scene scene;
+    reference_frame::Scene scene;
     for (auto _ : state) {
-        straightforward::runFrame(scene, model::shipEdges, model::spEdges, frame);
+        reference_frame::runFrame(scene, model::shipEdges, model::spEdges, frame);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(straightforwardFrame);
+BENCHMARK(referenceFrame);
 
 // Both frames in turn, a block of each per round, so that the machine's changing speed
 // reaches both alike: speedup is how many times as fast the program's frame is.
@@ -118,9 +118,9 @@ void frameSpeedup(benchmark::State& state) {
     constexpr int blockFrames = 16;
     bench_support::loadBundledModels();
     ProgramFrame program;
-    straightforward::Scene scene;
+    reference_frame::Scene scene;
     std::chrono::steady_clock::duration programTime{};
-    std::chrono::steady_clock::duration straightforwardTime{};
+    std::chrono::steady_clock::duration referenceTime{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < blockFrames; ++n) {
@@ -128,78 +128,78 @@ void frameSpeedup(benchmark::State& state) {
         }
         const auto middle = std::chrono::steady_clock::now();
         for (int n = 0; n < blockFrames; ++n) {
-            straightforward::runFrame(scene, model::shipEdges, model::spEdges, frame);
+            reference_frame::runFrame(scene, model::shipEdges, model::spEdges, frame);
             benchmark::ClobberMemory();
         }
         const auto end = std::chrono::steady_clock::now();
         programTime += middle - start;
-        straightforwardTime += end - middle;
+        referenceTime += end - middle;
     }
     const auto frames = static_cast<double>(state.iterations()) * blockFrames;
     const auto ns = [&](std::chrono::steady_clock::duration d) {
         return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
     };
     state.counters["programNs"] = ns(programTime) / frames;
-    state.counters["straightforwardNs"] = ns(straightforwardTime) / frames;
-    state.counters["speedup"] = ns(straightforwardTime) / ns(programTime);
+    state.counters["referenceNs"] = ns(referenceTime) / frames;
+    state.counters["speedup"] = ns(referenceTime) / ns(programTime);
 }
 BENCHMARK(frameSpeedup);
 
 // Its stages, for comparison with the program's.
-void straightforwardProjection(benchmark::State& state) {
+void referenceProjection(benchmark::State& state) {
     prepare();
-    straightforward::Scene scene;
+    reference_frame::Scene scene;
     for (auto _ : state) {
-        straightforward::projectScene(scene.state, model::shipEdges, model::spEdges,
+        reference_frame::projectScene(scene.state, model::shipEdges, model::spEdges,
                                       scene.shipPoints, scene.spPoints);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(straightforwardProjection);
+BENCHMARK(referenceProjection);
 
-void straightforwardFan(benchmark::State& state) {
+void referenceFan(benchmark::State& state) {
     int32_t counter = 200;
     for (auto _ : state) {
-        straightforward::drawFan(++counter, frame);
+        reference_frame::drawFan(++counter, frame);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(straightforwardFan);
+BENCHMARK(referenceFan);
 
-// The straightforward scene flown to the pose of prepare.
-straightforward::Scene preparedStraightforward() {
+// The reference scene flown to the pose of prepare.
+reference_frame::Scene preparedReference() {
     bench_support::loadBundledModels();
-    straightforward::Scene scene;
+    reference_frame::Scene scene;
     for (int n = 0; n < 200; ++n) {
-        straightforward::projectScene(scene.state, model::shipEdges, model::spEdges,
+        reference_frame::projectScene(scene.state, model::shipEdges, model::spEdges,
                                       scene.shipPoints, scene.spPoints);
     }
     return scene;
 }
 
-void straightforwardShipLines(benchmark::State& state) {
-    const straightforward::Scene scene = preparedStraightforward();
+void referenceShipLines(benchmark::State& state) {
+    const reference_frame::Scene scene = preparedReference();
     for (auto _ : state) {
         for (int e = 1; e <= model::shipEdgeCapacity; ++e) {
             const scene::ScreenPoint& p = scene.shipPoints.entries[2 * e - 1];
             const scene::ScreenPoint& q = scene.shipPoints.entries[2 * e];
-            straightforward::drawLine(
+            reference_frame::drawLine(
                 static_cast<int16_t>(p.x + 160), static_cast<int16_t>(p.y + 50),
                 static_cast<int16_t>(q.x + 160), static_cast<int16_t>(q.y + 50), 14, frame);
         }
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(straightforwardShipLines);
+BENCHMARK(referenceShipLines);
 
-void straightforwardSpModelLines(benchmark::State& state) {
-    const straightforward::Scene scene = preparedStraightforward();
+void referenceSpModelLines(benchmark::State& state) {
+    const reference_frame::Scene scene = preparedReference();
     for (auto _ : state) {
         for (int e = 1; e <= model::spEdgeCapacity; ++e) {
             const scene::ScreenPoint& p = scene.spPoints.entries[2 * e - 1];
             const scene::ScreenPoint& q = scene.spPoints.entries[2 * e];
             if (p.depth >= 0 || q.depth >= 0) {
-                straightforward::drawLine(
+                reference_frame::drawLine(
                     static_cast<int16_t>(p.x + 160), static_cast<int16_t>(p.y + 300),
                     static_cast<int16_t>(q.x + 160), static_cast<int16_t>(q.y + 300), 2, frame);
             }
@@ -207,6 +207,6 @@ void straightforwardSpModelLines(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(straightforwardSpModelLines);
+BENCHMARK(referenceSpModelLines);
 
 }  // namespace

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/controls.h"
 #include "platform/host/host_actions.h"
-#include "platform/host/pad_keys.h"
 #include "platform/pc/machine.h"
 
 namespace host {

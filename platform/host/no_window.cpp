@@ -1,10 +1,10 @@
 // The window and the live sound of a build without SDL: neither opens, and the run goes on
 // headless.
-#include "platform/host/window_frontend.h"
+#include "platform/host/live_frontend.h"
 
 namespace host {
 
-std::unique_ptr<WindowFrontend> openWindow(const WindowOptions&, std::string& whyNot) {
+std::unique_ptr<LiveFrontend> openLiveFrontend(const WindowOptions&, std::string& whyNot) {
     whyNot = "built without a window";
     return nullptr;
 }

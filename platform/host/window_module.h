@@ -7,16 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/window_frontend.h"
+#include "platform/host/live_frontend.h"
 
 namespace host {
 
 struct WindowModule {
     // The table's layout, which the launcher checks before it calls through it.
     int version;
-    // What openWindow and openSpeakers (window_frontend.h) give, once the module is loaded.
-    std::unique_ptr<WindowFrontend> (*openWindow)(const WindowOptions& options,
-                                                  std::string& whyNot);
+    // What openLiveFrontend and openSpeakers (live_frontend.h) give, once the module is loaded.
+    std::unique_ptr<LiveFrontend> (*openWindow)(const WindowOptions& options, std::string& whyNot);
     std::unique_ptr<AudioDeviceFrontend> (*openSpeakers)(pc::SoundOutput& output,
                                                          const pc::Clock& clock,
                                                          std::string& whyNot);

@@ -53,7 +53,7 @@ std::string notLoaded(const LoadedModule& module) {
 
 }  // namespace
 
-std::unique_ptr<WindowFrontend> openWindow(const WindowOptions& options, std::string& whyNot) {
+std::unique_ptr<LiveFrontend> openLiveFrontend(const WindowOptions& options, std::string& whyNot) {
     const LoadedModule& module = windowModule();
     if (module.table == nullptr) {
         whyNot = notLoaded(module);

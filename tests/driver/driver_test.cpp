@@ -10,11 +10,11 @@
 #include "driver/program_exit.h"
 #include "driver/program_state.h"
 #include "platform/pc/sound_devices.h"
+#include "reference_frame/frame.h"
 #include "scene/flight_state.h"
 #include "scene/scene_state.h"
 #include "scene/screen_points.h"
 #include "sound/playback.h"
-#include "straightforward/frame.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -161,7 +161,7 @@ TEST(FrameLoop, EachCopyLeavesVideoMemoryHoldingTheWholeFrame) {
     mapBundledDrives(t.machine);
     ASSERT_FALSE(t.run(driver::startUp));
     const uint8_t* video = t.machine.memory().at(0xA0000);
-    straightforward::Scene plain;
+    reference_frame::Scene plain;
     raster::FrameBuffer expected{};
     // Up, Down, Left, Right, Z, X, keypad + and -.
     const uint16_t keys[] = {0x4800, 0x5000, 0x4B00, 0x4D00, 0x2C7A, 0x2D78, 0x4E2B, 0x4A2D};
@@ -182,7 +182,7 @@ TEST(FrameLoop, EachCopyLeavesVideoMemoryHoldingTheWholeFrame) {
         plain.state.angleY = state.angleY;
         plain.state.angleZ = state.angleZ;
         plain.state.speed = state.speed;
-        straightforward::runFrame(plain, model::shipEdges, model::spEdges, expected);
+        reference_frame::runFrame(plain, model::shipEdges, model::spEdges, expected);
         ASSERT_EQ(std::memcmp(driver::frameBuffer->pixels, expected.pixels, raster::frameBytes), 0)
             << "frame buffer, frame " << frame;
         ASSERT_EQ(std::memcmp(video, expected.pixels, raster::frameBytes), 0)

@@ -1,6 +1,6 @@
 // A model read with every edge listed twice, once each way, flies through the same frames as
 // the model with each edge listed once, and both are the frames that draw every edge slot in
-// turn (the straightforward frame).
+// turn (the reference frame).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,11 +16,11 @@
 #include "model/edge_index.h"
 #include "model/model_edges.h"
 #include "raster/frame_buffer.h"
+#include "reference_frame/frame.h"
 #include "scene/compose_frame.h"
 #include "scene/flight_state.h"
 #include "scene/projection.h"
 #include "scene/scene_state.h"
-#include "straightforward/frame.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -87,7 +87,7 @@ std::string ascFile(const Model& model, const std::vector<Edge>& listed) {
 
 struct Flight {
     std::vector<raster::FrameBuffer> program;
-    std::vector<raster::FrameBuffer> straightforward;
+    std::vector<raster::FrameBuffer> reference;
     int shipEdgeCount = 0;
     int spEdgeCount = 0;
 };
@@ -105,7 +105,7 @@ Flight fly(const char* path, int faceCount, int vertexCount) {
     Flight flight;
     flight.shipEdgeCount = model::shipEdgeIndex.edgeCount;
     flight.spEdgeCount = model::spEdgeIndex.edgeCount;
-    straightforward::Scene plain;
+    reference_frame::Scene plain;
     driver::verticalOffset = plain.verticalOffset;
     for (int frame = 1; frame <= 60; ++frame) {
         if (frame % 6 == 0) {
@@ -123,8 +123,8 @@ Flight fly(const char* path, int faceCount, int vertexCount) {
         flight.program.push_back(program);
 
         raster::FrameBuffer expected{};
-        straightforward::runFrame(plain, model::shipEdges, model::spEdges, expected);
-        flight.straightforward.push_back(expected);
+        reference_frame::runFrame(plain, model::shipEdges, model::spEdges, expected);
+        flight.reference.push_back(expected);
     }
     return flight;
 }
@@ -157,8 +157,8 @@ TEST(RepeatedEdges, ListedTwiceBothWaysDrawsAsListedOnce) {
     EXPECT_EQ(doubled.spEdgeCount, distinct);
     bool spSeen = false;
     for (std::size_t f = 0; f < once.program.size(); ++f) {
-        ASSERT_TRUE(same(once.program[f], once.straightforward[f])) << "frame " << f + 1;
-        ASSERT_TRUE(same(doubled.program[f], doubled.straightforward[f])) << "frame " << f + 1;
+        ASSERT_TRUE(same(once.program[f], once.reference[f])) << "frame " << f + 1;
+        ASSERT_TRUE(same(doubled.program[f], doubled.reference[f])) << "frame " << f + 1;
         ASSERT_TRUE(same(once.program[f], doubled.program[f])) << "frame " << f + 1;
         spSeen = spSeen ||
                  std::find(std::begin(once.program[f].pixels), std::end(once.program[f].pixels),

@@ -9,7 +9,7 @@ namespace {
 
 // What SDL and the libraries under it write on stderr while they start is said as the
 // launcher's own lines; without a display, "no display" says all of it.
-std::unique_ptr<WindowFrontend> openSdlWindow(const WindowOptions& options, std::string& whyNot) {
+std::unique_ptr<LiveFrontend> openSdlWindow(const WindowOptions& options, std::string& whyNot) {
     LibraryChatter chatter;
     auto window = SdlWindow::open(whyNot, options);
     const std::vector<std::string> lines = chatter.release();

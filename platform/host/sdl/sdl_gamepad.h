@@ -1,7 +1,7 @@
 // Gamepads in the window through SDL's game controller API: SDL's mapping database (its own
 // built in, plus SDL_GAMECONTROLLERCONFIG or the file SDL_GAMECONTROLLERCONFIG_FILE names),
 // each pad opened when it is plugged in (also those present at the start) and closed when
-// it goes; their buttons and sticks become the demo's keys by the table of pad_keys.h, held
+// it goes; their buttons and sticks become the demo's keys by the table of controls.h, held
 // in the window's ordered input (ControlKeys) in their turn among its other events. A
 // joystick without a mapping is named once on stderr. As SDL does by default, a pad acts
 // only while the window has the keyboard focus.

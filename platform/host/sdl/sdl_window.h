@@ -19,13 +19,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/window_frontend.h"
+#include "platform/host/live_frontend.h"
 #include "platform/host/window_options.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
-class SdlWindow : public WindowFrontend {
+class SdlWindow : public LiveFrontend {
   public:
     // Gives nothing and why: noDisplay ("no display (DISPLAY=:9 could not be opened)") or
     // "no window (SDL's reason)".

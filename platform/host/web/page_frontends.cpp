@@ -1,11 +1,11 @@
 // The window and the live sound of the web page: its canvas and its audio graph.
+#include "platform/host/live_frontend.h"
 #include "platform/host/web/web_audio.h"
 #include "platform/host/web/web_page.h"
-#include "platform/host/window_frontend.h"
 
 namespace host {
 
-std::unique_ptr<WindowFrontend> openWindow(const WindowOptions&, std::string&) {
+std::unique_ptr<LiveFrontend> openLiveFrontend(const WindowOptions&, std::string&) {
     return std::make_unique<WebPage>();
 }
 

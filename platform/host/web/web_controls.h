@@ -1,5 +1,5 @@
 // The page's input into the demo's keys, in the order it came: the keys typed into the canvas
-// (web_page.h), and by the table of pad_keys.h the on-screen buttons (touch.js) and the
+// (web_page.h), and by the table of controls.h the on-screen buttons (touch.js) and the
 // browser's gamepads (gamepads.js), which report what they hold through the functions
 // taedquen_control and taedquen_gamepad at any time, also while the program is suspended in
 // a wait. The keys are typed at the machine's next service point, with the typematic repeat

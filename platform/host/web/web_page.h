@@ -16,14 +16,14 @@
 #include "platform/host/host_actions.h"
 #include "platform/host/host_pacer.h"
 #include "platform/host/key_script.h"
+#include "platform/host/live_frontend.h"
 #include "platform/host/web/shown_text.h"
 #include "platform/host/web/web_controls.h"
-#include "platform/host/window_frontend.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
-class WebPage : public WindowFrontend {
+class WebPage : public LiveFrontend {
   public:
     WebPage();
     ~WebPage() override;

@@ -1,8 +1,8 @@
-// The window of a run that is not headless, and the live sound that goes with it. Which
-// one a build has is chosen by linking, not in the launcher's code: the SDL2 window and
-// audio device, in a module loaded when a window opens (window_module.h), a stand-in for a
-// build without SDL that opens neither (no_window.cpp), or the web page's canvas and audio
-// graph (web/page_frontends.cpp).
+// What a person watches a run that is not headless in, the live frontend (a window, or the
+// web page), and the live sound that goes with it. Which one a build has is chosen by linking, not
+// in the launcher's code: the SDL2 window and audio device, in a module loaded when a window opens
+// (window_module.h), a stand-in for a build without SDL that opens neither (no_window.cpp), or the
+// web page's canvas and audio graph (web/page_frontends.cpp).
 #pragma once
 
 #include <functional>
@@ -17,7 +17,7 @@
 
 namespace host {
 
-class WindowFrontend : public pc::Frontend {
+class LiveFrontend : public pc::Frontend {
   public:
     // Once the machine is built, before it is attached: what the window needs of it.
     virtual void attach(pc::Machine& /*machine*/) {}
@@ -39,8 +39,8 @@ class WindowFrontend : public pc::Frontend {
                          const std::function<bool()>& interrupted) = 0;
 };
 
-// The window, or nothing and why not ("no display", "built without a window").
-std::unique_ptr<WindowFrontend> openWindow(const WindowOptions& options, std::string& whyNot);
+// The window or the page, or nothing and why not ("no display", "built without a window").
+std::unique_ptr<LiveFrontend> openLiveFrontend(const WindowOptions& options, std::string& whyNot);
 
 // The card's output played live, its timeline following clock; nothing and why not (an
 // empty reason when the build plays no sound).

@@ -10,7 +10,7 @@
 #include "scene/flight_state.h"
 #include "scene/screen_points.h"
 
-namespace straightforward {
+namespace reference_frame {
 
 // The point lists as the rules describe them: entry i the projection of model entry i.
 template <int EntryCount>
@@ -47,4 +47,4 @@ struct Scene {
 void runFrame(Scene& scene, const model::ShipEdgeList& ship, const model::SpEdgeList& sp,
               raster::FrameBuffer& frame);
 
-}  // namespace straightforward
+}  // namespace reference_frame

@@ -1,4 +1,4 @@
-#include "platform/host/pad_keys.h"
+#include "platform/host/controls.h"
 
 #include <algorithm>
 #include <utility>

@@ -11,12 +11,12 @@
 #include "driver/program_state.h"
 #include "model/load_models.h"
 #include "raster/frame_buffer.h"
+#include "reference_frame/frame.h"
 #include "scene/compose_frame.h"
 #include "scene/fan_geometry.h"
 #include "scene/flight_state.h"
 #include "scene/projection.h"
 #include "scene/scene_state.h"
-#include "straightforward/frame.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -43,13 +43,13 @@ TEST(FanGeometry, EveryEndIsTheFormulas) {
     }
 }
 
-TEST(StraightforwardFrame, TheProgramsFramesAreTheSameBytes) {
+TEST(ReferenceFrame, TheProgramsFramesAreTheSameBytes) {
     testing_support::TestMachine t;
     t.machine.files().mapDrive('C', testing_support::bundledData() / "c");
     scene::resetScene();
     model::loadModels("C:\\TaEdQuen\\");
 
-    straightforward::Scene plain;
+    reference_frame::Scene plain;
     driver::verticalOffset = plain.verticalOffset;
     raster::FrameBuffer program{};
     raster::FrameBuffer expected{};
@@ -69,7 +69,7 @@ TEST(StraightforwardFrame, TheProgramsFramesAreTheSameBytes) {
         std::memset(program.pixels, 0, sizeof program.pixels);
         driver::drawFrame(program);
 
-        straightforward::runFrame(plain, model::shipEdges, model::spEdges, expected);
+        reference_frame::runFrame(plain, model::shipEdges, model::spEdges, expected);
         ASSERT_EQ(driver::verticalOffset, plain.verticalOffset) << "frame " << frame;
         ASSERT_EQ(std::memcmp(program.pixels, expected.pixels, sizeof program.pixels), 0)
             << "frame " << frame;

@@ -1,4 +1,4 @@
-#include "straightforward/frame.h"
+#include "reference_frame/frame.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-namespace straightforward {
+namespace reference_frame {
 
 namespace {
 
@@ -172,4 +172,4 @@ void runFrame(Scene& scene, const model::ShipEdgeList& ship, const model::SpEdge
                  scene.verticalOffset);
 }
 
-}  // namespace straightforward
+}  // namespace reference_frame
