@@ -21,9 +21,8 @@ struct LineWork {
     int y1 = 0;
     int x2 = 0;
     int y2 = 0;
-    int dx = 0;  // abs(x2 - x1)
-    int dy = 0;  // abs(y2 - y1)
-    uint8_t colour = 0;
+    int dx = 0;           // abs(x2 - x1)
+    int dy = 0;           // abs(y2 - y1)
     bool inside = false;  // both ends drawable
 };
 
@@ -40,29 +39,65 @@ struct Walk {
     int minorY = 0;
 };
 
-uint8_t* pixelAt(FrameBuffer& frame, int x, int y) {
-    return &frame.pixels[frameWidth * y + x - 1];
+std::ptrdiff_t offsetOf(int x, int y) {
+    return std::ptrdiff_t{frameWidth} * y + x - 1;
 }
 
-void plot(int x, int y, uint8_t colour, FrameBuffer& frame) {
+// Where a line's pixels go: into the frame in the line's colour, or their offsets into a
+// list. Both walk the same code, so the list holds exactly the pixels the frame gets.
+struct FramePixels {
+    static constexpr bool eachOnce = false;
+    FrameBuffer* frame = nullptr;
+    uint8_t colour = 0;
+    void set(std::ptrdiff_t offset) const { frame->pixels[offset] = colour; }
+    void horizontalSpan(int16_t x1, int16_t y, int16_t x2) const {
+        drawHorizontalSpan(x1, y, x2, colour, *frame);
+    }
+    void verticalSpan(int16_t x, int16_t y1, int16_t y2) const {
+        drawVerticalSpan(x, y1, y2, colour, *frame);
+    }
+};
+
+struct ListedPixels {
+    static constexpr bool eachOnce = true;
+    uint16_t* next = nullptr;
+    void set(std::ptrdiff_t offset) { *next++ = static_cast<uint16_t>(offset); }
+    void horizontalSpan(int16_t x1, int16_t y, int16_t x2) {
+        const PixelRange row = horizontalSpanRange(x1, x2);
+        for (int x = row.first; isDrawable(1, y) && x <= row.last; ++x) {
+            set(offsetOf(x, y));
+        }
+    }
+    void verticalSpan(int16_t x, int16_t y1, int16_t y2) {
+        const PixelRange column = verticalSpanRange(y1, y2);
+        for (int y = column.first; isDrawable(x, 1) && y <= column.last; ++y) {
+            set(offsetOf(x, y));
+        }
+    }
+};
+
+template <typename Pixels>
+void plot(int x, int y, Pixels& pixels) {
     if (isDrawable(x, y)) {
-        *pixelAt(frame, x, y) = colour;
+        pixels.set(offsetOf(x, y));
     }
 }
 
-// Each walk runs on local values: the frame's bytes may alias anything the compiler
-// cannot see, so a walk through memory would reload it after every pixel. Both are built
-// into each half-routine, where the steps along the axes are constants.
+// Each walk runs on local values (its own copy of where the pixels go, too): the frame's
+// bytes may alias anything the compiler cannot see, so a walk through memory would reload
+// it after every pixel. Both are built into each half-routine, where the steps along the
+// axes are constants.
 
 // Every pixel tested, for a line that leaves the drawable area.
-[[gnu::always_inline]] inline void walkTested(const LineWork& work, Walk walk, FrameBuffer& frame) {
+template <typename Pixels>
+[[gnu::always_inline]] inline void walkTested(const LineWork& work, Walk walk, Pixels& into) {
+    Pixels pixels = into;
     int x1 = work.x1, y1 = work.y1, x2 = work.x2, y2 = work.y2;
-    const uint8_t colour = work.colour;
     const int twoMajor = 2 * walk.major, twoMinor = 2 * walk.minor;
     int error = -walk.major;
     for (int n = walk.major / 2; n > 0; --n) {
-        plot(x1, y1, colour, frame);
-        plot(x2, y2, colour, frame);
+        plot(x1, y1, pixels);
+        plot(x2, y2, pixels);
         error += twoMinor;
         if (error >= 0) {
             error -= twoMajor;
@@ -76,10 +111,11 @@ void plot(int x, int y, uint8_t colour, FrameBuffer& frame) {
         x2 -= walk.majorX;
         y2 -= walk.majorY;
     }
-    plot(x1, y1, colour, frame);
+    plot(x1, y1, pixels);
     if ((walk.major & 1) != 0) {
-        plot(x2, y2, colour, frame);
+        plot(x2, y2, pixels);
     }
+    into = pixels;
 }
 
 // ceil(2^32 / major) for every major difference of a line inside the frame.
@@ -99,39 +135,50 @@ constexpr auto reciprocals = [] {
 // exceeds it by less than k minor / 2^32 < 2^-16 (k < 160, minor < 320), while a quotient
 // that is not whole lies at least 1 / (2 major) > 2^-10 below the next integer. So each step
 // waits for one addition only, not for the decision before it.
-[[gnu::always_inline]] inline void walkInside(const LineWork& work, Walk walk, FrameBuffer& frame) {
+template <typename Pixels>
+[[gnu::always_inline]] inline void walkInside(const LineWork& work, Walk walk, Pixels& into) {
+    Pixels pixels = into;
     const std::ptrdiff_t majorStep = walk.majorX + frameWidth * walk.majorY;
     const std::ptrdiff_t minorStep = walk.minorX + frameWidth * walk.minorY;
     const uint64_t slope = static_cast<uint64_t>(walk.minor) * reciprocals[walk.major];
-    const uint8_t colour = work.colour;
-    uint8_t* const first = pixelAt(frame, work.x1, work.y1);
-    uint8_t* const second = pixelAt(frame, work.x2, work.y2);
+    const std::ptrdiff_t first = offsetOf(work.x1, work.y1);
+    const std::ptrdiff_t second = offsetOf(work.x2, work.y2);
     std::ptrdiff_t along = 0;
     uint64_t minorMoves = uint64_t{1} << 31;  // 1/2
     const auto offset = [&] {
         return along + static_cast<std::ptrdiff_t>(minorMoves >> 32) * minorStep;
     };
     for (int n = walk.major / 2; n > 0; --n) {
-        first[offset()] = colour;
-        second[-offset()] = colour;
+        pixels.set(first + offset());
+        pixels.set(second - offset());
         along += majorStep;
         minorMoves += slope;
     }
-    first[offset()] = colour;
-    // Meeting on one pixel, the second end stands on it too.
-    ((walk.major & 1) != 0 ? second - offset() : first + offset())[0] = colour;
+    pixels.set(first + offset());
+    // Meeting on one pixel, the second end stands on it too: the frame takes that pixel
+    // again rather than a branch, a list only once.
+    if constexpr (Pixels::eachOnce) {
+        if ((walk.major & 1) != 0) {
+            pixels.set(second - offset());
+        }
+    } else {
+        pixels.set((walk.major & 1) != 0 ? second - offset() : first + offset());
+    }
+    into = pixels;
 }
 
-[[gnu::always_inline]] inline void walkLine(const LineWork& work, Walk walk, FrameBuffer& frame) {
+template <typename Pixels>
+[[gnu::always_inline]] inline void walkLine(const LineWork& work, Walk walk, Pixels& pixels) {
     if (work.inside) {
-        walkInside(work, walk, frame);
+        walkInside(work, walk, pixels);
     } else {
-        walkTested(work, walk, frame);
+        walkTested(work, walk, pixels);
     }
 }
 
 // For dx <= dy: along y from the end with the smaller x, so x only grows.
-void drawSteepLine(LineWork& work, FrameBuffer& frame) {
+template <typename Pixels>
+void drawSteepLine(LineWork& work, Pixels& pixels) {
     if (work.x2 < work.x1) {
         std::swap(work.x1, work.x2);
         std::swap(work.y1, work.y2);
@@ -139,11 +186,12 @@ void drawSteepLine(LineWork& work, FrameBuffer& frame) {
     walkLine(
         work,
         Walk{.major = work.dy, .minor = work.dx, .majorY = work.y1 < work.y2 ? 1 : -1, .minorX = 1},
-        frame);
+        pixels);
 }
 
 // For dx > dy: along x from the end with the smaller y, so y only grows.
-void drawShallowLine(LineWork& work, FrameBuffer& frame) {
+template <typename Pixels>
+void drawShallowLine(LineWork& work, Pixels& pixels) {
     if (work.y2 < work.y1) {
         std::swap(work.x1, work.x2);
         std::swap(work.y1, work.y2);
@@ -151,19 +199,18 @@ void drawShallowLine(LineWork& work, FrameBuffer& frame) {
     walkLine(
         work,
         Walk{.major = work.dx, .minor = work.dy, .majorX = work.x1 < work.x2 ? 1 : -1, .minorY = 1},
-        frame);
+        pixels);
 }
 
-}  // namespace
-
-void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, FrameBuffer& frame) {
+template <typename Pixels>
+void setLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Pixels& pixels) {
     // The vertical test comes first, so a single point goes through the vertical span.
     if (x1 == x2) {
-        drawVerticalSpan(x1, y1, y2, colour, frame);
+        pixels.verticalSpan(x1, y1, y2);
         return;
     }
     if (y1 == y2) {
-        drawHorizontalSpan(x1, y1, x2, colour, frame);
+        pixels.horizontalSpan(x1, y1, x2);
         return;
     }
     const bool inside = isDrawable(x1, y1) && isDrawable(x2, y2);
@@ -176,13 +223,25 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Fr
                   .y2 = y2,
                   .dx = std::abs(x2 - x1),
                   .dy = std::abs(y2 - y1),
-                  .colour = colour,
                   .inside = inside};
     if (work.dx > work.dy) {
-        drawShallowLine(work, frame);
+        drawShallowLine(work, pixels);
     } else {
-        drawSteepLine(work, frame);  // 45 degrees walks along y
+        drawSteepLine(work, pixels);  // 45 degrees walks along y
     }
+}
+
+}  // namespace
+
+void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, FrameBuffer& frame) {
+    FramePixels pixels{.frame = &frame, .colour = colour};
+    setLine(x1, y1, x2, y2, pixels);
+}
+
+uint16_t* listLinePixels(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t* list) {
+    ListedPixels pixels{.next = list};
+    setLine(x1, y1, x2, y2, pixels);
+    return pixels.next;
 }
 
 }  // namespace raster

@@ -18,4 +18,12 @@ inline bool lineCanShow(int x1, int y1, int x2, int y2) {
 
 void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, FrameBuffer& frame);
 
+// A line sets at most one pixel in each column or row along its major axis.
+inline constexpr int maxLinePixels = frameWidth - 1;
+
+// The frame offsets of the pixels drawLine sets for the line (in any colour), each once, in
+// the order it sets them, written from list on, at most maxLinePixels of them; gives the end
+// of those written.
+uint16_t* listLinePixels(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t* list);
+
 }  // namespace raster

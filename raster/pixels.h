@@ -1,6 +1,7 @@
 // The clipped pixel and the two spans, the primitives every line ends up in.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "raster/frame_buffer.h"
@@ -18,6 +19,24 @@ inline void plotPixel(int16_t x, int16_t y, uint8_t colour, FrameBuffer& frame) 
     if (isDrawable(x, y)) {
         frame.pixels[frameWidth * y + x - 1] = colour;
     }
+}
+
+// The drawable part of a span: first..last, none when first > last.
+struct PixelRange {
+    int first = 0;
+    int last = -1;
+};
+
+// Every x from min(x1, x2) to max(x1, x2), both ends included, cut to the drawable columns.
+inline PixelRange horizontalSpanRange(int x1, int x2) {
+    return {std::max(std::min(x1, x2), 1), std::min(std::max(x1, x2), frameWidth - 1)};
+}
+// Every y from min(y1, y2) up to but not including max(y1, y2), one when y1 = y2, cut to
+// the drawable rows.
+inline PixelRange verticalSpanRange(int y1, int y2) {
+    // The larger end is left out, except when both ends are the same point.
+    const int bottom = std::max(y1, y2) - (y1 == y2 ? 0 : 1);
+    return {std::max(std::min(y1, y2), 1), std::min(bottom, frameHeight - 1)};
 }
 
 // Every x from min(x1, x2) to max(x1, x2), both ends included.

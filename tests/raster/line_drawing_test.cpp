@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -417,6 +418,53 @@ TEST(Raster, EverySlopedLineInsideTheFrameSetsTheWalksPixels) {
         ASSERT_EQ(drawnPoints(frame), PointSet{}) << "width " << width;
     }
     EXPECT_TRUE(guardsIntact(guarded));
+}
+
+// The list of a line's pixels is what drawLine sets, each pixel once, in the frame's bounds:
+// spans, single points, sloped lines inside, across the edges and far outside the frame,
+// and lines between any 16-bit points.
+TEST(Raster, ListedPixelsAreTheDrawnOnes) {
+    std::vector<std::array<int, 4>> lines = {{5, 5, 5, 5},
+                                             {0, 0, 0, 0},
+                                             {10, 7, 300, 7},
+                                             {7, 10, 7, 190},
+                                             {-50, 100, 400, 100},
+                                             {100, -50, 100, 400},
+                                             {1, 1, 319, 199},
+                                             {319, 1, 1, 199},
+                                             {-30, 20, 40, 90},
+                                             {300, 190, 360, 230},
+                                             {-32768, -32768, 32767, 32767},
+                                             {-32768, 150, 32767, 20},
+                                             {400, 400, 500, 300},
+                                             {160, 100, 161, 100}};
+    std::mt19937 random(47);
+    std::uniform_int_distribution<int> near(-60, 380);
+    std::uniform_int_distribution<int> anywhere(-32768, 32767);
+    for (int n = 0; n < 3000; ++n) {
+        auto& pick = n % 10 == 0 ? anywhere : near;
+        lines.push_back({pick(random), pick(random), pick(random), pick(random)});
+    }
+    std::vector<uint16_t> listed(raster::maxLinePixels + 1);
+    for (const auto& [x1, y1, x2, y2] : lines) {
+        const auto xa = static_cast<int16_t>(x1), ya = static_cast<int16_t>(y1);
+        const auto xb = static_cast<int16_t>(x2), yb = static_cast<int16_t>(y2);
+        const uint16_t* end = raster::listLinePixels(xa, ya, xb, yb, listed.data());
+        const auto count = end - listed.data();
+        ASSERT_LE(count, raster::maxLinePixels) << x1 << ", " << y1 << " to " << x2 << ", " << y2;
+        GuardedFrame& guarded = clearedFrame();
+        raster::drawLine(xa, ya, xb, yb, ink, guarded.frame);
+        FrameBuffer& frame = guarded.frame;
+        for (const uint16_t* offset = listed.data(); offset != end; ++offset) {
+            ASSERT_LT(*offset, raster::frameBytes);
+            // Cleared as it is met, so a pixel listed twice is found unset the second time.
+            ASSERT_EQ(frame.pixels[*offset], ink)
+                << x1 << ", " << y1 << " to " << x2 << ", " << y2 << ": offset " << *offset;
+            frame.pixels[*offset] = 0;
+        }
+        ASSERT_EQ(drawnPoints(frame), PointSet{})
+            << x1 << ", " << y1 << " to " << x2 << ", " << y2 << ": drawn, not listed";
+    }
 }
 
 TEST(Raster, HeavyRandomDrawingLeavesRowZeroAndColumn319Alone) {
