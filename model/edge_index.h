@@ -41,6 +41,11 @@ using SpEdgeIndex = EdgeListIndex<spEdgeCapacity>;
 extern ShipEdgeIndex shipEdgeIndex;
 extern SpEdgeIndex spEdgeIndex;
 
+// The lists indexed so far: whatever was worked out from a list's points (the frame carries
+// the ship's pixels over from one frame to the next) holds only while this count stays the
+// same.
+extern uint32_t edgeListsIndexed;
+
 // Points are the same when their bits are: then they project to the same screen point
 // whatever the rotation (0.0 and -0.0, which may not, count as two points).
 inline bool samePoint(const ModelPoint& a, const ModelPoint& b) {
@@ -51,6 +56,7 @@ inline bool samePoint(const ModelPoint& a, const ModelPoint& b) {
 template <int EdgeCapacity>
 void indexEdgeList(const ModelEdgeList<EdgeCapacity>& list, EdgeListIndex<EdgeCapacity>& index) {
     constexpr int entryCount = ModelEdgeList<EdgeCapacity>::entryCount;
+    ++edgeListsIndexed;
     index.pointCount = 0;
     index.edgeCount = 0;
     for (int entry = 1; entry < entryCount; ++entry) {

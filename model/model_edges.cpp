@@ -9,5 +9,6 @@ SpEdgeList spEdges;
 
 ShipEdgeIndex shipEdgeIndex;
 SpEdgeIndex spEdgeIndex;
+uint32_t edgeListsIndexed = 0;
 
 }  // namespace model

@@ -4,6 +4,7 @@
 
 #include "raster/line.h"
 #include "scene/frame_lines.h"
+#include "scene/ship_pixels.h"
 
 namespace scene {
 
@@ -41,10 +42,7 @@ void drawSpModel(raster::FrameBuffer& frame, raster::FrameRows& drawn) {
 
 void drawShip(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOffset,
               raster::FrameRows& drawn) {
-    forEachShipLine(colour, verticalOffset,
-                    [&](int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t lineColour) {
-                        raster::drawLine(x1, y1, x2, y2, lineColour, frame);
-                    });
+    drawShipLines(colour, frame, verticalOffset);
     addModelRows(drawn, shipPoints, verticalOffset);
 }
 

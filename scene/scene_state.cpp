@@ -3,6 +3,7 @@
 #include "model/model_edges.h"
 #include "scene/flight_state.h"
 #include "scene/screen_points.h"
+#include "scene/ship_pixels.h"
 
 namespace scene {
 
@@ -17,6 +18,7 @@ void resetScene() {
     shipPoints = ShipPointList{};
     spPoints = SpPointList{};
     model::shipEdges.entries[0] = headingProbe;
+    forgetShipPixels();
 }
 
 }  // namespace scene

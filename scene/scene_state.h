@@ -9,7 +9,8 @@ namespace scene {
 extern int32_t frameCounter;
 
 // Start values: the flight state's, frameCounter 0, both point lists zero, and the heading
-// probe in the ship list's entry 0 (which the model reader never writes).
+// probe in the ship list's entry 0 (which the model reader never writes); what the frames
+// carried over of the ship is forgotten.
 void resetScene();
 
 }  // namespace scene

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "model/edge_index.h"
@@ -11,6 +14,7 @@
 #include "raster/frame_buffer.h"
 #include "raster/line.h"
 #include "scene/compose_frame.h"
+#include "scene/frame_lines.h"
 #include "scene/scene_state.h"
 #include "scene/screen_points.h"
 
@@ -147,6 +151,109 @@ TEST_F(ComposeFrame, OffsetsWrapAt16Bits) {
     }
     for (int x = 1; x < raster::frameWidth; ++x) {
         ASSERT_EQ(at(x, 150), x <= 60 || x == 160 ? shipColour : 0) << "x " << x;
+    }
+}
+
+// The ship's points: (x, y) of point k of the index, the rest at the ship's origin.
+using ShipShape = std::vector<std::pair<int, ScreenPoint>>;
+
+void shapeShip(const ShipShape& shape) {
+    for (ScreenPoint& point : scene::shipPoints.points) {
+        point = {};
+    }
+    for (const auto& [k, point] : shape) {
+        scene::shipPoints.points[k] = point;
+    }
+}
+
+// Edges 1 and 2 of the ship list: from its entry 1 to 2, then from entry 1 (joined 1 to 3),
+// or from entry 2 (joined 2 to 3), to entry 4; the other entries each a point of its own. So
+// both ways have the same number of points, and point 2 is entry 4's.
+void indexShipJoining(int joined) {
+    auto& entries = model::shipEdges.entries;
+    for (int i = 1; i < model::ShipEdgeList::entryCount; ++i) {
+        entries[i] = {static_cast<double>(i), 0.0, 0.0};
+    }
+    entries[3] = entries[joined];
+    model::indexEdgeList(model::shipEdges, model::shipEdgeIndex);
+}
+
+// What the ship carries over from frame to frame (its points' pixels, moved with its row) gives
+// the frame of the ship drawn anew, line by line, through every kind of change: the same
+// points again, another colour, other rows, a point moved, a ship steered in every frame, one
+// reaching above the frame, one with more pixels than the list holds, and the index made
+// again with other edges between the same points.
+TEST_F(ComposeFrame, TheCarriedShipIsTheShipDrawnAnew) {
+    // Six lines about the origin, all on the frame from rows 30 to 170.
+    const ShipShape diamond = {{0, {-30, 0, 0}}, {1, {0, -20, 0}},  {2, {0, -20, 0}},
+                               {3, {30, 0, 0}},  {4, {30, 0, 0}},   {5, {0, 20, 0}},
+                               {6, {0, 20, 0}},  {7, {-30, 0, 0}},  {8, {0, -20, 0}},
+                               {9, {0, 20, 0}},  {10, {-30, 0, 0}}, {11, {30, 0, 0}}};
+    ShipShape moved = diamond;
+    moved[0].second.x = -31;
+    // A line from 45 rows above the origin.
+    const ShipShape tall = {{0, {-10, -45, 0}}, {1, {12, 30, 0}}};
+    // 60 rows across the frame: more pixels than the list has room for.
+    ShipShape wide;
+    for (int k = 0; k < 60; ++k) {
+        const auto y = static_cast<int16_t>(k - 30);
+        wide.push_back({2 * k, {-159, y, 0}});
+        wide.push_back({2 * k + 1, {159, y, 0}});
+    }
+    // Points 0 to 2 of the ship joined either way (indexShipJoining).
+    const ShipShape joined = {{0, {-30, 0, 0}}, {1, {30, 0, 0}}, {2, {0, 25, 0}}};
+    struct Step {
+        const ShipShape* shape;
+        uint8_t colour;
+        int16_t verticalOffset;
+        int joinIndexAt = 0;  // indexes the ship list anew, joining this entry to entry 3
+    };
+    const Step steps[] = {
+        {&diamond, shipColour, 50},
+        {&diamond, shipColour, 50},
+        {&diamond, 9, 50},
+        {&diamond, 9, 51},
+        {&diamond, 9, 70},
+        {&moved, 9, 70},
+        {&diamond, 9, 70},
+        {&moved, 9, 70},
+        {&moved, 9, 70},
+        // Listed at rows -5 to 70, 5 to 80, then 124 to 199 (moved to 200 at 170).
+        {&tall, shipColour, 40},
+        {&tall, shipColour, 40},
+        {&tall, shipColour, 50},
+        {&tall, shipColour, 50},
+        {&tall, shipColour, 46},
+        {&tall, shipColour, 45},
+        {&tall, shipColour, 169},
+        {&tall, shipColour, 169},
+        {&tall, shipColour, 170},
+        {&wide, shipColour, 100},
+        {&wide, shipColour, 100},
+        {&wide, shipColour, 100},
+        {&joined, shipColour, 60, 1},
+        {&joined, shipColour, 60},
+        {&joined, shipColour, 60, 2},
+        {&joined, shipColour, 60},
+    };
+    for (std::size_t n = 0; n < std::size(steps); ++n) {
+        const Step& step = steps[n];
+        if (step.joinIndexAt != 0) {
+            indexShipJoining(step.joinIndexAt);
+        }
+        shapeShip(*step.shape);
+        frame = raster::FrameBuffer{};
+        scene::composeFrame(step.colour, frame, step.verticalOffset);
+
+        raster::FrameBuffer anew{};
+        raster::FrameRows rows;
+        scene::drawFan(anew, rows);
+        scene::drawSpModel(anew, rows);
+        scene::forEachShipLine(step.colour, step.verticalOffset,
+                               [&](int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t c) {
+                                   raster::drawLine(x1, y1, x2, y2, c, anew);
+                               });
+        ASSERT_EQ(std::memcmp(frame.pixels, anew.pixels, raster::frameBytes), 0) << "step " << n;
     }
 }
 
