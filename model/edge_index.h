@@ -42,8 +42,8 @@ extern ShipEdgeIndex shipEdgeIndex;
 extern SpEdgeIndex spEdgeIndex;
 
 // The lists indexed so far: whatever was worked out from a list's points (the frame carries
-// the ship's pixels over from one frame to the next) holds only while this count stays the
-// same.
+// the ship's projection and pixels over from one frame to the next) holds only while this
+// count stays the same.
 extern uint32_t edgeListsIndexed;
 
 // Points are the same when their bits are: then they project to the same screen point

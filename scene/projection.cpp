@@ -123,7 +123,52 @@ void projectList(const RotationMatrix& m, const EdgeList& edges, const Index& in
     extent.into(points.topY, points.bottomY);
 }
 
+// The ship's points and what they were projected from: its angles change only when it is
+// steered, so most frames would project the same points again. Worked out again from the
+// scene whenever anything it was made from changes, it is nothing a frame's state holds.
+struct CarriedShip {
+    bool valid = false;
+    uint64_t angleBits[3] = {};
+    uint32_t edgeListsIndexed = 0;
+    ShipPointList points;
+};
+
+CarriedShip carriedShip;
+
+// Those the projection writes: the reference, the index's points and their extent.
+void copyProjected(const ShipPointList& from, ShipPointList& to) {
+    to.reference = from.reference;
+    std::copy_n(from.points, model::shipEdgeIndex.pointCount, to.points);
+    to.topY = from.topY;
+    to.bottomY = from.bottomY;
+}
+
+void projectShip(const FlightState& state) {
+    // The same bits give the same points (0.0 and -0.0 count as two angles).
+    const uint64_t angleBits[3] = {std::bit_cast<uint64_t>(state.angleX),
+                                   std::bit_cast<uint64_t>(state.angleY),
+                                   std::bit_cast<uint64_t>(state.angleZ)};
+    if (carriedShip.valid && carriedShip.edgeListsIndexed == model::edgeListsIndexed &&
+        carriedShip.angleBits[0] == angleBits[0] && carriedShip.angleBits[1] == angleBits[1] &&
+        carriedShip.angleBits[2] == angleBits[2]) {
+        copyProjected(carriedShip.points, shipPoints);
+        return;
+    }
+    const Rotation ship =
+        rotationOf(state.angleX * radiansPerDegree, state.angleY * radiansPerDegree,
+                   state.angleZ * radiansPerDegree);
+    projectList(rotationMatrix(ship), model::shipEdges, model::shipEdgeIndex, shipPoints);
+    carriedShip.valid = true;
+    std::copy_n(angleBits, 3, carriedShip.angleBits);
+    carriedShip.edgeListsIndexed = model::edgeListsIndexed;
+    copyProjected(shipPoints, carriedShip.points);
+}
+
 }  // namespace
+
+void forgetShipProjection() {
+    carriedShip.valid = false;
+}
 
 RotationMatrix rotationMatrix(const Rotation& r) {
     const double sXsY = r.sX * r.sY;
@@ -151,10 +196,7 @@ int16_t wrapLargeToScreenCoordinate(double value) {
 
 void projectScene() {
     FlightState& state = flightState;
-    const Rotation ship =
-        rotationOf(state.angleX * radiansPerDegree, state.angleY * radiansPerDegree,
-                   state.angleZ * radiansPerDegree);
-    projectList(rotationMatrix(ship), model::shipEdges, model::shipEdgeIndex, shipPoints);
+    projectShip(state);
 
     const ScreenPoint heading = shipPoints.reference;
     state.spAngleX = state.spAngleX - heading.depth * state.speed;

@@ -59,4 +59,8 @@ inline int16_t toScreenCoordinate(double value) {
 // spPoints.
 void projectScene();
 
+// The next projectScene projects the ship anew (the scene starts again): until then, one
+// with the same angles and the same indexed lists gives the points of the last.
+void forgetShipProjection();
+
 }  // namespace scene

@@ -2,6 +2,7 @@
 
 #include "model/model_edges.h"
 #include "scene/flight_state.h"
+#include "scene/projection.h"
 #include "scene/screen_points.h"
 #include "scene/ship_pixels.h"
 
@@ -18,6 +19,7 @@ void resetScene() {
     shipPoints = ShipPointList{};
     spPoints = SpPointList{};
     model::shipEdges.entries[0] = headingProbe;
+    forgetShipProjection();
     forgetShipPixels();
 }
 
