@@ -16,6 +16,13 @@ inline bool lineCanShow(int x1, int y1, int x2, int y2) {
            std::min(x1, x2) <= frameWidth - 1;
 }
 
+// The sides of the drawable area that a point lies beyond, one bit each (below, above, left,
+// right): lineCanShow holds for two points exactly when they share none.
+inline unsigned sidesOffFrame(int x, int y) {
+    return (y > frameHeight - 1 ? 1U : 0U) | (y < 1 ? 2U : 0U) | (x < 1 ? 4U : 0U) |
+           (x > frameWidth - 1 ? 8U : 0U);
+}
+
 void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, FrameBuffer& frame);
 
 // A line sets at most one pixel in each column or row along its major axis.

@@ -20,6 +20,8 @@ inline constexpr int fanReachRows = static_cast<int>(fanRadius / fanAspect);
 inline constexpr int16_t modelOriginX = 160;
 inline constexpr int16_t spOriginY = 300;
 inline constexpr uint8_t spColour = 2;
+// Beside the frame's sides (raster::sidesOffFrame), a point of negative depth.
+inline constexpr uint8_t behind = 16;
 
 // Offsets wrap at 16 bits, as the coordinates do.
 inline int16_t shifted(int16_t coordinate, int16_t offset) {
@@ -56,13 +58,21 @@ void forEachFanLine(Line&& line) {
 template <typename Line>
 void forEachSpLine(Line&& line) {
     const model::SpEdgeIndex& index = model::spEdgeIndex;
+    // Each point's sides, once: an edge is skipped when its two ends share one.
+    uint8_t sides[SpPointList::entryCount - 1];
+    for (int k = 0; k < index.pointCount; ++k) {
+        const ScreenPoint& p = spPoints.points[k];
+        sides[k] = static_cast<uint8_t>(
+            raster::sidesOffFrame(shifted(p.x, modelOriginX), shifted(p.y, spOriginY)) |
+            (p.depth < 0 ? behind : 0));
+    }
     for (int n = 0; n < index.edgeCount; ++n) {
-        const ScreenPoint& p = spPoints.points[index.edges[n].from];
-        const ScreenPoint& q = spPoints.points[index.edges[n].to];
-        const int16_t x1 = shifted(p.x, modelOriginX), y1 = shifted(p.y, spOriginY);
-        const int16_t x2 = shifted(q.x, modelOriginX), y2 = shifted(q.y, spOriginY);
-        if (raster::lineCanShow(x1, y1, x2, y2) && (p.depth >= 0 || q.depth >= 0)) {
-            line(x1, y1, x2, y2, spColour);
+        const model::IndexedEdge edge = index.edges[n];
+        if ((sides[edge.from] & sides[edge.to]) == 0) {
+            const ScreenPoint& p = spPoints.points[edge.from];
+            const ScreenPoint& q = spPoints.points[edge.to];
+            line(shifted(p.x, modelOriginX), shifted(p.y, spOriginY), shifted(q.x, modelOriginX),
+                 shifted(q.y, spOriginY), spColour);
         }
     }
 }

@@ -467,6 +467,24 @@ TEST(Raster, ListedPixelsAreTheDrawnOnes) {
     }
 }
 
+TEST(Raster, LinesThatCanShowAreThoseWhoseEndsShareNoSideOffTheFrame) {
+    std::mt19937 random(53);
+    // Around each edge of the drawable area (x 1..319, y 1..199), and anywhere.
+    const int edges[] = {-32768, -1, 0, 1, 2, 198, 199, 200, 318, 319, 320, 32767};
+    std::uniform_int_distribution<int> near(-5, 5);
+    std::uniform_int_distribution<int> anywhere(-32768, 32767);
+    const auto pick = [&] {
+        return random() % 4 == 0 ? anywhere(random)
+                                 : edges[random() % std::size(edges)] + near(random);
+    };
+    for (int n = 0; n < 100000; ++n) {
+        const int x1 = pick(), y1 = pick(), x2 = pick(), y2 = pick();
+        ASSERT_EQ(raster::lineCanShow(x1, y1, x2, y2),
+                  (raster::sidesOffFrame(x1, y1) & raster::sidesOffFrame(x2, y2)) == 0)
+            << x1 << ", " << y1 << " to " << x2 << ", " << y2;
+    }
+}
+
 TEST(Raster, HeavyRandomDrawingLeavesRowZeroAndColumn319Alone) {
     GuardedFrame& guarded = clearedFrame();
     std::mt19937 random(7);
