@@ -12,6 +12,7 @@
 #include "driver/program.h"
 #include "driver/program_state.h"
 #include "model/load_models.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/services.h"
 #include "raster/frame_buffer.h"
@@ -103,16 +104,26 @@ double nanoseconds(std::chrono::steady_clock::duration d) {
 
 // A block of the loop's frames, then the floor of the same frames, in turn, so that the
 // machine's changing speed reaches both alike. overFloor is how many times the floor's time
-// the loop takes; the floor's three parts are also timed each in a row of its own.
+// the loop takes; the floor's three parts are also timed each in a row of its own. The
+// argument steers the ship (Left) every that many frames, 0 never: a held key repeats about
+// every sixth frame, and steering every frame leaves nothing of the ship to carry over.
 void frameLoopOverFloor(benchmark::State& state) {
     LoopMachine loop;
+    const auto steeredEvery = static_cast<int>(state.range(0));
+    // Frame n of the block, its key first.
+    const auto runFrame = [&](int n) {
+        if (steeredEvery > 0 && n % steeredEvery == 0) {
+            loop.machine.keyboard().push(0x4B00);
+        }
+        driver::runFrame();
+    };
     for (int n = 0; n < firstFrame; ++n) {
         driver::runFrame();
     }
     const FlightMoment start;
     std::vector<FrameStores> stores;
     for (int n = 0; n < blockFrames; ++n) {
-        driver::runFrame();
+        runFrame(n);
         stores.push_back(storesOfTheFrameDrawn());
     }
     static raster::FrameBuffer floorFrame;
@@ -134,7 +145,7 @@ void frameLoopOverFloor(benchmark::State& state) {
         start.restore();
         const auto loopStart = Clock::now();
         for (int n = 0; n < blockFrames; ++n) {
-            driver::runFrame();
+            runFrame(n);
         }
         const auto floorStart = Clock::now();
         for (const FrameStores& frame : stores) {
@@ -178,6 +189,6 @@ void frameLoopOverFloor(benchmark::State& state) {
     state.counters["stores"] = static_cast<double>(storeCount) / blockFrames;
     state.counters["overFloor"] = nanoseconds(loopTime) / nanoseconds(floorTime);
 }
-BENCHMARK(frameLoopOverFloor);
+BENCHMARK(frameLoopOverFloor)->ArgName("steeredEvery")->Arg(0)->Arg(6)->Arg(1);
 
 }  // namespace
