@@ -29,6 +29,10 @@ void Scheduler::removeTimedDevice(TimedDevice* device) {
 void Scheduler::service() {
     const FlagRestore serviceEnds{inService_, inService_};
     inService_ = true;
+    serviceSteps();
+}
+
+void Scheduler::serviceSteps() {
     ++servicePoints_;
     const TimeNs t = machine_.now();
     stamp_ = {t, stamp_.timeNs == t ? stamp_.ordinal + 1 : 0};

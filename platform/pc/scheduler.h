@@ -103,6 +103,11 @@ class Scheduler {
     };
 
   private:
+    // The service point's steps, kept out of the function that sets its flag back: a call
+    // made where a destructor waits for an exception needs a landing pad, which in the page
+    // sends the call out through the script and back, so there the steps are one such call
+    // rather than one for each device and frontend.
+    [[gnu::noinline]] void serviceSteps();
     void deliverInterrupts();
     void holdWhileHostPaused();
     // waitUntil's loop; with stopOnInput, it also ends at the service point where input
