@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "config/settings.h"
@@ -9,6 +10,8 @@
 #include "driver/program.h"
 #include "driver/program_exit.h"
 #include "driver/program_state.h"
+#include "model/edge_index.h"
+#include "model/model_edges.h"
 #include "platform/pc/sound_devices.h"
 #include "reference_frame/frame.h"
 #include "scene/flight_state.h"
@@ -189,6 +192,95 @@ TEST(FrameLoop, EachCopyLeavesVideoMemoryHoldingTheWholeFrame) {
             << "video memory, frame " << frame;
     }
     EXPECT_EQ(t.machine.framesCopied(), 1500u);
+}
+
+// What the frame carries over from the frame before (the ship's projection while its angles
+// stay, its pixels while its points stay, moved with its row) must never outlast what it was
+// made from: the frames, in the frame buffer and in video memory, are the reference
+// frames through a flight steered in every frame, every sixth, not at all and at random,
+// turned over so that the ship sinks or rises 40 rows with its points unchanged, a scene
+// started again, and the ship's model changed under unchanged angles and indexed anew,
+// four times as large, so that its lines run off the frame's top and bottom as it moves.
+TEST(FrameLoop, WhatCarriesOverNeverOutlastsWhatItWasMadeFrom) {
+    TestMachine t;
+    mapBundledDrives(t.machine);
+    ASSERT_FALSE(t.run(driver::startUp));
+    const uint8_t* video = t.machine.memory().at(0xA0000);
+    const model::ShipEdgeList bundledShip = model::shipEdges;
+    enum class Event { none, turnOver, resetScene, largeShip, bundledShipAgain };
+    struct Phase {
+        int frames;
+        int steerEvery;  // 0: never, -1: at random
+        Event before = Event::none;
+    };
+    const Phase phases[] = {
+        {150, 1},
+        {150, 6},
+        {100, 0, Event::turnOver},
+        {150, 1, Event::resetScene},
+        {150, -1, Event::largeShip},
+        {100, 0, Event::turnOver},
+        {100, 6, Event::turnOver},
+        {100, 0, Event::turnOver},
+        {150, 1},
+        {150, -1, Event::bundledShipAgain},
+        {100, 6, Event::turnOver},
+    };
+    // Up, Down, Left, Right, Z, X.
+    const uint16_t keys[] = {0x4800, 0x5000, 0x4B00, 0x4D00, 0x2C7A, 0x2D78};
+    auto plain = std::make_unique<reference_frame::Scene>();
+    raster::FrameBuffer expected{};
+    std::mt19937 random(37);
+    int frame = 0;
+    int rowsMovedOffTheEdge = 0;
+    for (const Phase& phase : phases) {
+        if (phase.before == Event::turnOver) {
+            scene::flightState.angleX += 180.0;
+        } else if (phase.before == Event::resetScene) {
+            scene::resetScene();
+            driver::verticalOffset = 60;
+            plain = std::make_unique<reference_frame::Scene>();
+        } else if (phase.before != Event::none) {
+            model::shipEdges = bundledShip;
+            if (phase.before == Event::largeShip) {
+                for (int i = 1; i < model::ShipEdgeList::entryCount; ++i) {
+                    model::ModelPoint& point = model::shipEdges.entries[i];
+                    point = {4.0 * point.x, 4.0 * point.y, 4.0 * point.z};
+                }
+            }
+            model::indexEdgeList(model::shipEdges, model::shipEdgeIndex);
+        }
+        for (int n = 1; n <= phase.frames; ++n) {
+            ++frame;
+            const bool steer = phase.steerEvery == -1
+                                   ? random() % 3 == 0
+                                   : phase.steerEvery != 0 && n % phase.steerEvery == 0;
+            if (steer) {
+                t.machine.keyboard().push(keys[random() % std::size(keys)]);
+            }
+            const int16_t offset = driver::verticalOffset;
+            ASSERT_FALSE(t.run(driver::runFrame));
+            const scene::FlightState& state = scene::flightState;
+            plain->state.angleX = state.angleX;
+            plain->state.angleY = state.angleY;
+            plain->state.angleZ = state.angleZ;
+            plain->state.speed = state.speed;
+            reference_frame::runFrame(*plain, model::shipEdges, model::spEdges, expected);
+            ASSERT_EQ(std::memcmp(driver::frameBuffer->pixels, expected.pixels, raster::frameBytes),
+                      0)
+                << "frame buffer, frame " << frame;
+            ASSERT_EQ(std::memcmp(video, expected.pixels, raster::frameBytes), 0)
+                << "video memory, frame " << frame;
+            const int top = scene::shipPoints.topY + driver::verticalOffset;
+            const int bottom = scene::shipPoints.bottomY + driver::verticalOffset;
+            const bool offTheEdge = top < 0 || bottom >= raster::frameHeight;
+            rowsMovedOffTheEdge += offTheEdge && !steer && driver::verticalOffset != offset ? 1 : 0;
+        }
+    }
+    model::shipEdges = bundledShip;
+    model::indexEdgeList(model::shipEdges, model::shipEdgeIndex);
+    // The flight reached what it is meant to show.
+    EXPECT_GT(rowsMovedOffTheEdge, 50);
 }
 
 TEST(FlightKeys, EachScanCodeStepsTheFlightStateAsTheTableSays) {
