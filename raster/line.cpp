@@ -43,8 +43,8 @@ std::ptrdiff_t offsetOf(int x, int y) {
     return std::ptrdiff_t{frameWidth} * y + x - 1;
 }
 
-// Where a line's pixels go: into the frame in the line's colour, or their offsets into a
-// list. Both walk the same code, so the list holds exactly the pixels the frame gets.
+// Where a line's pixels go: into the frame in the line's colour, and also their offsets into
+// a list. Both walk the same code, so the list holds exactly the pixels the frame gets.
 struct FramePixels {
     static constexpr bool eachOnce = false;
     FrameBuffer* frame = nullptr;
@@ -61,7 +61,12 @@ struct FramePixels {
 struct ListedPixels {
     static constexpr bool eachOnce = true;
     uint16_t* next = nullptr;
-    void set(std::ptrdiff_t offset) { *next++ = static_cast<uint16_t>(offset); }
+    FrameBuffer* frame = nullptr;
+    uint8_t colour = 0;
+    void set(std::ptrdiff_t offset) {
+        frame->pixels[offset] = colour;
+        *next++ = static_cast<uint16_t>(offset);
+    }
     void horizontalSpan(int16_t x1, int16_t y, int16_t x2) {
         const PixelRange row = horizontalSpanRange(x1, x2);
         for (int x = row.first; isDrawable(1, y) && x <= row.last; ++x) {
@@ -238,8 +243,9 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Fr
     setLine(x1, y1, x2, y2, pixels);
 }
 
-uint16_t* listLinePixels(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t* list) {
-    ListedPixels pixels{.next = list};
+uint16_t* drawAndListLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour,
+                          FrameBuffer& frame, uint16_t* list) {
+    ListedPixels pixels{.next = list, .frame = &frame, .colour = colour};
     setLine(x1, y1, x2, y2, pixels);
     return pixels.next;
 }

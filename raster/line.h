@@ -28,9 +28,9 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Fr
 // A line sets at most one pixel in each column or row along its major axis.
 inline constexpr int maxLinePixels = frameWidth - 1;
 
-// The frame offsets of the pixels drawLine sets for the line (in any colour), each once, in
-// the order it sets them, written from list on, at most maxLinePixels of them; gives the end
-// of those written.
-uint16_t* listLinePixels(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t* list);
+// drawLine, also writing the frame offsets of the pixels it sets, each once, in the order it
+// sets them, from list on, at most maxLinePixels of them; gives the end of those written.
+uint16_t* drawAndListLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour,
+                          FrameBuffer& frame, uint16_t* list);
 
 }  // namespace raster

@@ -86,17 +86,21 @@ void drawEachLine(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOf
                     });
 }
 
-void listPixels(int16_t verticalOffset) {
+// The lines drawn at the ship's row, their pixels listed as they are set, as far as the list
+// has room.
+void drawAndListPixels(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOffset) {
     uint16_t* next = carried.offsets;
     uint16_t* const end = carried.offsets + listCapacity;
     bool room = true;
     int top = raster::frameHeight;
     int bottom = -1;
-    forEachShipLine(0, verticalOffset,
-                    [&](int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t) {
+    forEachShipLine(colour, verticalOffset,
+                    [&](int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t lineColour) {
                         room = room && end - next >= raster::maxLinePixels;
                         if (room) {
-                            next = raster::listLinePixels(x1, y1, x2, y2, next);
+                            next = raster::drawAndListLine(x1, y1, x2, y2, lineColour, frame, next);
+                        } else {
+                            raster::drawLine(x1, y1, x2, y2, lineColour, frame);
                         }
                         top = std::min({top, int{y1}, int{y2}});
                         bottom = std::max({bottom, int{y1}, int{y2}});
@@ -123,10 +127,10 @@ bool listHoldsAt(int16_t verticalOffset) {
 
 }  // namespace
 
-// New points are listed at once and drawn from the list, unless the last ones were drawn in
-// one frame only, as when the ship is steered in every frame: then they are drawn line by
-// line, and listed in the next frame that keeps them. A list that does not hold at the
-// ship's row is made again once the ship stays at a row.
+// New points are drawn and listed at once, unless the last ones were drawn in one frame
+// only, as when the ship is steered in every frame: then they are drawn line by line, and
+// listed in the next frame that keeps them. A list that does not hold at the ship's row is
+// made again once the ship stays at a row.
 void drawShipLines(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalOffset) {
     const int pointCount = model::shipEdgeIndex.pointCount;
     if (!samePoints(pointCount)) {
@@ -140,12 +144,14 @@ void drawShipLines(uint8_t colour, raster::FrameBuffer& frame, int16_t verticalO
         }
     }
     carried.framesKept = std::min(carried.framesKept + 1, 2);
-    if (carried.listing == Listing::notYet ||
-        (carried.listing == Listing::listed && !listHoldsAt(verticalOffset) &&
-         verticalOffset == carried.lastOffset)) {
-        listPixels(verticalOffset);
-    }
+    const bool listNow = carried.listing == Listing::notYet ||
+                         (carried.listing == Listing::listed && !listHoldsAt(verticalOffset) &&
+                          verticalOffset == carried.lastOffset);
     carried.lastOffset = verticalOffset;
+    if (listNow) {
+        drawAndListPixels(colour, frame, verticalOffset);
+        return;
+    }
     if (!listHoldsAt(verticalOffset)) {
         drawEachLine(colour, frame, verticalOffset);
         return;

@@ -420,7 +420,8 @@ TEST(Raster, EverySlopedLineInsideTheFrameSetsTheWalksPixels) {
     EXPECT_TRUE(guardsIntact(guarded));
 }
 
-// The list of a line's pixels is what drawLine sets, each pixel once, in the frame's bounds:
+// The list of a line's pixels is what drawLine sets, each pixel once, in the frame's bounds,
+// and the line drawn while listed is drawLine's:
 // spans, single points, sloped lines inside, across the edges and far outside the frame,
 // and lines between any 16-bit points.
 TEST(Raster, ListedPixelsAreTheDrawnOnes) {
@@ -449,12 +450,19 @@ TEST(Raster, ListedPixelsAreTheDrawnOnes) {
     for (const auto& [x1, y1, x2, y2] : lines) {
         const auto xa = static_cast<int16_t>(x1), ya = static_cast<int16_t>(y1);
         const auto xb = static_cast<int16_t>(x2), yb = static_cast<int16_t>(y2);
-        const uint16_t* end = raster::listLinePixels(xa, ya, xb, yb, listed.data());
+        GuardedFrame& listing = clearedFrame();
+        const uint16_t* end =
+            raster::drawAndListLine(xa, ya, xb, yb, ink, listing.frame, listed.data());
+        ASSERT_TRUE(guardsIntact(listing));
+        static FrameBuffer drawnWhileListed;
+        drawnWhileListed = listing.frame;
         const auto count = end - listed.data();
         ASSERT_LE(count, raster::maxLinePixels) << x1 << ", " << y1 << " to " << x2 << ", " << y2;
         GuardedFrame& guarded = clearedFrame();
         raster::drawLine(xa, ya, xb, yb, ink, guarded.frame);
         FrameBuffer& frame = guarded.frame;
+        ASSERT_EQ(std::memcmp(drawnWhileListed.pixels, frame.pixels, raster::frameBytes), 0)
+            << x1 << ", " << y1 << " to " << x2 << ", " << y2 << ": drawn while listed";
         for (const uint16_t* offset = listed.data(); offset != end; ++offset) {
             ASSERT_LT(*offset, raster::frameBytes);
             // Cleared as it is met, so a pixel listed twice is found unset the second time.
