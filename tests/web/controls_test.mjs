@@ -138,13 +138,15 @@ async function touchHold(page, cdp, names) {
 // of 500 ms and one every 1/10.9 s (a key more for the edges of the measurement).
 const mostRepeats = (ms) => 3 + Math.max(0, Math.floor((ms - 500) / (1000 / 10.9)));
 
-// The plane's pose, sampled every 150 ms for ms: how many times it changed. The span is what
-// is measured.
+// The plane's pose, sampled every ten frames of the machine (150 ms at its 70 a second)
+// for as many samples as ms holds: how many times it changed. Counted in the machine's
+// frames, so that a host too busy to show every frame changes what is seen, not the count.
 async function poseChanges(page, ms) {
   let changes = 0;
   let last = (await page.evaluate(canvasCensus)).cyanHash;
   for (let waited = 0; waited < ms; waited += 150) {
-    await page.waitForTimeout(150);
+    const frame = await page.evaluate(() => window.taedquen.frame ?? 0);
+    await page.waitForFunction((from) => (window.taedquen.frame ?? 0) >= from + 10, frame);
     const now = (await page.evaluate(canvasCensus)).cyanHash;
     if (now !== last) changes++;
     last = now;
