@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "app/file_check.h"
-#include "driver/program.h"
+#include "app/program_run.h"
 #include "platform/host/abrupt_end.h"
 #include "platform/host/terminal/text_out.h"
 
@@ -37,6 +37,7 @@ class StdoutConsole : public pc::Console {
 class EndReasonsOnStderr : public pc::Frontend {
   public:
     explicit EndReasonsOnStderr(bool& requested) : requested_(requested) {}
+    bool runsUnseen() const override { return true; }
     void endRequested(pc::Machine&, std::string_view why) override {
         std::fprintf(stderr, "taedquen: %.*s\n", static_cast<int>(why.size()), why.data());
         requested_ = true;
@@ -199,9 +200,7 @@ void Run::loadFont() {
 
 int Run::runProgram() {
     try {
-        driver::runProgram();
-    } catch (const pc::ProgramTermination& end) {
-        return end.status;
+        return runProgramOn(*machine_);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "taedquen: %s\n", error.what());
         return 1;
@@ -209,7 +208,6 @@ int Run::runProgram() {
         std::fputs("taedquen: the run ended on an error of unknown kind\n", stderr);
         return 1;
     }
-    return 0;
 }
 
 int Run::run() {

@@ -68,6 +68,8 @@ raster::FrameRows drawFrame(raster::FrameBuffer& frame) {
 void frameLoop() {
     // Nothing paces the loop: the machine's speed does.
     for (;;) {
+        // Where the machine may keep a keyframe, or go on after putting one back.
+        platform::keyframePoint();
         runFrame();
     }
 }

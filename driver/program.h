@@ -8,7 +8,8 @@ namespace driver {
 
 [[noreturn]] void runProgram();
 
-// The parts of the run, in order.
+// The parts of the run, in order. The frame loop is also where a run goes on after the
+// machine put a keyframe of it back (its launcher enters it again).
 void startUp();
 [[noreturn]] void frameLoop();
 // One pass of the frame loop.

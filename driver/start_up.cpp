@@ -28,6 +28,16 @@ void setInitialState() {
     dspAnswered = false;
     sound::playbackStopped = false;
     config::settings = {};
+    // What the frame loop carries from frame to frame, for the machine's keyframes; the
+    // models and the settings do not change after the start-up.
+    platform::declareState(frameBuffer);
+    platform::declareState(frameBufferBlock);
+    platform::declareState(drawnRows);
+    platform::declareState(verticalOffset);
+    platform::declareState(lastScanCode);
+    platform::declareState(dspAnswered);
+    scene::declareSceneState();
+    sound::declarePlaybackState();
 }
 
 // F8 as the first key waiting after the pause holds the program until Enter.

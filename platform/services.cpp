@@ -328,6 +328,16 @@ char consoleReadKey() {
     return pc::currentMachine().bios().crtReadKey();
 }
 
+// ---- Moments --------------------------------------------------------------------------
+
+void declareStateBytes(void* data, std::size_t bytes) {
+    pc::currentMachine().moments().program().declare(data, bytes);
+}
+
+void keyframePoint() {
+    pc::currentMachine().moments().atFrameLoopTop();
+}
+
 // ---- Program end ----------------------------------------------------------------------
 
 void dosExit(uint8_t status) {

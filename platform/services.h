@@ -4,9 +4,11 @@
 // heap operation), so music keeps streaming while the program works or waits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <source_location>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/number_conversion.h"
 #include "platform/pc/real_mode.h"
@@ -147,6 +149,23 @@ ShortString consoleReadLine(LineKind kind = LineKind::text);
 // its scan code.
 bool consoleKeyPressed();
 char consoleReadKey();
+
+// ---- Moments: keyframes of the run (platform/pc/moments.h) ----------------------------
+// A global of the program that it carries from frame to frame, declared as part of its
+// state: plain data whose bytes are all of it, which the machine keeps in its keyframes and
+// puts back. Once per global at the program's start (again is no second declaration); what
+// is not declared must not change in the frame loop, or be computed afresh in each frame
+// before it is read.
+void declareStateBytes(void* data, std::size_t bytes);
+template <typename T>
+requires std::is_trivially_copyable_v<T>
+void declareState(T& global) {
+    declareStateBytes(&global, sizeof global);
+}
+// The top of the frame loop, where the program's flow is known: the machine may keep a
+// keyframe of itself and the declared state here, and a seek back to a frame of the loop
+// goes on from here. No service point: nothing of the machine moves.
+void keyframePoint();
 
 // ---- Program end ----------------------------------------------------------------------
 // DOS int 21h 4Ch. Runs the exit procedures, then ends the program with status.

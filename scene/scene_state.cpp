@@ -1,6 +1,7 @@
 #include "scene/scene_state.h"
 
 #include "model/model_edges.h"
+#include "platform/services.h"
 #include "scene/flight_state.h"
 #include "scene/projection.h"
 #include "scene/screen_points.h"
@@ -21,6 +22,11 @@ void resetScene() {
     model::shipEdges.entries[0] = headingProbe;
     forgetShipProjection();
     forgetShipPixels();
+}
+
+void declareSceneState() {
+    platform::declareState(frameCounter);
+    platform::declareState(flightState);
 }
 
 }  // namespace scene

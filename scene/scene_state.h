@@ -12,5 +12,9 @@ extern int32_t frameCounter;
 // probe in the ship list's entry 0 (which the model reader never writes); what the frames
 // carried over of the ship is forgotten.
 void resetScene();
+// Declares what the scene carries from frame to frame (the flight and the frame count) as
+// the program's state, which the machine's keyframes keep; the projected points are made
+// anew in every frame before they are read.
+void declareSceneState();
 
 }  // namespace scene

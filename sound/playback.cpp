@@ -206,6 +206,11 @@ void fillBuffer(uint8_t bufferNumber) {
     }
 }
 
+void declarePlaybackState() {
+    platform::declareState(playbackStopped);
+    platform::declareState(playback);
+}
+
 void soundInterrupt() {
     if (!playback.running) {
         // The stop is under way on the main thread: only quieten the card's request.

@@ -60,5 +60,8 @@ void startBlock(platform::FarPtr address, uint16_t lengthBytes, uint16_t rateHz)
 void fillBuffer(uint8_t bufferNumber);
 // The card's interrupt handler.
 void soundInterrupt();
+// Declares the playback's state, which the card's interrupt changes in the frame loop, as
+// the program's state that the machine's keyframes keep.
+void declarePlaybackState();
 
 }  // namespace sound

@@ -1,5 +1,9 @@
 #include "platform/host/key_recorder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -32,8 +36,35 @@ void KeyRecorder::keyTaken(uint16_t keyWord, bool pauseKey, pc::InputStamp typed
     const std::optional<uint64_t> poll = machine_.nextKeyPollFrame();
     const When when = by == pc::KeyTaker::readKey && poll ? When::frame(*poll) : When::time(typed);
     const std::string entry = pauseKey ? whenText(when) + ":Pause" : keyScriptEntry(when, keyWord);
-    const std::string line = entry + "\n";
-    failed_ |= std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0;
+    lines_.push_back({machine_.inputStamp(), entry + "\n"});
+    write(lines_.back().text);
+}
+
+void KeyRecorder::write(const std::string& text) {
+    failed_ |= std::fputs(text.c_str(), file_) < 0 || std::fflush(file_) != 0;
+}
+
+bool KeyRecorder::isRewritable() const {
+    struct stat status {};
+    return file_ != nullptr && ::fstat(::fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void KeyRecorder::putBack(pc::InputStamp lastKept) {
+    const auto kept = std::partition_point(
+        lines_.begin(), lines_.end(), [&](const Line& line) { return line.taken <= lastKept; });
+    if (kept == lines_.end() || file_ == nullptr) {
+        return;
+    }
+    lines_.erase(kept, lines_.end());
+    // Written anew from the start, the keys kept, as one file of the run's last branch.
+    if (!isRewritable() || std::fflush(file_) != 0 || ::ftruncate(::fileno(file_), 0) != 0) {
+        failed_ = true;
+        return;
+    }
+    std::rewind(file_);
+    for (const Line& line : lines_) {
+        write(line.text);
+    }
 }
 
 bool KeyRecorder::finish(std::string_view endedBy, bool abrupt) {

@@ -10,12 +10,18 @@
 // point that took the request; fN after frame N for an end at a frame's copy) and how in
 // a comment, so that a replay ends there too; a run the program ended itself needs none,
 // its keys lead a replay to the same end (F10, a declined prompt).
+//
+// A run put back to an earlier moment (a rewind, a jump: platform/pc/moments.h) takes its
+// keys after that moment again, or others: the lines of the keys taken after it go, and the
+// file is written anew, so that it is always one key file whose replay gives the run as it
+// went, its last branch. Only a file can be written anew (isRewritable); a pipe cannot.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/pc/machine.h"
 
@@ -31,6 +37,9 @@ class KeyRecorder : public pc::KeyTakeListener {
     KeyRecorder& operator=(const KeyRecorder&) = delete;
 
     void keyTaken(uint16_t keyWord, bool pauseKey, pc::InputStamp typed, pc::KeyTaker by) override;
+    void putBack(pc::InputStamp lastKept) override;
+    // Whether the file can be written anew from its start (a file, not a pipe).
+    bool isRewritable() const;
     // Once the run has ended: writes its end when it was asked for, or when the program
     // never got to its end (abrupt), endedBy saying how ("closing the window"), and closes
     // the file. False when a write failed.
@@ -39,8 +48,15 @@ class KeyRecorder : public pc::KeyTakeListener {
   private:
     KeyRecorder(std::FILE* file, pc::Machine& machine) : file_(file), machine_(machine) {}
 
+    void write(const std::string& text);
+
+    struct Line {
+        pc::InputStamp taken;
+        std::string text;
+    };
     std::FILE* file_;
     pc::Machine& machine_;
+    std::vector<Line> lines_;
     bool failed_ = false;
 };
 

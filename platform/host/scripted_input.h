@@ -22,6 +22,8 @@ class ScriptedInput : public pc::Frontend {
     pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
     // While keys at machine times are still to come: a line read waits for them.
     bool takesKeys() const override;
+    // Its keys are the run's inputs: they come also while a seek runs the machine unseen.
+    bool runsUnseen() const override { return true; }
     bool exhausted() const;
     // What of it ended the run ("--exit-after", "the key script's end entry"), or nothing.
     const char* endedRun() const { return endedBy_; }

@@ -18,6 +18,8 @@ class StatsReport : public pc::Frontend {
     void service(pc::Machine& machine) override;
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void atExit(pc::Machine& machine, int status) override;
+    // Counts the whole run, also what a seek runs unseen.
+    bool runsUnseen() const override { return true; }
 
   private:
     // Host seconds since the run's start (the steady clock's; read only at the start, the

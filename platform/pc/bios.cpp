@@ -84,6 +84,20 @@ void Bios::typeKey(KeyStroke key, InputStamp typed) {
     keyboard.push(key.keyWord, typed);
 }
 
+void Bios::saveState(StateWriter& out) const {
+    out.putVector(procedures_);
+    out.put(paused_);
+    out.put(inPauseHold_);
+    out.put(pendingExtendedScan_);
+}
+
+void Bios::restoreState(StateReader& in) {
+    in.getVector(procedures_);
+    in.get(paused_);
+    in.get(inPauseHold_);
+    in.get(pendingExtendedScan_);
+}
+
 void Bios::holdWhilePaused() {
     if (!paused_ || inPauseHold_) {
         return;

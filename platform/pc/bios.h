@@ -35,6 +35,7 @@
 #include "platform/pc/frontend.h"
 #include "platform/pc/machine_time.h"
 #include "platform/pc/real_mode.h"
+#include "platform/pc/state_bytes.h"
 
 namespace pc {
 
@@ -91,6 +92,9 @@ class Bios {
     FarPtr codeAddress(InterruptProcedure procedure);
     // Runs the handler that vector n holds: the program's procedure or the BIOS's own.
     void runInterrupt(uint8_t n);
+
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
 
   private:
     Machine& machine_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/pc/machine_time.h"
+#include "platform/pc/state_bytes.h"
 
 namespace pc {
 
@@ -18,6 +19,9 @@ class Clock {
     void spend(TimeNs ns) noexcept { nowNs_ += ns; }
     // Time passes to t, if t lies ahead (a wait's end, the next event).
     void advanceTo(TimeNs t) noexcept { nowNs_ = std::max(nowNs_, t); }
+
+    void saveState(StateWriter& out) const { out.put(nowNs_); }
+    void restoreState(StateReader& in) { in.get(nowNs_); }
 
   private:
     TimeNs nowNs_ = 0;

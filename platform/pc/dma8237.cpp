@@ -11,6 +11,22 @@ constexpr uint8_t addressDecrement = 0x20;    // mode register bit 5
 
 Dma8237::Dma8237(std::span<uint8_t> memory) : memory_(memory) {}
 
+void Dma8237::saveState(StateWriter& out) const {
+    out.put(channels_);
+    out.put(command_);
+    out.put(terminalCounts_);
+    out.put(requests_);
+    out.put(highByte_);
+}
+
+void Dma8237::restoreState(StateReader& in) {
+    in.get(channels_);
+    in.get(command_);
+    in.get(terminalCounts_);
+    in.get(requests_);
+    in.get(highByte_);
+}
+
 void Dma8237::claimPorts(PortBus& bus) {
     ports_ = bus.claim("DMA controller", portRanges, *this);
 }

@@ -29,6 +29,7 @@
 #include <span>
 
 #include "platform/pc/port_bus.h"
+#include "platform/pc/state_bytes.h"
 
 namespace pc {
 
@@ -58,6 +59,8 @@ class Dma8237 : public PortDevice {
 
     // Claims portRanges; they are free again when the controller goes.
     void claimPorts(PortBus& bus);
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
     void setListener(Listener listener) { listener_ = std::move(listener); }
 
     // ---- The device side ------------------------------------------------------------

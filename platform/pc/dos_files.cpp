@@ -127,9 +127,20 @@ std::optional<std::filesystem::path> DosFiles::resolve(std::string_view dosPath)
     return landed;
 }
 
+void DosFiles::noteOpened(std::string_view dosPath,
+                          const std::optional<std::filesystem::path>& host) {
+    const bool known = std::any_of(opened_.begin(), opened_.end(), [&](const OpenedFile& f) {
+        return f.dosPath == dosPath && f.host == host;
+    });
+    if (!known) {
+        opened_.push_back({std::string(dosPath), host});
+    }
+}
+
 uint16_t DosFiles::open(std::string_view dosPath, FileMode mode, int16_t& handle) {
     handle = -1;
     const auto host = resolve(dosPath);
+    noteOpened(dosPath, host);
     if (!host) {
         return errorFileNotFound;
     }
@@ -158,7 +169,10 @@ uint16_t DosFiles::open(std::string_view dosPath, FileMode mode, int16_t& handle
         return errorAccessDenied;
     }
     *slot = file;
-    sizes_[static_cast<std::size_t>(slot - files_.begin())] = static_cast<uint64_t>(sizeBytes);
+    const auto index = static_cast<std::size_t>(slot - files_.begin());
+    sizes_[index] = static_cast<uint64_t>(sizeBytes);
+    hostPaths_[index] = host->string();
+    modes_[index] = mode;
     handle = static_cast<int16_t>(firstHandle + (slot - files_.begin()));
     return 0;
 }
@@ -228,6 +242,66 @@ uint16_t DosFiles::close(int16_t handle) {
     std::fclose(files_[static_cast<std::size_t>(index)]);
     files_[static_cast<std::size_t>(index)] = nullptr;
     return 0;
+}
+
+void DosFiles::saveState(StateWriter& out) const {
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const off_t position = files_[i] != nullptr ? ftello(files_[i]) : -1;
+        out.put(static_cast<int64_t>(position));
+        if (files_[i] != nullptr) {
+            out.putString(hostPaths_[i]);
+            out.put(modes_[i]);
+            out.put(sizes_[i]);
+        }
+    }
+    out.put(static_cast<uint64_t>(opened_.size()));
+    for (const OpenedFile& file : opened_) {
+        out.putString(file.dosPath);
+        out.put(file.host.has_value());
+        out.putString(file.host ? file.host->string() : std::string());
+    }
+    out.put(failNextRead_);
+}
+
+void DosFiles::restoreState(StateReader& in) {
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const auto position = in.get<int64_t>();
+        std::FILE*& file = files_[i];
+        if (position < 0) {
+            if (file != nullptr) {
+                std::fclose(file);
+                file = nullptr;
+            }
+            continue;
+        }
+        std::string path;
+        in.getString(path);
+        const auto mode = in.get<FileMode>();
+        in.get(sizes_[i]);
+        if (file != nullptr && (path != hostPaths_[i] || mode != modes_[i])) {
+            std::fclose(file);
+            file = nullptr;
+        }
+        if (file == nullptr) {
+            // Nothing here writes a file: it is as it was when the keyframe was taken.
+            file = std::fopen(path.c_str(), mode == FileMode::readOnly ? "rb" : "r+b");
+        }
+        hostPaths_[i] = std::move(path);
+        modes_[i] = mode;
+        if (file != nullptr && fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
+    opened_.resize(static_cast<std::size_t>(in.get<uint64_t>()));
+    for (OpenedFile& file : opened_) {
+        in.getString(file.dosPath);
+        const bool found = in.get<bool>();
+        std::string host;
+        in.getString(host);
+        file.host = found ? std::optional<std::filesystem::path>(host) : std::nullopt;
+    }
+    in.get(failNextRead_);
 }
 
 int DosFiles::openCount() const {

@@ -28,10 +28,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc/real_mode.h"
+#include "platform/pc/state_bytes.h"
 
 namespace pc {
+
+// A file the program opened, or tried to: its DOS path as the program gave it, and the host
+// file it named, or none where the path named none (a saved moment's digest of the files a
+// run read is made from these).
+struct OpenedFile {
+    std::string dosPath;
+    std::optional<std::filesystem::path> host;
+};
 
 class DosFiles {
   public:
@@ -55,12 +65,26 @@ class DosFiles {
     // For tests: the next read of any file fails.
     void failNextRead() { failNextRead_ = true; }
 
+    // Every DOS path opened or tried so far, once each, in the order first tried.
+    const std::vector<OpenedFile>& opened() const { return opened_; }
+
+    // The open files by handle (host file, mode, position, size) and what was opened; a
+    // file put back is opened again where it is no longer open as it was.
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
+
   private:
+    void noteOpened(std::string_view dosPath, const std::optional<std::filesystem::path>& host);
+
     std::array<std::optional<std::filesystem::path>, 26> drives_{};
     std::array<std::FILE*, maxHandles> files_{};
     // Taken at open, as DOS keeps it with the open file: nothing here writes, so the
     // end-of-file test needs no system call.
     std::array<uint64_t, maxHandles> sizes_{};
+    // What each open handle has open, to open it again when a keyframe is put back.
+    std::array<std::string, maxHandles> hostPaths_{};
+    std::array<FileMode, maxHandles> modes_{};
+    std::vector<OpenedFile> opened_;
     bool failNextRead_ = false;
 };
 

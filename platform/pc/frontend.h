@@ -22,6 +22,9 @@
 //   asks      Machine::nextKeyPollFrame, shownFrame, endedOnMessage: where the frame loop's
 //             next key poll falls, which frame's picture the display shows, whether the
 //             program ended on a message. The rules behind them are the machine's.
+//   moments   Machine::moments() (moments.h): rewind, jumps, a moment reached; while a
+//             seek runs the machine unseen only the frontends that say runsUnseen() are
+//             called, and Frontend::momentReached tells the others where it came out.
 //
 // Every call from the machine to a frontend comes on the program's thread, at a service
 // point.
@@ -102,6 +105,14 @@ class Frontend {
     // Whether keys may still come from it: a person can type into it now (an open
     // window), or a key script has keys due at later machine times.
     virtual bool takesKeys() const { return false; }
+    // Whether it takes part in a run that goes on unseen (a seek, moments.h): an input's
+    // source (a key script, the terminal's signals) does; what shows, sounds or writes the
+    // run does not, and is told nothing until the moment.
+    virtual bool runsUnseen() const { return false; }
+    // A seek put the run at another moment (before or after where it was): what a frontend
+    // keeps in machine time (a held key's repeat, its pacing, the sound it queued) starts
+    // afresh from now; the display shows the moment's picture.
+    virtual void momentReached(Machine&) {}
 };
 
 }  // namespace pc

@@ -31,6 +31,18 @@ std::optional<uint16_t> KeyboardBuffer::take(KeyTaker by) {
     return entry.keyWord;
 }
 
+void KeyboardBuffer::saveState(StateWriter& out) const {
+    out.put(entries_);
+    out.put(head_);
+    out.put(count_);
+}
+
+void KeyboardBuffer::restoreState(StateReader& in) {
+    in.get(entries_);
+    in.get(head_);
+    in.get(count_);
+}
+
 void KeyboardBuffer::tellTakenByInterrupt(uint16_t keyWord, bool pauseKey, InputStamp typed) const {
     if (takeListener_ != nullptr) {
         takeListener_->keyTaken(keyWord, pauseKey, typed, KeyTaker::keyboardInterrupt);

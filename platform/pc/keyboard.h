@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/pc/machine_time.h"
+#include "platform/pc/state_bytes.h"
 
 namespace pc {
 
@@ -27,6 +28,9 @@ class KeyTakeListener {
     virtual ~KeyTakeListener() = default;
     // keyWord 0 with pauseKey for the Pause key; typed is where the key was typed.
     virtual void keyTaken(uint16_t keyWord, bool pauseKey, InputStamp typed, KeyTaker by) = 0;
+    // The machine was put back to a moment after the service point lastKept (a keyframe's,
+    // keyframes.h): the keys taken after it are taken again, or not, as the run goes on.
+    virtual void putBack(InputStamp /*lastKept*/) {}
 };
 
 class KeyboardBuffer {
@@ -40,8 +44,12 @@ class KeyboardBuffer {
     int count() const { return count_; }
     void clear() { head_ = count_ = 0; }
     void setTakeListener(KeyTakeListener* listener) { takeListener_ = listener; }
+    KeyTakeListener* takeListener() const { return takeListener_; }
     // A key the keyboard interrupt took itself (it never enters the buffer).
     void tellTakenByInterrupt(uint16_t keyWord, bool pauseKey, InputStamp typed) const;
+
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
 
   private:
     struct Entry {

@@ -62,9 +62,22 @@ bool LineInput::take(Machine& machine, uint16_t keyWord, std::string& line) {
 void LineInput::typeTerminalKeys(Machine& machine) {
     const InputStamp stamp = machine.inputStamp();
     while (!typing_.empty() && machine.keyboard().push(typing_.front(), stamp)) {
+        machine.moments().noteTyped(KeyStroke::word(typing_.front()));
         typing_.pop_front();
         machine.scheduler().noteInput();
     }
+}
+
+void LineInput::saveState(StateWriter& out) const {
+    out.putVector(std::vector<uint16_t>(typing_.begin(), typing_.end()));
+    out.put(echoFromTerminal_);
+}
+
+void LineInput::restoreState(StateReader& in) {
+    std::vector<uint16_t> typing;
+    in.getVector(typing);
+    typing_.assign(typing.begin(), typing.end());
+    in.get(echoFromTerminal_);
 }
 
 namespace {
@@ -88,12 +101,14 @@ class PacedBy {
 
 std::string LineInput::read(Machine& machine) {
     std::string line;
-    Console* console = machine.console();
-    Pacer* terminalPacer = console != nullptr && machine.pacer() == nullptr
-                               ? console->linePacer(machine.now())
+    Pacer* terminalPacer = machine.console() != nullptr && machine.pacer() == nullptr
+                               ? machine.console()->linePacer(machine.now())
                                : nullptr;
     for (;;) {
         machine.scheduler().service();
+        // Looked up each time: a seek that runs the machine unseen takes the console away
+        // (moments.h).
+        Console* console = machine.console();
         KeyboardBuffer& keyboard = machine.keyboard();
         // What the terminal typed goes in at this service point, and is taken at it.
         Console::Input input = Console::Input::ended;

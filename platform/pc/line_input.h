@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/state_bytes.h"
+
 namespace pc {
 
 class Machine;
@@ -32,6 +34,9 @@ class LineInput {
     static constexpr std::size_t maxLength = 255;
 
     std::string read(Machine& machine);
+
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
 
   private:
     // Handles one key word; true when it ended the line.

@@ -12,6 +12,7 @@
 //   scheduler        scheduler.h     service points, waits, idling, the poll heuristics
 //   BIOS             bios.h          int 10h, 15h, 16h, the keyboard interrupt, vectors
 //   program end      program_end.h   int 21h 4Ch, runtime errors, the break request
+//   moments          moments.h       the run's record, keyframes, seeks and the rewind
 //   frontends        frontend.h      what a host attaches (the contract is written there)
 //
 // The DMA and interrupt controllers and the sound card are not built here: SoundDevices
@@ -31,7 +32,9 @@
 #include "platform/pc/frontend.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/line_input.h"
+#include "platform/pc/machine_part.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/moments.h"
 #include "platform/pc/pacer.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/program_end.h"
@@ -86,22 +89,33 @@ class Machine {
     Bios& bios() { return bios_; }
     ProgramEnd& programEnd() { return programEnd_; }
     MachineStats& stats() { return stats_; }
+    Moments& moments() { return moments_; }
+    const Moments& moments() const { return moments_; }
     const MachineConfig& config() const { return config_; }
     // A number of its own for every machine built in the process, from 1.
     uint64_t number() const { return number_; }
     TimeNs now() const noexcept { return clock_.now(); }
 
     // ---- What frontends use (frontend.h) ----------------------------------------------
-    void setConsole(Console* console) { console_ = console; }
+    void setConsole(Console* console);
     Console* console() { return console_; }
-    void addFrontend(Frontend* frontend) { frontends_.push_back(frontend); }
-    const std::vector<Frontend*>& frontends() const { return frontends_; }
-    // Whether a frontend takes keys from a person (a window).
-    bool takesKeys() const;
+    void addFrontend(Frontend* frontend);
+    // The frontends the machine calls now: all of them, or while the run goes on unseen
+    // those that take part in it (Frontend::runsUnseen).
+    const std::vector<Frontend*>& frontends() const { return active_; }
+    const std::vector<Frontend*>& attachedFrontends() const { return frontends_; }
+    // Whether keys may still come: a frontend takes keys from a person (a window) or has
+    // keys due; while a seek replays the run's record, as in the run recorded.
+    bool keysMayCome() const;
+    // The same, asked by the program's side (a line read, an idle), which the run's record
+    // keeps where it first finds that none may come (input_log.h).
+    bool takesKeys();
     // The live frontend that keeps machine time to the host's (pacer.h), or none: a
     // headless run's time passes as fast as the host allows.
-    void setPacer(Pacer* pacer) { pacer_ = pacer; }
+    void setPacer(Pacer* pacer);
     Pacer* pacer() const { return pacer_; }
+    // The live frontend's pacer also while the run goes on unseen (which no pacer holds).
+    Pacer* livePacer() const { return unseen_ ? unseenPacer_ : pacer_; }
 
     // The picture a monitor shows: the VGA's at the last retrace start.
     RetraceLatch& display() { return display_; }
@@ -153,6 +167,23 @@ class Machine {
     void addHostNote(std::string note);
     const std::vector<std::string>& hostNotes() const { return hostNotes_; }
 
+    // ---- Moments (moments.h) ----------------------------------------------------------
+    // Parts built outside the machine (the sound devices), which keyframes keep too.
+    void addPart(MachinePart* part) { parts_.push_back(part); }
+    void removePart(MachinePart* part) { std::erase(parts_, part); }
+    // Every part's state but memory and the VGA's surface, which a keyframe keeps apart;
+    // restoring leaves the run mode and the frontends as they are.
+    void saveParts(StateWriter& out) const;
+    void restoreParts(StateReader& in);
+    // Unseen: the frontends that show, sound or write hear nothing, the console mirrors
+    // nothing, no pacer holds the machine back, the display takes no pictures.
+    void setUnseen(bool unseen);
+    bool unseen() const { return unseen_; }
+    // The display shows the VGA's picture now, a moment's that a seek reached.
+    void showMomentNow();
+    // A number of its own again, as a program loaded anew (platform::machineNumber).
+    void renumber();
+
     // ---- For the services and the parts -----------------------------------------------
     // The text console: written on the text screen and mirrored to the console (nowhere
     // without one); lines read from the keyboard.
@@ -195,9 +226,15 @@ class Machine {
     Bios bios_{*this};
     ProgramEnd programEnd_{*this};
     MachineStats stats_;
+    Moments moments_{*this};
+    std::vector<MachinePart*> parts_;
     Console* console_ = nullptr;
     std::vector<Frontend*> frontends_;
+    std::vector<Frontend*> active_;
     Pacer* pacer_ = nullptr;
+    bool unseen_ = false;
+    Console* unseenConsole_ = nullptr;
+    Pacer* unseenPacer_ = nullptr;
     std::optional<InputStamp> breakStamp_;
     std::vector<std::string> hostNotes_;
     RunMode runMode_ = RunMode::normal;

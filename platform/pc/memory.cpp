@@ -69,6 +69,18 @@ bool Heap::release(FarPtr block, uint32_t lengthBytes) {
     return true;
 }
 
+void Heap::saveState(StateWriter& out) const {
+    out.putVector(free_);
+    out.putVector(used_);
+    out.put(limitBytes_);
+}
+
+void Heap::restoreState(StateReader& in) {
+    in.getVector(free_);
+    in.getVector(used_);
+    in.get(limitBytes_);
+}
+
 uint32_t Heap::freeBytes() const {
     uint32_t total = 0;
     for (const Block& b : free_) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc/real_mode.h"
+#include "platform/pc/state_bytes.h"
 
 namespace pc {
 
@@ -25,6 +26,7 @@ class Memory {
         return bytes_.data() + (physical & (memorySizeBytes - 1));
     }
     uint8_t* data() { return bytes_.data(); }
+    const uint8_t* data() const { return bytes_.data(); }
 
   private:
     std::vector<uint8_t> bytes_;
@@ -39,6 +41,9 @@ class Heap {
     uint32_t freeBytes() const;
     // For tests: the heap refuses every allocation once limitBytes more have been given.
     void limitTo(uint32_t limitBytes) { limitBytes_ = limitBytes; }
+
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
 
   private:
     struct Block {

@@ -26,6 +26,11 @@ class Pacer {
     // line, which a line read types): an idle ends at the next service point, as it does
     // where a key was typed.
     virtual bool inputWaiting() const { return false; }
+    // The host's clock, for what the machine shows in host time (a rewind's pictures).
+    virtual TimeNs hostNowNs() const { return 0; }
+    // While the machine stands and shows the past (a rewind): lets host time pass until
+    // the frontend wants to look again.
+    virtual void whileShowing(Machine& machine) { whilePaused(machine); }
 };
 
 }  // namespace pc

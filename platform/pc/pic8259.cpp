@@ -109,6 +109,18 @@ void Pic8259::write(bool oddPort, uint8_t value) {
 
 PicPair::PicPair() : master_(0x08, biosMasterMask), slave_(0x70, biosSlaveMask) {}
 
+static_assert(std::is_trivially_copyable_v<Pic8259>);
+
+void PicPair::saveState(StateWriter& out) const {
+    out.put(master_);
+    out.put(slave_);
+}
+
+void PicPair::restoreState(StateReader& in) {
+    in.get(master_);
+    in.get(slave_);
+}
+
 void PicPair::claimPorts(PortBus& bus) {
     ports_ = bus.claim("interrupt controllers", portRanges, *this);
 }

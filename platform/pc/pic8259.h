@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "platform/pc/port_bus.h"
+#include "platform/pc/state_bytes.h"
 #include "platform/pc/timed_device.h"
 
 namespace pc {
@@ -80,6 +81,9 @@ class PicPair : public PortDevice, public InterruptController {
 
     // Claims portRanges; they are free again when the pair goes.
     void claimPorts(PortBus& bus);
+    // Both chips' registers (each chip is plain data).
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
     // irq 0..15; lines 8..15 are the slave's.
     void setLine(int irq, bool level);
     // Sets the mask bit of irq (as the BIOS would for a line it does not serve).

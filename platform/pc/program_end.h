@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pc/state_bytes.h"
+
 namespace pc {
 
 class Machine;
@@ -45,6 +47,11 @@ class ProgramEnd {
     bool endingOnRequest() const { return inBreakHandler_; }
     // At a service point outside a handler: runs a pending break request.
     void atServicePoint();
+    // Whether the program's end has begun (its exit procedures, or after them).
+    bool terminating() const { return terminating_; }
+
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
 
   private:
     void runExitProcedures();

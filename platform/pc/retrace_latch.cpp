@@ -29,6 +29,54 @@ void RetraceLatch::watchIndexed(TimeNs now) {
     }
 }
 
+void RetraceLatch::takeNow(TimeNs now) {
+    retraceStartNs_ = vga_.lastRetraceStart(now);
+    if (watchesRgb_) {
+        std::shared_ptr<DisplayImage> image = storageFor(picture_);
+        vga_.renderDisplay(*image);
+        picture_ = std::move(image);
+    }
+    if (watchesIndexed_) {
+        std::shared_ptr<IndexedImage> image = storageFor(indexed_);
+        vga_.renderIndexed(*image);
+        indexed_ = std::move(image);
+    }
+    renderedChange_ = vga_.changeCount();
+    ++pictureNumber_;
+}
+
+void RetraceLatch::show(const std::shared_ptr<const IndexedImage>& picture) {
+    if (watchesRgb_) {
+        std::shared_ptr<DisplayImage> image = storageFor(picture_);
+        image->width = picture->width;
+        image->height = picture->height;
+        image->rgb.resize(static_cast<std::size_t>(picture->width) * picture->height * 3);
+        uint8_t* out = image->rgb.data();
+        for (const uint8_t index : picture->indices) {
+            const auto& colour = picture->palette[index];
+            *out++ = colour[0];
+            *out++ = colour[1];
+            *out++ = colour[2];
+        }
+        picture_ = std::move(image);
+    }
+    if (watchesIndexed_) {
+        indexed_ = picture;
+    }
+    // Whatever the VGA holds differs from this picture: the next latch renders it.
+    renderedChange_ = vga_.changeCount() - 1;
+    ++pictureNumber_;
+}
+
+void RetraceLatch::restoreState(StateReader& in, TimeNs now) {
+    in.get(retraceStartNs_);
+    if (watched() && !suspended_) {
+        const TimeNs latched = retraceStartNs_;
+        takeNow(now);
+        retraceStartNs_ = latched;
+    }
+}
+
 void RetraceLatch::latch(TimeNs now) {
     retraceStartNs_ = vga_.lastRetraceStart(now);
     const bool changed = pictureNumber_ == 0 || vga_.changeCount() != renderedChange_;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/pc/machine_time.h"
+#include "platform/pc/state_bytes.h"
 #include "platform/pc/vga.h"
 
 namespace pc {
@@ -27,10 +28,24 @@ class RetraceLatch {
     bool watched() const { return watchesRgb_ || watchesIndexed_; }
     // At every service point.
     void atServicePoint(TimeNs now) {
-        if (watched() && vga_.lastRetraceStart(now) > retraceStartNs_) {
+        if (watched() && !suspended_ && vga_.lastRetraceStart(now) > retraceStartNs_) {
             latch(now);
         }
     }
+
+    // ---- Moments (moments.h) ----------------------------------------------------------
+    // While a seek runs the machine unseen, nothing is latched or rendered.
+    void suspend(bool suspended) { suspended_ = suspended; }
+    // Takes what the VGA shows now as a new picture, for the retrace last begun: a moment
+    // reached by a seek shows its own picture at once.
+    void takeNow(TimeNs now);
+    // Shows a picture of the run's past as a new picture (rewind); the next retrace after
+    // the machine goes on latches the VGA's again.
+    void show(const std::shared_ptr<const IndexedImage>& picture);
+    // A keyframe keeps the retrace last latched; the picture itself is rendered anew from
+    // the VGA put back, as a new picture (takeNow).
+    void saveState(StateWriter& out) const { out.put(retraceStartNs_); }
+    void restoreState(StateReader& in, TimeNs now);
 
     // The picture at retraceStartNs(); stays valid (and unchanged) while it is held.
     const std::shared_ptr<const DisplayImage>& picture() const { return picture_; }
@@ -50,6 +65,7 @@ class RetraceLatch {
     bool watchesIndexed_ = false;
     std::shared_ptr<const DisplayImage> picture_;
     std::shared_ptr<const IndexedImage> indexed_;
+    bool suspended_ = false;
     TimeNs retraceStartNs_ = -1;
     uint64_t renderedChange_ = 0;
     uint64_t pictureNumber_ = 0;

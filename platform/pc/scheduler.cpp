@@ -36,13 +36,15 @@ void Scheduler::serviceSteps() {
     ++servicePoints_;
     const TimeNs t = machine_.now();
     stamp_ = {t, stamp_.timeNs == t ? stamp_.ordinal + 1 : 0};
+    // A moment reached here; a rewind shows the past from here.
+    machine_.moments().atServicePoint();
     // A key wait lasts while key polls follow one another (or the machine idles in one).
     if (!idling_ && servicePoints_ != lastKeyPollService_ + 1) {
         waitingForKey_ = false;
     }
     // The exit that an end request starts is not held: the run ends at once.
     if (machine_.runMode() == RunMode::paused && !inHostPause_ &&
-        !machine_.programEnd().endingOnRequest()) {
+        !machine_.programEnd().endingOnRequest() && !machine_.moments().seeking()) {
         holdWhileHostPaused();
     }
     for (TimedDevice* device : timedDevices_) {
@@ -58,6 +60,8 @@ void Scheduler::serviceSteps() {
             frontend->inputWaitChanged(machine_);
         }
     }
+    // A seek asked here leaves the program's stack from here (moments.h).
+    machine_.moments().afterFrontends();
     // File and heap services run no service point inside, so delivery never interrupts
     // them; a handler runs with interrupts off.
     if (inInterrupt_) {
@@ -66,6 +70,42 @@ void Scheduler::serviceSteps() {
     deliverInterrupts();
     machine_.bios().holdWhilePaused();
     machine_.programEnd().atServicePoint();
+}
+
+void Scheduler::saveState(StateWriter& out) const {
+    out.put(servicePoints_);
+    out.put(stamp_);
+    out.put(inputs_);
+    out.put(inService_);
+    out.put(inInterrupt_);
+    out.put(inHostPause_);
+    out.put(idling_);
+    out.put(idleWithoutInputNs_);
+    out.put(lastFrameNs_);
+    out.put(lastKeyPollService_);
+    out.put(lastRetracePollService_);
+    out.put(emptyKeyPolls_);
+    out.put(waitingForKey_);
+    out.put(lineWait_);
+    out.put(reportedWait_);
+}
+
+void Scheduler::restoreState(StateReader& in) {
+    in.get(servicePoints_);
+    in.get(stamp_);
+    in.get(inputs_);
+    in.get(inService_);
+    in.get(inInterrupt_);
+    in.get(inHostPause_);
+    in.get(idling_);
+    in.get(idleWithoutInputNs_);
+    in.get(lastFrameNs_);
+    in.get(lastKeyPollService_);
+    in.get(lastRetracePollService_);
+    in.get(emptyKeyPolls_);
+    in.get(waitingForKey_);
+    in.get(lineWait_);
+    in.get(reportedWait_);
 }
 
 void Scheduler::noteInput() {
@@ -77,7 +117,8 @@ void Scheduler::holdWhileHostPaused() {
     const FlagRestore holdEnds{inHostPause_, false};
     inHostPause_ = true;
     // Only the frontends run, so the window can end the pause (or the run).
-    while (machine_.runMode() == RunMode::paused && !machine_.breakRequested()) {
+    while (machine_.runMode() == RunMode::paused && !machine_.breakRequested() &&
+           !machine_.moments().seeking()) {
         for (Frontend* frontend : machine_.frontends()) {
             frontend->service(machine_);
         }

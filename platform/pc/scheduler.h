@@ -35,6 +35,9 @@
 //                   told to the frontends (Frontend::endRequested)
 //   input waits     what the program waits for (frontend.h InputWait): a key wait from the
 //                   polls above, a line read and what it answers from its reader
+//   moments         a service point is where a seek's moment is reached, where a rewind
+//                   shows the past, and where a seek asked by a frontend leaves the
+//                   program's stack (moments.h); the host's pause holds no seek
 //
 // Not here: what the services do (bios.h, dos_files.h, program_end.h), the devices' own
 // timing (each device's advanceTo), the host's time and sleeping (pacer.h, the frontends).
@@ -45,6 +48,7 @@
 
 #include "platform/pc/frontend.h"
 #include "platform/pc/machine_time.h"
+#include "platform/pc/state_bytes.h"
 #include "platform/pc/timed_device.h"
 
 namespace pc {
@@ -90,6 +94,10 @@ class Scheduler {
 
     // What the program waits for now.
     InputWait inputWait() const;
+
+    // Between service points (a keyframe's place): every count and flag above.
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
     // Marks a line read of the console, and what the line answers, for as long as it lasts.
     class LineReadScope {
       public:

@@ -42,6 +42,44 @@ SoundBlaster::SoundBlaster(SoundCardConfig resources, Dma8237& dma, SoundOutput&
                            std::function<void(bool level)> irqLine)
     : resources_(resources), dma_(dma), output_(output), irqLine_(std::move(irqLine)) {}
 
+void SoundBlaster::saveState(StateWriter& out) const {
+    out.put(now_);
+    out.put(inReset_);
+    out.put(answerDueNs_);
+    out.put(busyUntilNs_);
+    out.put(answers_);
+    out.put(answerCount_);
+    out.put(lastAnswer_);
+    out.put(command_);
+    out.put(parametersWanted_);
+    out.put(parameterCount_);
+    out.put(parameters_);
+    out.put(timeConstant_);
+    out.put(testRegister_);
+    out.put(speakerOn_);
+    out.put(interruptPending_);
+    out.put(block_);
+}
+
+void SoundBlaster::restoreState(StateReader& in) {
+    in.get(now_);
+    in.get(inReset_);
+    in.get(answerDueNs_);
+    in.get(busyUntilNs_);
+    in.get(answers_);
+    in.get(answerCount_);
+    in.get(lastAnswer_);
+    in.get(command_);
+    in.get(parametersWanted_);
+    in.get(parameterCount_);
+    in.get(parameters_);
+    in.get(timeConstant_);
+    in.get(testRegister_);
+    in.get(speakerOn_);
+    in.get(interruptPending_);
+    in.get(block_);
+}
+
 void SoundBlaster::claimPorts(PortBus& bus) {
     ports_ = bus.claim("Sound Blaster", {portsAt(resources_.base)}, *this);
 }

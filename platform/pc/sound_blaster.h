@@ -22,6 +22,7 @@
 #include "platform/pc/dma8237.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/sound_output.h"
+#include "platform/pc/state_bytes.h"
 #include "platform/pc/timed_device.h"
 
 namespace pc {
@@ -57,6 +58,8 @@ class SoundBlaster : public PortDevice, public TimedDevice {
     // Claims portsAt(base); they are free again when the card goes. A port the card's
     // span shares with another device is refused (PortConflict).
     void claimPorts(PortBus& bus);
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
     const SoundCardConfig& resources() const { return resources_; }
 
     uint8_t readPort(uint16_t port) override;

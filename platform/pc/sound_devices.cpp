@@ -118,9 +118,29 @@ SoundDevices::SoundDevices(Machine& machine, SoundCardConfig card)
         machine.scheduler().addTimedDevice(card_.get());
     }
     machine.scheduler().setInterruptController(&pic_);
+    machine.addPart(this);
+}
+
+void SoundDevices::saveState(StateWriter& out) const {
+    dma_.saveState(out);
+    pic_.saveState(out);
+    output_.saveState(out);
+    if (card_) {
+        card_->saveState(out);
+    }
+}
+
+void SoundDevices::restoreState(StateReader& in) {
+    dma_.restoreState(in);
+    pic_.restoreState(in);
+    output_.restoreState(in);
+    if (card_) {
+        card_->restoreState(in);
+    }
 }
 
 SoundDevices::~SoundDevices() {
+    machine_.removePart(this);
     if (card_) {
         machine_.scheduler().removeTimedDevice(card_.get());
     }

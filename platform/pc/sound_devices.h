@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/pc/dma8237.h"
+#include "platform/pc/machine_part.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/sound_blaster.h"
 #include "platform/pc/sound_output.h"
@@ -24,12 +25,12 @@ class Machine;
 // Gives nothing and an explanation in error for anything else.
 std::optional<SoundCardConfig> parseSoundCard(std::string_view text, std::string& error);
 
-class SoundDevices {
+class SoundDevices : public MachinePart {
   public:
     // Throws PortConflict, leaving the machine as it was, when the card's ports are another
     // device's.
     SoundDevices(Machine& machine, SoundCardConfig card = {});
-    ~SoundDevices();
+    ~SoundDevices() override;
     SoundDevices(const SoundDevices&) = delete;
     SoundDevices& operator=(const SoundDevices&) = delete;
 
@@ -39,6 +40,10 @@ class SoundDevices {
     // Nothing when the machine has no card.
     SoundBlaster* card() { return card_.get(); }
     const SoundCardConfig& cardConfig() const { return config_; }
+
+    void saveState(StateWriter& out) const override;
+    void restoreState(StateReader& in) override;
+    void setUnseen(bool unseen) override { output_.setMuted(unseen); }
 
   private:
     Machine& machine_;

@@ -68,10 +68,43 @@ void SoundOutput::flush() {
     if (pending_.empty()) {
         return;
     }
-    for (SoundListener* listener : listeners_) {
-        listener->samples(pending_, periodNs_);
+    if (!muted_) {
+        for (SoundListener* listener : listeners_) {
+            listener->samples(pending_, periodNs_);
+        }
     }
     pending_.clear();
+}
+
+void SoundOutput::setMuted(bool muted) {
+    flush();
+    muted_ = muted;
+}
+
+void SoundOutput::saveState(StateWriter& out) const {
+    out.putVector(pending_);
+    out.put(periodNs_);
+    out.put(endNs_);
+    out.put(started_);
+    out.put(expecting_);
+    out.put(blockInFlight_);
+    out.put(blocks_);
+    out.put(gaps_);
+    out.put(lateSamples_);
+    out.put(samplesPlayed_);
+}
+
+void SoundOutput::restoreState(StateReader& in) {
+    in.getVector(pending_);
+    in.get(periodNs_);
+    in.get(endNs_);
+    in.get(started_);
+    in.get(expecting_);
+    in.get(blockInFlight_);
+    in.get(blocks_);
+    in.get(gaps_);
+    in.get(lateSamples_);
+    in.get(samplesPlayed_);
 }
 
 bool SoundOutput::active(TimeNs now) const {
@@ -85,7 +118,7 @@ void SoundOutput::switchPeriod(TimeNs periodNs) {
 
 void SoundOutput::notePause(uint64_t count) {
     flush();
-    if (count == 0) {
+    if (count == 0 || muted_) {
         return;
     }
     for (SoundListener* listener : listeners_) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pc/machine_time.h"
+#include "platform/pc/state_bytes.h"
 
 namespace pc {
 
@@ -69,6 +70,14 @@ class SoundOutput {
     uint64_t lateSamples() const { return lateSamples_; }
     uint64_t samplesPlayed() const { return samplesPlayed_; }
 
+    // ---- Moments (moments.h) --------------------------------------------------------
+    // While muted (a seek runs the machine unseen) the listeners hear nothing: the
+    // timeline goes on as ever, its samples are dropped.
+    void setMuted(bool muted);
+    // The timeline and its counts, the samples not yet handed on among them.
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
+
   private:
     void switchPeriod(TimeNs periodNs);
     void notePause(uint64_t count);
@@ -76,6 +85,7 @@ class SoundOutput {
     MachineStats* stats_ = nullptr;
     TimeNs latencyNs_ = defaultLatencyNs;
     std::vector<SoundListener*> listeners_;
+    bool muted_ = false;
     std::vector<uint8_t> pending_;
     TimeNs periodNs_ = 0;
     TimeNs endNs_ = 0;  // where the timeline ends: the time after its last sample

@@ -41,6 +41,10 @@ class TextScreen {
     // The attribute of clears (TextAttr): light grey on black.
     uint8_t attribute = 0x07;
 
+    // The screen itself is in memory; only the attribute is its own.
+    void saveState(StateWriter& out) const { out.put(attribute); }
+    void restoreState(StateReader& in) { in.get(attribute); }
+
   private:
     uint8_t* cells() { return memory_.at(Vga::textMemoryPhysical); }
     void scrollUp();

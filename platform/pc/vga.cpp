@@ -69,6 +69,38 @@ bool Vga::setMode(uint8_t mode) {
     return true;
 }
 
+void Vga::saveState(StateWriter& out) const {
+    out.put(mode_);
+    out.put(refusedMode_);
+    out.put(dac_);
+    out.put(dacWriteIndex_);
+    out.put(dacReadIndex_);
+    out.put(dacWriteComponent_);
+    out.put(dacReadComponent_);
+    out.put(changes_);
+    out.put(modeSets_);
+    out.put(lastStatusReadNs_);
+    out.put(cursorCell_);
+    out.put(cursorFirstLine_);
+    out.put(cursorLastLine_);
+}
+
+void Vga::restoreState(StateReader& in) {
+    in.get(mode_);
+    in.get(refusedMode_);
+    in.get(dac_);
+    in.get(dacWriteIndex_);
+    in.get(dacReadIndex_);
+    in.get(dacWriteComponent_);
+    in.get(dacReadComponent_);
+    in.get(changes_);
+    in.get(modeSets_);
+    in.get(lastStatusReadNs_);
+    in.get(cursorCell_);
+    in.get(cursorFirstLine_);
+    in.get(cursorLastLine_);
+}
+
 void Vga::claimPorts(PortBus& bus) {
     ports_ = bus.claim(portOwner, {portBlock}, *this);
 }

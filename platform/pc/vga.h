@@ -26,6 +26,7 @@
 
 #include "platform/pc/machine_time.h"
 #include "platform/pc/port_bus.h"
+#include "platform/pc/state_bytes.h"
 
 namespace pc {
 
@@ -140,6 +141,11 @@ class Vga : public PortDevice {
     void noteChange() { ++changes_; }
     // Mode sets so far: video memory may hold other bytes after one.
     uint64_t modeSets() const { return modeSets_; }
+
+    // The registers and counts; the mode 12h surface is kept apart (graphicsPixels), as a
+    // keyframe keeps large memory, and the font is the launcher's, not the run's.
+    void saveState(StateWriter& out) const;
+    void restoreState(StateReader& in);
 
   private:
     // Text mode's 720x400 dots as the DAC entries they show.

@@ -58,7 +58,7 @@ bool TerminalConsole::typesIntoKeyWait(const pc::Machine& machine) const {
 }
 
 bool TerminalConsole::pacesKeyWait(const pc::Machine& machine) const {
-    return !endOfInput_ && machine.pacer() == nullptr && !machine.takesKeys() &&
+    return !endOfInput_ && machine.pacer() == nullptr && !machine.keysMayCome() &&
            typesIntoKeyWait(machine);
 }
 

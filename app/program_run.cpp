@@ -1,0 +1,26 @@
+#include "app/program_run.h"
+
+#include "driver/program.h"
+
+namespace app {
+
+int runProgramOn(pc::Machine& machine) {
+    pc::Moments& moments = machine.moments();
+    moments.powerOn();
+    bool fromStart = true;
+    for (;;) {
+        try {
+            if (fromStart) {
+                driver::runProgram();
+            } else {
+                driver::frameLoop();
+            }
+        } catch (const pc::MomentJump&) {
+            fromStart = moments.resumeAfterJump();
+        } catch (const pc::ProgramTermination& end) {
+            return end.status;
+        }
+    }
+}
+
+}  // namespace app
