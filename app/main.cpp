@@ -17,6 +17,7 @@
 #include "app/start_notes.h"
 #include "platform/host/console_font.h"
 #include "platform/host/terminal/terminal_console.h"
+#include "platform/host/zlib_codec.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     host.console = &console;
     host.terminal = &terminal;
     host.note = [&console](const std::string& note) { console.note(note); };
+    static const host::ZlibCodec keyframeCodec;
+    host.keyframeCodec = &keyframeCodec;
     app::Run run(std::move(parsed.options), std::move(host));
     if (const std::string why = run.prepare(); !why.empty()) {
         std::fprintf(stderr, "taedquen: %s\n", why.c_str());

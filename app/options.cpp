@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 namespace app {
@@ -94,6 +95,7 @@ std::string takeSpeed(Options& o, const GivenOption& given) {
                given.value + "\"";
     }
     o.framesPerSecond = *speed;
+    o.speedGiven = true;
     return {};
 }
 
@@ -150,6 +152,57 @@ std::string takeSoundCard(Options& o, const GivenOption& given) {
         return named(given) + " " + given.value + ": " + why;
     }
     o.soundCard = *card;
+    o.soundCardGiven = true;
+    return {};
+}
+
+std::string takeStartAt(Options& o, const GivenOption& given) {
+    std::string why;
+    auto when = host::parseWhen(given.value, &why);
+    if (!when) {
+        return named(given) + " takes fN or tN: " + why;
+    }
+    o.startAt = when;
+    return {};
+}
+
+std::string takeSaveMoment(Options& o, const GivenOption& given) {
+    const std::string& value = given.value;
+    const auto eq = value.find('=');
+    std::string why;
+    auto when = eq == std::string::npos ? std::nullopt : host::parseWhen(value.substr(0, eq), &why);
+    if (when && eq + 1 >= value.size()) {
+        why = "no FILE after the =";
+        when.reset();
+    }
+    if (!when) {
+        return named(given) + " takes WHEN=FILE with WHEN fN or tN: \"" + value + "\"" +
+               (why.empty() ? "" : ": " + why);
+    }
+    o.saveMoments.push_back({*when, value.substr(eq + 1)});
+    return {};
+}
+
+std::string takeResume(Options& o, const GivenOption& given) {
+    if (o.resume) {
+        return named(given) + " opens one moment; it is given twice";
+    }
+    const std::filesystem::path file = given.value;
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(file, code)) {
+        return named(given) + " " + given.value + ": no such file";
+    }
+    std::string text;
+    std::string why;
+    if (!host::readKeyFile(file, text, why)) {
+        return named(given) + " " + given.value + ": " + why;
+    }
+    host::MomentParse parsed = host::parseMoment(text);
+    if (!parsed.error.empty()) {
+        return named(given) + " " + given.value + ": " + parsed.error;
+    }
+    o.resumeFile = file;
+    o.resume = std::move(parsed.moment);
     return {};
 }
 
@@ -271,6 +324,29 @@ constexpr OptionSpec table[] = {
     {"exit-after", "fN or tN", false, "",
      {"WHEN", "end the program at WHEN, as Ctrl+C does"},
      {}, {"WHEN", "end the program at WHEN, as `--exit-after` takes it"}, takeExitAfter},
+    {"start-at", "fN or tN", false, "the page writes no outputs that could begin later",
+     {"WHEN", "begin every output at the moment WHEN: `fN` (once frame N is copied) or `tN`",
+      "; the run goes there unseen, as fast as the host allows. `--record` and `--audio-out` "
+      "then hold what the whole run's would hold from that moment on (a clip: `--keys "
+      "@flight.keys --start-at f3000 --exit-after f3700 --record clip.mp4` is those 10 s of the "
+      "flight's whole recording, frame for frame and sample for sample); a `--screenshot` due "
+      "before it is never taken (exit status 4), one at the moment is; `--record-keys` and "
+      "`--stats` still cover the whole run, from its start, where a key file begins"},
+     {}, {}, takeStartAt},
+    {"save-moment", "WHEN=FILE", false, "the page writes no files",
+     {"WHEN=FILE", "save the moment WHEN of the run into FILE, for `--resume FILE` (repeatable)",
+      ": a small text file in the key script's syntax (`--keys @FILE` replays its keys), the "
+      "keys before the moment, each where it entered the machine, the machine's speed and its "
+      "changes, the sound card, and the size and CRC-32 of every file the run opened, by its "
+      "DOS path; never written over an existing file (refused at the start, exit status 2)"},
+     {}, {}, takeSaveMoment},
+    {"resume", "a moment's FILE", true, "the page reads no files of the host's",
+     {"FILE", "open a saved moment: the run goes there unseen and holds paused (headless: every "
+              "output begins there, as with `--start-at`)",
+      ", at the speed and with the sound card it was saved with (another `--speed` or "
+      "`--sound-card` is refused), and only where the files it opened are still as they were "
+      "(refused, the file named, exit status 2); keys of `--keys` come from the moment on"},
+     {}, {}, takeResume},
     {"sound-card", "none or BASE,IRQ,DMA", false, "",
      {"none|BASE,IRQ,DMA", "remove the card, or set its resources (default 220,7,1)",
       ": the base port in hexadecimal, 100 to 3F0, clear of the VGA's 3C0-3DF; the IRQ, 0 to "
@@ -341,8 +417,57 @@ std::string needsValue(const OptionSpec& entry, std::string_view spelled) {
     return std::string(spelled) + " needs " + std::string(entry.needs);
 }
 
+std::string cardText(const pc::SoundCardConfig& card) {
+    if (!card.present) {
+        return "none";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%X,%u,%u", card.base, card.irq, card.dma);
+    return text;
+}
+
+std::string speedText(double framesPerSecond) {
+    if (framesPerSecond <= 0) {
+        return "max";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", framesPerSecond);
+    return text;
+}
+
+// A moment opens with the speed and the card it was saved with.
+std::string takeMomentsOptions(Options& o) {
+    const host::SavedMoment& m = *o.resume;
+    const std::string of = " of " + o.resumeFile.string();
+    if (o.startAt) {
+        return "--start-at has no place beside --resume, whose outputs begin at the moment" + of;
+    }
+    if (o.speedGiven && o.framesPerSecond != m.framesPerSecond) {
+        return "--speed " + speedText(o.framesPerSecond) + " is not the speed " +
+               speedText(m.framesPerSecond) + " of the moment" + of +
+               ", which opens only with its own";
+    }
+    const pc::SoundCardConfig& card = m.soundCard;
+    const bool sameCard =
+        o.soundCard.present == card.present &&
+        (!card.present || (o.soundCard.base == card.base && o.soundCard.irq == card.irq &&
+                           o.soundCard.dma == card.dma));
+    if (o.soundCardGiven && !sameCard) {
+        return "--sound-card " + cardText(o.soundCard) + " is not the card " + cardText(card) +
+               " of the moment" + of + ", which opens only with its own";
+    }
+    o.framesPerSecond = m.framesPerSecond;
+    o.soundCard = card;
+    return {};
+}
+
 // What only the whole set of options can tell.
-std::string checkTogether(const Options& o) {
+std::string checkTogether(Options& o) {
+    if (o.resume) {
+        if (std::string why = takeMomentsOptions(o); !why.empty()) {
+            return why;
+        }
+    }
     if (o.record) {
         if (o.record->file.empty()) {
             return "--record-lossless needs --record FILE.mkv";

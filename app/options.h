@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/host/key_script.h"
+#include "platform/host/moment_file.h"
 #include "platform/host/record/recording_format.h"
 #include "platform/host/screenshots.h"
 #include "platform/host/window_options.h"
@@ -22,15 +23,28 @@
 
 namespace app {
 
+// --save-moment WHEN=FILE.
+struct MomentToSave {
+    host::When when;
+    std::filesystem::path file;
+};
+
 struct Options {
     std::vector<std::pair<char, std::filesystem::path>> drives;
     bool headless = false;
     double framesPerSecond = 70.0;  // 0: no limit
+    bool speedGiven = false;
     std::vector<host::ScriptedKey> keys;
     std::vector<std::filesystem::path> keyFiles;  // read by --keys @FILE
     std::vector<host::ScreenshotRequest> screenshots;
     std::optional<host::When> exitAfter;
     pc::SoundCardConfig soundCard;
+    bool soundCardGiven = false;
+    // Where every output begins (--start-at), the moments to save, the moment to open.
+    std::optional<host::When> startAt;
+    std::vector<MomentToSave> saveMoments;
+    std::filesystem::path resumeFile;
+    std::optional<host::SavedMoment> resume;
     std::filesystem::path audioOut;    // empty: no capture
     std::filesystem::path recordKeys;  // empty: keys not recorded
     std::optional<host::RecordingSettings> record;

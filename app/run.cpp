@@ -96,6 +96,10 @@ std::string Run::prepare() {
     for (const std::filesystem::path& keyFile : options_.keyFiles) {
         inputs.push_back({"the key file of --keys @" + keyFile.string(), keyFile});
     }
+    if (options_.resume) {
+        inputs.push_back(
+            {"the moment of --resume " + options_.resumeFile.string(), options_.resumeFile});
+    }
     const std::filesystem::path font =
         options_.consoleFont.empty() ? host_.consoleFont : options_.consoleFont;
     if (!font.empty()) {
@@ -103,6 +107,13 @@ std::string Run::prepare() {
     }
     if (std::string why = outputs_.check(drives_, inputs); !why.empty()) {
         return why;
+    }
+    outputsBegin_ = options_.startAt;
+    if (options_.resume) {
+        outputsBegin_ = options_.resume->moment;
+    }
+    if (outputsBegin_) {
+        outputs_.waitForBegin();
     }
     if (outputs_.takesStandardOutput()) {
         host::sendTextToStderr();
@@ -145,6 +156,10 @@ std::string Run::prepare() {
     for (const host::MappedDrive& drive : drives_) {
         machine.files().mapDrive(drive.letter, drive.folder);
     }
+    // A moment opens only where the files it read are as they were.
+    if (std::string why = outputs_.checkResume(machine.files()); !why.empty()) {
+        return why;
+    }
 
     // The DMA and interrupt controllers and the sound card; the card's output goes to the
     // WAV capture and, with a window, to the speakers.
@@ -172,7 +187,10 @@ std::string Run::prepare() {
     endReasons_ = std::make_unique<EndReasonsOnStderr>(machineEnded_);
     machine.addFrontend(endReasons_.get());
     input_ = std::make_unique<host::ScriptedInput>(options_.keys, options_.exitAfter);
-    machine.addFrontend(input_.get());
+    // Beside a moment opened, the key script's keys come from the moment on.
+    if (!options_.resume) {
+        machine.addFrontend(input_.get());
+    }
     outputs_.attachScreenshots(machine);
     if (options_.stats) {
         machine.addFrontend(&stats_);
@@ -182,7 +200,34 @@ std::string Run::prepare() {
         machine.addFrontend(window_.get());
     }
     outputs_.attachRecorder(machine, *sound_);
+    setUpMoments();
     return {};
+}
+
+void Run::setUpMoments() {
+    pc::Machine& machine = *machine_;
+    pc::Moments& moments = machine.moments();
+    // A window keeps keyframes for its rewind and jumps; headless, a seek never goes back.
+    if (window_) {
+        moments.keepKeyframes(keyframeBudgetBytes, host_.keyframeCodec);
+    }
+    moments.whyNoSeek = [this] { return outputs_.whyNoSeek(); };
+    outputs_.saveMoments(machine, options_.soundCard);
+    if (options_.resume) {
+        moments.log().load(options_.resume->inputs, options_.resume->keysEnded);
+        // In a window the run goes there unseen and holds paused.
+        moments.reach(host::momentOf(options_.resume->moment),
+                      pc::Moments::Reach{window_ != nullptr, window_ != nullptr});
+    }
+    if (outputsBegin_) {
+        moments.whenReached(host::momentOf(*outputsBegin_), [this](pc::Machine& m) {
+            outputsBegun_ = true;
+            outputs_.begin(m);
+            if (options_.resume) {
+                m.addFrontend(input_.get());
+            }
+        });
+    }
 }
 
 void Run::loadFont() {
@@ -233,6 +278,12 @@ int Run::run() {
             std::fprintf(stderr, "taedquen: %s\n", note.c_str());
         }
     }
+    if (outputsBegin_ && !outputsBegun_) {
+        std::fprintf(stderr, "taedquen: the run ended before the moment %s%s\n",
+                     host::whenText(*outputsBegin_).c_str(),
+                     options_.resume ? (" of --resume " + options_.resumeFile.string()).c_str()
+                                     : ", where --start-at begins the outputs");
+    }
     // Every output is finished, whatever ended the run; a failed one has said why.
     const char* endedBy = input_->endedRun();
     if (endedBy == nullptr && window_) {
@@ -247,7 +298,8 @@ int Run::run() {
         exitStatus = outputFailed;
     } else if (status == 0 && machineEnded_) {
         exitStatus = noInputToCome;
-    } else if (status == 0 && outputs_.screenshotsMissed()) {
+    } else if (status == 0 && (outputs_.screenshotsMissed() || outputs_.momentsMissed() ||
+                               (outputsBegin_ && !outputsBegun_))) {
         exitStatus = screenshotMissed;
     }
     if (window_) {

@@ -52,6 +52,8 @@ struct RunHost {
     std::filesystem::path demoScript;
     // Where the launcher's own notes on the host go ("no display ...: running headless").
     std::function<void(const std::string& note)> note;
+    // How a window's run packs its keyframes (zlib's natively), or as they are.
+    const pc::StateCodec* keyframeCodec = nullptr;
     // Whether the machine's host notes are printed on stderr once the program has ended
     // (the page shows each as it comes instead).
     bool hostNotesOnStderr = true;
@@ -86,9 +88,15 @@ class Run {
     const Options& options() const { return options_; }
     pc::Machine& machine() { return *machine_; }
 
+    // The keyframes a window's run keeps for its rewind and jumps: this much memory, the
+    // base included (docs/window.md states the depth it gives).
+    static constexpr std::size_t keyframeBudgetBytes = 32u << 20;
+
   private:
     void loadFont();
     int runProgram();
+    // Keyframes, the saved moments, the moment opened, and where the outputs begin.
+    void setUpMoments();
 
     Options options_;
     RunHost host_;
@@ -102,7 +110,9 @@ class Run {
     std::unique_ptr<host::AudioDeviceFrontend> speakers_;
     std::unique_ptr<pc::Console> stdoutConsole_;
     std::unique_ptr<pc::Frontend> endReasons_;
-    bool machineEnded_ = false;  // the machine itself asked the program to end
+    bool machineEnded_ = false;               // the machine itself asked the program to end
+    std::optional<host::When> outputsBegin_;  // --start-at, or the moment of --resume
+    bool outputsBegun_ = false;
     std::unique_ptr<host::ScriptedInput> input_;
     host::StatsReport stats_;
 };

@@ -6,8 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host/audio/sound_from.h"
 #include "platform/host/audio/wav_writer.h"
 #include "platform/host/key_recorder.h"
+#include "platform/host/moment_digest.h"
 #include "platform/host/record/recorder.h"
 #include "platform/host/screenshots.h"
 #include "platform/host/terminal/end_signals.h"
@@ -20,6 +22,10 @@ struct RunOutputs::Files {
     pc::Machine* keysOf = nullptr;
     std::filesystem::path ffmpeg;
     std::unique_ptr<host::WavWriter> capture;
+    std::unique_ptr<host::SoundFrom> captureFrom;  // the capture from the moment outputs begin
+    bool waitingForBegin = false;
+    std::vector<const MomentToSave*> momentsDue;
+    bool momentFailed = false;
     std::unique_ptr<host::KeyRecorder> keyRecorder;
     std::unique_ptr<host::Screenshots> screenshots;
     std::unique_ptr<host::Recorder> recorder;
@@ -71,6 +77,15 @@ std::string RunOutputs::check(const std::vector<host::MappedDrive>& drives,
     }
     if (!options_.recordKeys.empty()) {
         outputs.push_back({"--record-keys", options_.recordKeys, "create"});
+    }
+    for (const MomentToSave& moment : options_.saveMoments) {
+        // A moment is never written over a file.
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(moment.file, error))) {
+            return "--save-moment " + moment.file.string() +
+                   ": there is a file of that name already, which a moment is never written over";
+        }
+        outputs.push_back({"--save-moment", moment.file, "create"});
     }
     for (const host::ScreenshotRequest& request : options_.screenshots) {
         outputs.push_back({"--screenshot", request.file, "write", ".png"});
@@ -134,13 +149,96 @@ std::string RunOutputs::create() {
         }
     }
     if (files_->capture) {
-        files_->sound->addListener(files_->capture.get());
+        if (files_->waitingForBegin) {
+            files_->captureFrom =
+                std::make_unique<host::SoundFrom>(*files_->capture, *files_->sound);
+            files_->sound->addListener(files_->captureFrom.get());
+        } else {
+            files_->sound->addListener(files_->capture.get());
+        }
+    }
+    return {};
+}
+
+void RunOutputs::waitForBegin() {
+    files_->waitingForBegin = true;
+}
+
+void RunOutputs::begin(pc::Machine& machine) {
+    Files& f = *files_;
+    f.waitingForBegin = false;
+    if (f.screenshots) {
+        f.screenshots->begin(machine);
+    }
+    if (f.recorder) {
+        f.recorder->begin(machine);
+    }
+    if (f.captureFrom) {
+        f.captureFrom->begin(machine.now());
+    }
+}
+
+void RunOutputs::saveMoments(pc::Machine& machine, const pc::SoundCardConfig& card) {
+    for (const MomentToSave& saved : options_.saveMoments) {
+        files_->momentsDue.push_back(&saved);
+        const pc::Moment moment = host::momentOf(saved.when);
+        machine.moments().whenReached(moment, [this, moment, card, &saved](pc::Machine& m) {
+            std::erase(files_->momentsDue, &saved);
+            if (std::string why = saveMoment(m, moment, card, saved.file); !why.empty()) {
+                std::fprintf(stderr, "taedquen: --save-moment %s\n", why.c_str());
+                files_->momentFailed = true;
+            }
+        });
+    }
+}
+
+std::string RunOutputs::saveMoment(const pc::Machine& machine, const pc::Moment& moment,
+                                   const pc::SoundCardConfig& card,
+                                   const std::filesystem::path& file) {
+    std::string why;
+    const auto saved = host::savedMomentOf(machine, moment, card, why);
+    if (!saved) {
+        return file.string() + ": " + why;
+    }
+    return host::writeNewFile(file, host::momentText(*saved));
+}
+
+bool RunOutputs::momentsMissed() const {
+    return !files_->momentsDue.empty();
+}
+
+bool RunOutputs::momentsWritten() const {
+    return !files_->momentFailed;
+}
+
+std::string RunOutputs::checkResume(const pc::DosFiles& drives) const {
+    if (!options_.resume) {
+        return {};
+    }
+    const std::string differs = host::differingFile(*options_.resume, drives);
+    return differs.empty() ? "" : "--resume " + options_.resumeFile.string() + ": " + differs;
+}
+
+std::string RunOutputs::whyNoSeek() const {
+    const Files& f = *files_;
+    if (f.recorder || f.capture) {
+        return std::string(f.recorder ? "--record" : "--audio-out") +
+               " records the run in machine time";
+    }
+    if (f.screenshots && f.screenshots->pending()) {
+        return "a --screenshot is still to be taken";
+    }
+    if (f.keyRecorder && !f.keyRecorder->isRewritable()) {
+        return "--record-keys writes into what cannot be written anew";
     }
     return {};
 }
 
 void RunOutputs::attachScreenshots(pc::Machine& machine) {
     files_->screenshots = std::make_unique<host::Screenshots>(options_.screenshots);
+    if (files_->waitingForBegin) {
+        files_->screenshots->waitForBegin();
+    }
     machine.addFrontend(files_->screenshots.get());
 }
 
@@ -151,6 +249,9 @@ void RunOutputs::attachRecorder(pc::Machine& machine, pc::SoundDevices& sound) {
     files_->recorder = std::make_unique<host::Recorder>(
         *options_.record, files_->ffmpeg, sound.card() != nullptr ? &sound.output() : nullptr);
     files_->recorder->showProgress(knownEnd(options_));
+    if (files_->waitingForBegin) {
+        files_->recorder->waitForBegin();
+    }
     machine.addFrontend(files_->recorder.get());
 }
 
@@ -177,7 +278,11 @@ bool RunOutputs::finish(std::string_view endedBy, bool abrupt) {
         std::fprintf(stderr, "taedquen: --audio-out: %s\n", f.capture->error().c_str());
         written = false;
     }
-    return (!f.screenshots || f.screenshots->allWritten()) && written;
+    for (const MomentToSave* moment : f.momentsDue) {
+        std::fprintf(stderr, "taedquen: the run ended before the moment %s of --save-moment %s\n",
+                     host::whenText(moment->when).c_str(), moment->file.c_str());
+    }
+    return (!f.screenshots || f.screenshots->allWritten()) && !f.momentFailed && written;
 }
 
 }  // namespace app

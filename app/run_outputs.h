@@ -1,8 +1,12 @@
 // The files a run writes: --audio-out (the card's output as WAV), --record-keys, each
-// --screenshot and --record. Checked all alike before anything is written
-// (output_files.h), made only once the run starts (a screenshot at its moment, the
-// recording when ffmpeg starts), and finished on every way out of the program. The web page writes
-// none of them: its build links run_outputs_page.cpp, which has none, in place of run_outputs.cpp.
+// --screenshot, --record and each --save-moment. Checked all alike before anything is
+// written (output_files.h), made only once the run starts (a screenshot or a saved moment at
+// its moment, the recording when ffmpeg starts), and finished on every way out of the
+// program. A run's outputs may begin at a moment of it (--start-at, --resume): the
+// recording, the capture and the screenshots hold nothing before it; the key record and the
+// saved moments cover the whole run from its start, where a key file begins. The web page
+// writes none of them: its build links run_outputs_page.cpp, which has none, in place of
+// run_outputs.cpp.
 #pragma once
 
 #include <memory>
@@ -47,6 +51,23 @@ class RunOutputs {
     bool finish(std::string_view endedBy = {}, bool abrupt = false);
     // Whether a --screenshot's moment never came (each said so on stderr).
     bool screenshotsMissed() const;
+
+    // Outputs that begin at a moment: nothing before begin(), which comes at the moment.
+    void waitForBegin();
+    void begin(pc::Machine& machine);
+    // The saved moments (--save-moment), each written as the run reaches it; card is the
+    // machine's sound card, which a moment names. Whether each came and was written.
+    void saveMoments(pc::Machine& machine, const pc::SoundCardConfig& card);
+    bool momentsMissed() const;
+    bool momentsWritten() const;
+    // Why the moment of --resume cannot open on these drives (a file it read differs), or "".
+    std::string checkResume(const pc::DosFiles& drives) const;
+    // What a window's host action saves (the moment it shows), into file: why not, or "".
+    std::string saveMoment(const pc::Machine& machine, const pc::Moment& moment,
+                           const pc::SoundCardConfig& card, const std::filesystem::path& file);
+    // Whether an output written in machine time still has something to write, which a seek
+    // back would leave out or write twice: why rewind and jumps wait, or "".
+    std::string whyNoSeek() const;
     // After check: whether an output is standard output, which it then has alone.
     bool takesStandardOutput() const { return takesStandardOutput_; }
 

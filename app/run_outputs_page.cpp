@@ -47,4 +47,32 @@ bool RunOutputs::finish(std::string_view, bool) {
     return true;
 }
 
+// The page's query takes none of --start-at, --save-moment and --resume.
+void RunOutputs::waitForBegin() {}
+
+void RunOutputs::begin(pc::Machine&) {}
+
+void RunOutputs::saveMoments(pc::Machine&, const pc::SoundCardConfig&) {}
+
+bool RunOutputs::momentsMissed() const {
+    return false;
+}
+
+bool RunOutputs::momentsWritten() const {
+    return true;
+}
+
+std::string RunOutputs::checkResume(const pc::DosFiles&) const {
+    return {};
+}
+
+std::string RunOutputs::saveMoment(const pc::Machine&, const pc::Moment&,
+                                   const pc::SoundCardConfig&, const std::filesystem::path&) {
+    return "the page writes no files";
+}
+
+std::string RunOutputs::whyNoSeek() const {
+    return {};
+}
+
 }  // namespace app

@@ -17,7 +17,33 @@ void Screenshots::take(pc::Machine& machine, ScreenshotRequest& request) {
     }
 }
 
+void Screenshots::begin(pc::Machine& machine) {
+    waiting_ = false;
+    std::erase_if(pending_, [&](ScreenshotRequest& r) {
+        const bool frame = r.when.kind == When::Kind::frame;
+        const bool past =
+            frame ? machine.framesCopied() > r.when.value : machine.now() > r.when.timeNs();
+        if (past) {
+            missed_ = true;
+            std::fprintf(stderr,
+                         "taedquen: screenshot %s was due before the moment where the outputs "
+                         "begin\n",
+                         r.file.c_str());
+            return true;
+        }
+        // The picture of frame N is the VGA's until the next frame's copy.
+        if (frame && machine.framesCopied() == r.when.value) {
+            take(machine, r);
+            return true;
+        }
+        return false;
+    });
+}
+
 void Screenshots::service(pc::Machine& machine) {
+    if (waiting_) {
+        return;
+    }
     std::erase_if(pending_, [&](ScreenshotRequest& r) {
         if (r.when.kind == When::Kind::time && machine.now() >= r.when.timeNs()) {
             take(machine, r);
@@ -28,6 +54,9 @@ void Screenshots::service(pc::Machine& machine) {
 }
 
 void Screenshots::frameCopied(pc::Machine& machine, uint64_t frame) {
+    if (waiting_) {
+        return;
+    }
     std::erase_if(pending_, [&](ScreenshotRequest& r) {
         if (r.when.kind == When::Kind::frame && frame >= r.when.value) {
             take(machine, r);

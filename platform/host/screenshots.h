@@ -1,5 +1,6 @@
 // --screenshot WHEN=FILE.png: what the display shows at a frame or a machine time, at the
-// mode's own resolution.
+// mode's own resolution. In a run whose outputs begin at a moment (--start-at), none is
+// taken before it: those due before are missed, one due at the moment is taken there.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +28,10 @@ class Screenshots : public pc::Frontend {
     bool allWritten() const { return !failed_; }
     // Whether the run ended before a screenshot's moment (it was reported).
     bool missed() const { return missed_; }
+    bool pending() const { return !pending_.empty(); }
+
+    void waitForBegin() { waiting_ = true; }
+    void begin(pc::Machine& machine);
 
   private:
     void take(pc::Machine& machine, ScreenshotRequest& request);
@@ -34,6 +39,7 @@ class Screenshots : public pc::Frontend {
     std::vector<ScreenshotRequest> pending_;
     bool failed_ = false;
     bool missed_ = false;
+    bool waiting_ = false;
 };
 
 }  // namespace host

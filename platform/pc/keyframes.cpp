@@ -76,7 +76,11 @@ void Keyframes::keepWithinBudget() {
     }
 }
 
-int Keyframes::latestAtOrBeforeFrame(uint64_t frames) const {
+int Keyframes::latestBeforeFrame(uint64_t frame) const {
+    return frame == 0 ? -1 : latestWithFrames(frame - 1);
+}
+
+int Keyframes::latestWithFrames(uint64_t frames) const {
     for (int i = count() - 1; i >= 0; --i) {
         if (place(i).frames <= frames) {
             return i;

@@ -52,9 +52,11 @@ class Keyframes {
 
     // At the frame loop's top.
     void take(Machine& machine, const ProgramState& program);
-    // The latest keyframe at or before a frame count (once frame `frames` is copied), or at
-    // or before a service point (lastStamp before it); -1 for none.
-    int latestAtOrBeforeFrame(uint64_t frames) const;
+    // The latest keyframe before a frame's moment (one whose frame loop top lies before the
+    // frame's copy), or at or before a service point (lastStamp before it); -1 for none.
+    int latestBeforeFrame(uint64_t frame) const;
+    // The latest whose frames copied are at most frames.
+    int latestWithFrames(uint64_t frames) const;
     int latestBefore(InputStamp point) const;
     // Whether one stands at this place already (a replay passes the keyframes it made).
     bool holds(uint64_t frames, InputStamp lastStamp) const;

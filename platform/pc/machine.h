@@ -84,6 +84,7 @@ class Machine {
     const Vga& vga() const { return vga_; }
     KeyboardBuffer& keyboard() { return keyboard_; }
     DosFiles& files() { return files_; }
+    const DosFiles& files() const { return files_; }
     TextScreen& textScreen() { return textScreen_; }
     Scheduler& scheduler() { return scheduler_; }
     Bios& bios() { return bios_; }

@@ -1,7 +1,8 @@
-// A moment of a run: once frame N has been copied (the frame loop's top that follows, before
-// frame N + 1's key poll), or the service point a stamp names (the first one at or after
-// it). A run is a function of its stamped inputs (scheduler.h), so a moment with the inputs
-// before it is a place a run can always come back to (moments.h).
+// A moment of a run: once frame N has been copied (its copy's service point and the
+// frontends told of it, before the next service point: where --screenshot fN takes frame N
+// and --exit-after fN ends the run), or the service point a stamp names (the first one at
+// or after it, as it begins). A run is a function of its stamped inputs (scheduler.h), so a
+// moment with the inputs before it is a place a run can always come back to (moments.h).
 #pragma once
 
 #include <cstdint>

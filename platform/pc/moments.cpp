@@ -40,8 +40,6 @@ void Moments::restorePowerOn() {
     machine_.restoreParts(in);
     // The program is loaded anew: a library that keeps state between calls starts afresh.
     machine_.renumber();
-    lastTopFrames_ = -1;
-    topCount_ = 0;
 }
 
 // ---- The record ---------------------------------------------------------------------------
@@ -76,14 +74,14 @@ std::vector<LoggedInput> Moments::inputsBefore(const Moment& moment) const {
     if (moment.kind == Moment::Kind::point) {
         return log_.before(moment.stamp);
     }
-    // Everything up to the service point before that frame loop top.
-    for (int i = 0; i < topCount_; ++i) {
-        const auto& [frames, lastStamp] = recentTops_[static_cast<std::size_t>(i)];
-        if (frames == moment.frame) {
-            return log_.before({lastStamp.timeNs, lastStamp.ordinal + 1});
+    // Everything up to the frame's copy, its service point included.
+    InputStamp copied = machine_.inputStamp();
+    for (const auto& [frame, stamp] : recentCopies_) {
+        if (frame == moment.frame && stamp.timeNs >= 0) {
+            copied = stamp;
         }
     }
-    return log_.before(machine_.inputStamp());
+    return log_.before({copied.timeNs, copied.ordinal + 1});
 }
 
 void Moments::service(Machine& machine) {
@@ -101,6 +99,11 @@ void Moments::service(Machine& machine) {
     typingRecord_ = false;
 }
 
+void Moments::frameCopied(Machine& machine, uint64_t frame) {
+    recentCopies_[frame % keptCopies] = {frame, machine.inputStamp()};
+    frameCopiedSince_ = true;
+}
+
 TimeNs Moments::nextEventTime(const Machine&) const {
     return log_.nextTime();
 }
@@ -109,19 +112,11 @@ TimeNs Moments::nextEventTime(const Machine&) const {
 
 void Moments::atFrameLoopTop() {
     const uint64_t frames = machine_.framesCopied();
-    lastTopFrames_ = static_cast<int64_t>(frames);
-    recentTops_[static_cast<std::size_t>(topCount_ % keptTops)] = {frames, machine_.inputStamp()};
-    topCount_ = std::min(topCount_ + 1, keptTops);
-    if (mode_ == Mode::seeking && target_->kind == Moment::Kind::frame &&
-        frames >= target_->frame) {
-        arrive();
-    }
-    callWaiters(Moment::Kind::frame);
     if (!keepsKeyframes_ || mode_ == Mode::holding ||
         keyframes_.holds(frames, machine_.inputStamp())) {
         return;
     }
-    const int latest = keyframes_.latestAtOrBeforeFrame(frames);
+    const int latest = keyframes_.latestWithFrames(frames);
     if (latest < 0 || machine_.now() - keyframes_.place(latest).timeNs >= keyframeIntervalNs) {
         keyframes_.take(machine_, program_);
     }
@@ -136,6 +131,14 @@ void Moments::atServicePoint() {
         arrive();
     }
     callWaiters(Moment::Kind::point);
+    if (frameCopiedSince_) {
+        frameCopiedSince_ = false;
+        if (mode_ == Mode::seeking && target_->kind == Moment::Kind::frame &&
+            machine_.framesCopied() >= target_->frame) {
+            arrive();
+        }
+        callWaiters(Moment::Kind::frame);
+    }
     if (mode_ == Mode::filming) {
         film_.atServicePoint(machine_);
         if (machine_.now() >= stretchToNs_) {
@@ -157,15 +160,14 @@ void Moments::afterFrontends() {
 
 bool Moments::resumeAfterJump() {
     jumpPending_ = false;
+    frameCopiedSince_ = false;
     InputStamp lastKept{-1, 0};
     const bool fromStart = restoreKeyframe_ < 0;
     if (fromStart) {
         restorePowerOn();
     } else {
         keyframes_.restore(restoreKeyframe_, machine_, program_);
-        const KeyframePlace& place = keyframes_.place(restoreKeyframe_);
-        lastKept = place.lastStamp;
-        lastTopFrames_ = static_cast<int64_t>(place.frames) - 1;
+        lastKept = keyframes_.place(restoreKeyframe_).lastStamp;
     }
     log_.replayAfter(lastKept);
     if (KeyTakeListener* listener = machine_.keyboard().takeListener()) {
@@ -188,7 +190,7 @@ void Moments::atProgramEnd() {
 
 bool Moments::ahead(const Moment& moment) const {
     if (moment.kind == Moment::Kind::frame) {
-        return lastTopFrames_ < static_cast<int64_t>(moment.frame);
+        return machine_.framesCopied() < moment.frame;
     }
     return moment.stamp > machine_.inputStamp();
 }
@@ -203,7 +205,7 @@ std::string Moments::reach(Moment moment, Reach how) {
         }
     }
     const int keyframe = moment.kind == Moment::Kind::frame
-                             ? keyframes_.latestAtOrBeforeFrame(moment.frame)
+                             ? keyframes_.latestBeforeFrame(moment.frame)
                              : keyframes_.latestBefore(moment.stamp);
     const bool keyframeAhead =
         keyframe >= 0 && keyframes_.place(keyframe).lastStamp > machine_.inputStamp();
@@ -375,21 +377,15 @@ void Moments::holdShowingPast() {
 // ---- The display's moment ---------------------------------------------------------------------
 
 void Moments::notePictureTaken() {
-    pictureStamp_ = machine_.inputStamp();
-    pictureFrames_ = machine_.framesCopied();
-    pictureInFrameLoop_ = machine_.vga().mode() == 0x13 && pictureFrames_ > 0;
-    pictureMoment_.reset();
+    // In the frame loop the picture of frame N is the VGA's from its copy on.
+    const uint64_t frames = machine_.framesCopied();
+    pictureMoment_ = machine_.vga().mode() == 0x13 && frames > 0
+                         ? Moment::afterFrame(frames)
+                         : Moment::at(machine_.inputStamp());
 }
 
 Moment Moments::shownMoment() const {
-    if (pictureMoment_) {
-        return *pictureMoment_;
-    }
-    // In the frame loop the picture of frame N, once the run has passed the top after it.
-    if (pictureInFrameLoop_ && lastTopFrames_ >= static_cast<int64_t>(pictureFrames_)) {
-        return Moment::afterFrame(pictureFrames_);
-    }
-    return Moment::at(pictureStamp_);
+    return pictureMoment_;
 }
 
 }  // namespace pc

@@ -97,7 +97,7 @@ class Moments : public Frontend {
     // While a seek stands in for the run it replays: whether a key could come now.
     bool standsIn() const { return mode_ == Mode::seeking || mode_ == Mode::filming; }
     bool keysMayCome() const;
-    // The inputs before a moment the run has reached (the last few frame loop tops, or any
+    // The inputs before a moment the run has reached (the last few frames' copies, or any
     // service point).
     std::vector<LoggedInput> inputsBefore(const Moment& moment) const;
 
@@ -146,6 +146,8 @@ class Moments : public Frontend {
 
     // ---- The record's inputs, typed again at their stamps -----------------------------
     void service(Machine& machine) override;
+    // A frame's moment comes once its copy is done, and is taken at the next service point.
+    void frameCopied(Machine& machine, uint64_t frame) override;
     TimeNs nextEventTime(const Machine& machine) const override;
     bool takesKeys() const override { return log_.replaying(); }
     bool runsUnseen() const override { return true; }
@@ -180,10 +182,10 @@ class Moments : public Frontend {
     ProgramState program_;
     std::optional<Snapshot> powerOn_;
     double startFramesPerSecond_ = 0;
-    bool started_ = false;        // the program has begun
-    bool typingRecord_ = false;   // the record's own input being typed again
-    int64_t lastTopFrames_ = -1;  // frames copied at the frame loop's last top
-    InputStamp furthest_{-1, 0};  // the newest point this branch has reached
+    bool started_ = false;           // the program has begun
+    bool typingRecord_ = false;      // the record's own input being typed again
+    bool frameCopiedSince_ = false;  // a frame copied since the last service point
+    InputStamp furthest_{-1, 0};     // the newest point this branch has reached
 
     std::optional<Moment> target_;
     Reach how_;
@@ -203,17 +205,13 @@ class Moments : public Frontend {
     std::shared_ptr<const IndexedImage> shownPicture_;
     std::optional<Moment> shownFilmMoment_;
 
-    // The stamps of the last frame loop tops (the service point before each), by frames.
-    static constexpr int keptTops = 4;
-    std::array<std::pair<uint64_t, InputStamp>, keptTops> recentTops_{};
-    int topCount_ = 0;
+    // The stamps of the last frames' copies, by frame.
+    static constexpr int keptCopies = 4;
+    std::array<std::pair<uint64_t, InputStamp>, keptCopies> recentCopies_{};
 
-    // The display's picture: taken at a service point (stamp, frames copied, in the frame
-    // loop or not), or the moment a seek or a rewind showed.
-    InputStamp pictureStamp_{-1, 0};
-    uint64_t pictureFrames_ = 0;
-    bool pictureInFrameLoop_ = false;
-    std::optional<Moment> pictureMoment_;
+    // The display's picture: the moment of the service point that took it (in the frame
+    // loop, of the frame it shows), or the one a seek or a rewind showed.
+    Moment pictureMoment_;
 };
 
 }  // namespace pc

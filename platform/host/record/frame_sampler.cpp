@@ -1,5 +1,7 @@
 #include "platform/host/record/frame_sampler.h"
 
+#include <algorithm>
+
 #include "platform/host/record/recording_format.h"
 
 namespace host {
@@ -19,6 +21,11 @@ pc::TimeNs FrameSampler::frameTimeNs(uint64_t frame) {
 void FrameSampler::setOffset(pc::TimeNs offsetNs) {
     offsetNs_ = offsetNs;
     previous_.reset();
+}
+
+void FrameSampler::skipTo(uint64_t frame) {
+    runs_.clear();
+    framesTaken_ = std::max(framesTaken_, frame);
 }
 
 void FrameSampler::take(pc::Machine& machine, pc::TimeNs upTo) {

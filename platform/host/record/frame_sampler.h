@@ -35,6 +35,9 @@ class FrameSampler {
     // time left out of the recording (or its start). The next frame shows the picture the
     // display holds at the next take.
     void setOffset(pc::TimeNs offsetNs);
+    // The frames before `frame` are left out (a recording that begins at a moment): the runs
+    // taken so far go, the next frame taken is `frame`, as the whole recording's.
+    void skipTo(uint64_t frame);
 
     // The runs taken and not yet handed on; whoever writes them pops them.
     std::deque<Run>& runs() { return runs_; }

@@ -51,7 +51,23 @@ void Recorder::showProgress(std::optional<When> end) {
 }
 
 void Recorder::frameCopied(pc::Machine&, uint64_t frame) {
-    progress_.frameShown(frame);
+    if (!waiting_) {
+        progress_.frameShown(frame);
+    }
+}
+
+void Recorder::begin(pc::Machine& machine) {
+    waiting_ = false;
+    beginNs_ = machine.now();
+    firstFrame_ = 0;
+    while (frameTimeNs(firstFrame_) < beginNs_) {
+        ++firstFrame_;
+    }
+    frames_.skipTo(firstFrame_);
+    // The card's rate is known where it has played already.
+    if (sound_ != nullptr && sound_->periodNs() > 0) {
+        startEncoder(rateOfPeriod(sound_->periodNs()), sound_->periodNs());
+    }
 }
 
 pc::TimeNs Recorder::frameTimeNs(uint64_t frame) {
@@ -64,7 +80,11 @@ void Recorder::service(pc::Machine& machine) {
     }
     const pc::TimeNs now = machine.now();
     frames_.take(machine, now);
-    if (!started_ && (sound_ == nullptr || now >= soundWaitNs)) {
+    if (waiting_) {
+        frames_.runs().clear();
+        return;
+    }
+    if (!started_ && (sound_ == nullptr || now >= beginNs_ + soundWaitNs)) {
         startEncoder(sound_ != nullptr ? silentTrackRateHz : 0,
                      pc::nsPerSecond / silentTrackRateHz);
     }
@@ -77,11 +97,11 @@ void Recorder::service(pc::Machine& machine) {
         writeSound();
     }
     writeFrames(false);
-    progress_.update(frameTimeNs(framesWritten_));
+    progress_.update(frameTimeNs(firstFrame_ + framesWritten_));
 }
 
 void Recorder::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
-    if (finished_ || failed_ || data.empty() || periodNs <= 0) {
+    if (finished_ || failed_ || waiting_ || data.empty() || periodNs <= 0) {
         return;
     }
     if (!started_) {
@@ -114,6 +134,7 @@ void Recorder::startEncoder(uint32_t audioRateHz, pc::TimeNs audioPeriodNs) {
     }
     if (audioRateHz > 0) {
         track_.emplace(audioPeriodNs);
+        track_->beginAt(frameTimeNs(firstFrame_));
     }
 }
 
@@ -164,6 +185,14 @@ bool Recorder::finish() {
     if (finished_) {
         return !failed_;
     }
+    if (waiting_) {
+        // The run ended before the moment: there is nothing to record.
+        finished_ = true;
+        if (sound_ != nullptr) {
+            sound_->removeListener(this);
+        }
+        return true;
+    }
     if (!failed_) {
         if (sound_ != nullptr) {
             sound_->flush();
@@ -193,7 +222,7 @@ bool Recorder::finish() {
     if (failed_) {
         return false;
     }
-    progress_.end(frameTimeNs(framesWritten_));
+    progress_.end(frameTimeNs(firstFrame_ + framesWritten_));
     if (!ffmpeg_->finish()) {
         stop(ffmpeg_->error());
         return false;
@@ -206,7 +235,7 @@ void Recorder::stop(const std::string& why) {
         return;
     }
     failed_ = true;
-    progress_.end(frameTimeNs(framesWritten_));
+    progress_.end(frameTimeNs(firstFrame_ + framesWritten_));
     std::fprintf(stderr, "taedquen: --record %s: %s\n", settings_.file.c_str(), why.c_str());
     frames_.runs().clear();
     soundPending_.clear();

@@ -14,6 +14,11 @@
 // ffmpeg starts once the card's rate is known (its first samples) or, without sound, a
 // moment into the run; frames wait in memory until then, and always until the sound for
 // their time has been handed over, so ffmpeg never waits on sound we cannot give it yet.
+//
+// A recording that begins at a moment of the run (--start-at, a clip) follows the run from
+// its start all the same, so that its first frame shows what the whole run's recording shows
+// there; it keeps nothing until the moment, and then its frames and samples are those of the
+// whole run's recording from its first frame at or after the moment on.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +66,9 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
 
     // Output frame n's machine time.
     static pc::TimeNs frameTimeNs(uint64_t frame);
+    // A recording that begins at a moment: nothing is kept before begin(), at the moment.
+    void waitForBegin() { waiting_ = true; }
+    void begin(pc::Machine& machine);
     uint64_t framesTaken() const { return frames_.framesTaken(); }
 
   private:
@@ -84,6 +92,9 @@ class Recorder : public pc::Frontend, public pc::SoundListener {
     bool started_ = false;
     bool failed_ = false;
     bool finished_ = false;
+    bool waiting_ = false;
+    pc::TimeNs beginNs_ = 0;   // where the recording begins
+    uint64_t firstFrame_ = 0;  // the whole run's frame it begins with
 };
 
 }  // namespace host

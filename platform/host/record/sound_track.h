@@ -25,6 +25,11 @@ class SoundTrack {
     void silenceUntil(pc::TimeNs t, std::vector<uint8_t>& out);
 
     pc::TimeNs periodNs() const { return periodNs_; }
+    // A track that begins at machine time t (a recording from a moment): its first sample
+    // is the grid's first at or after t, as in the track of the whole run.
+    void beginAt(pc::TimeNs t) {
+        written_ = static_cast<uint64_t>((t + periodNs_ - 1) / periodNs_);
+    }
     // The time after the last sample given out.
     pc::TimeNs endNs() const { return static_cast<pc::TimeNs>(written_) * periodNs_; }
     uint64_t samplesWritten() const { return written_; }
