@@ -210,6 +210,11 @@ void Run::setUpMoments() {
     // A window keeps keyframes for its rewind and jumps; headless, a seek never goes back.
     if (window_) {
         moments.keepKeyframes(keyframeBudgetBytes, host_.keyframeCodec);
+        window_->saveMomentsWith([card = options_.soundCard](const pc::Machine& m,
+                                                             const pc::Moment& moment,
+                                                             std::string& why) {
+            return RunOutputs::momentText(m, moment, card, why);
+        });
     }
     moments.whyNoSeek = [this] { return outputs_.whyNoSeek(); };
     outputs_.saveMoments(machine, options_.soundCard);

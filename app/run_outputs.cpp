@@ -196,11 +196,17 @@ std::string RunOutputs::saveMoment(const pc::Machine& machine, const pc::Moment&
                                    const pc::SoundCardConfig& card,
                                    const std::filesystem::path& file) {
     std::string why;
-    const auto saved = host::savedMomentOf(machine, moment, card, why);
-    if (!saved) {
+    const std::string text = momentText(machine, moment, card, why);
+    if (text.empty()) {
         return file.string() + ": " + why;
     }
-    return host::writeNewFile(file, host::momentText(*saved));
+    return host::writeNewFile(file, text);
+}
+
+std::string RunOutputs::momentText(const pc::Machine& machine, const pc::Moment& moment,
+                                   const pc::SoundCardConfig& card, std::string& why) {
+    const auto saved = host::savedMomentOf(machine, moment, card, why);
+    return saved ? host::momentText(*saved) : std::string();
 }
 
 bool RunOutputs::momentsMissed() const {

@@ -62,9 +62,12 @@ class RunOutputs {
     bool momentsWritten() const;
     // Why the moment of --resume cannot open on these drives (a file it read differs), or "".
     std::string checkResume(const pc::DosFiles& drives) const;
-    // What a window's host action saves (the moment it shows), into file: why not, or "".
+    // A moment the run has reached, saved into file (a new one): why not, or "".
     std::string saveMoment(const pc::Machine& machine, const pc::Moment& moment,
                            const pc::SoundCardConfig& card, const std::filesystem::path& file);
+    // The saved moment's text (what a window's host action saves), or "" and why not.
+    static std::string momentText(const pc::Machine& machine, const pc::Moment& moment,
+                                  const pc::SoundCardConfig& card, std::string& why);
     // Whether an output written in machine time still has something to write, which a seek
     // back would leave out or write twice: why rewind and jumps wait, or "".
     std::string whyNoSeek() const;

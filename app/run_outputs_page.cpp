@@ -71,6 +71,12 @@ std::string RunOutputs::saveMoment(const pc::Machine&, const pc::Moment&,
     return "the page writes no files";
 }
 
+std::string RunOutputs::momentText(const pc::Machine&, const pc::Moment&,
+                                   const pc::SoundCardConfig&, std::string& why) {
+    why = "the page saves no moments yet";
+    return {};
+}
+
 std::string RunOutputs::whyNoSeek() const {
     return {};
 }

@@ -4,10 +4,14 @@
 
 namespace host {
 
-void applyHostAction(pc::Machine& machine, ActionInput input) {
+std::string applyHostAction(pc::Machine& machine, ActionInput input) {
     using pc::RunMode;
+    pc::Moments& moments = machine.moments();
     if (!input.down) {
-        return;  // no held action acts on the machine yet
+        if (input.action == HostAction::rewind) {
+            moments.endRewind();
+        }
+        return {};
     }
     switch (input.action) {
         case HostAction::pause:
@@ -18,6 +22,12 @@ void applyHostAction(pc::Machine& machine, ActionInput input) {
             machine.setRunMode(machine.runMode() == RunMode::fastForward ? RunMode::normal
                                                                          : RunMode::fastForward);
             break;
+        case HostAction::rewind:
+            return moments.startRewind();
+        case HostAction::jumpBack:
+            return moments.jumpBy(-hostJumpNs);
+        case HostAction::jumpForward:
+            return moments.jumpBy(hostJumpNs);
         case HostAction::slower:
         case HostAction::faster:
             machine.setFramesPerSecond(
@@ -25,9 +35,11 @@ void applyHostAction(pc::Machine& machine, ActionInput input) {
             break;
         case HostAction::toggleFullscreen:
         case HostAction::screenshot:
+        case HostAction::saveMoment:
         case HostAction::count:
             break;
     }
+    return {};
 }
 
 }  // namespace host

@@ -43,6 +43,16 @@ constexpr HostActionInfo actions[] = {
              "it: `t59431.207/1`)",
      // The browser's F12 is its developer tools.
      .window = {bare("F12")}},
+    {.action = HostAction::saveMoment,
+     .name = "saveMoment",
+     .held = false,
+     .keys = "F11",
+     .effect = "save the moment the window shows as `taedquen-0001.moment`, "
+               "`taedquen-0002.moment`, ... beside the screenshots",
+     .more = ", never over an existing file: `--resume FILE` opens it to the same picture "
+             "(in the window, paused) with the speed and the sound card it was saved with; "
+             "stderr names the moment",
+     .window = {bare("F11")}},
     {.action = HostAction::pause,
      .name = "pause",
      .held = false,
@@ -64,6 +74,31 @@ constexpr HostActionInfo actions[] = {
      .page = alt("F12"),
      .pad = PadButton::rightTrigger,
      .padEffect = "the emulator's fast-forward, as {keys}; again to go back"},
+    {.action = HostAction::rewind,
+     .name = "rewind",
+     .held = true,
+     .keys = "Alt+Backspace",
+     .effect = "rewind while held: the run's pictures backwards, at twice its speed, its sound "
+               "muted; let go, it goes on from the picture shown",
+     .more = " (a key typed then starts the run anew from there: `--record-keys` writes the new "
+             "keys); the whole run is within reach (keyframes once a second of machine time, "
+             "at most 32 MiB: 10 minutes of a flight take 6); not while `--record` or "
+             "`--audio-out` record the run or a `--screenshot` is still to come",
+     .window = {alt("Backspace")}},
+    {.action = HostAction::jumpBack,
+     .name = "jumpBack",
+     .held = false,
+     .keys = "Alt+Left",
+     .effect = "jump 5 s of machine time back",
+     .more = " (a paused run stays paused there)",
+     .window = {alt("Left")}},
+    {.action = HostAction::jumpForward,
+     .name = "jumpForward",
+     .held = false,
+     .keys = "Alt+Right",
+     .effect = "jump 5 s forward again, up to the newest moment the run has reached",
+     .more = "",
+     .window = {alt("Right")}},
     {.action = HostAction::slower,
      .name = "slower",
      .held = false,

@@ -28,8 +28,12 @@ namespace host {
 enum class HostAction : uint8_t {
     toggleFullscreen,  // the window's own
     screenshot,        // the window's own
+    saveMoment,        // the window's own: the moment shown, as a file
     pause,             // the whole machine stops, and goes on
     fastForward,       // as fast as the host allows, and back
+    rewind,            // held: back through the run, and on from the moment shown
+    jumpBack,          // the moment 5 s of machine time before
+    jumpForward,       // 5 s after, up to the newest the run has reached
     slower,            // the machine's speed a step down
     faster,            // a step up
     count

@@ -62,4 +62,14 @@ void HostPacer::whilePaused(pc::Machine&) {
     anchored_ = false;
 }
 
+void HostPacer::whileShowing(pc::Machine&) {
+    const pc::TimeNs hostNs = hostNow_();
+    pc::TimeNs wakeNs = hostNs + std::min(showingLookNs, maxSleepNs_);
+    if (const pc::TimeNs asked = hostWake ? hostWake() : pc::never; asked > hostNs) {
+        wakeNs = std::min(wakeNs, asked);
+    }
+    hostSleep_(wakeNs - hostNs);
+    anchored_ = false;
+}
+
 }  // namespace host

@@ -5,7 +5,8 @@
 // without skipping any of its own time. Farther behind than farBehindNs, it says so once
 // (a host note) and lets the lag stand: the anchor moves, as an emulator drops speed. The
 // emulator's pause and fast-forward (outside the waits for input, which it does not hurry)
-// drop the anchor, so that the run goes on from where it stands. A step also ends where the
+// drop the anchor, so that the run goes on from where it stands, and so does a moment
+// reached elsewhere in the run (a jump, a rewind: reanchor). A step also ends where the
 // frontend wants to look: the next retrace when the VGA has a new picture for it, the host
 // time the frontend names (its next present), and after maxSleepNs at most (its input).
 #pragma once
@@ -29,6 +30,14 @@ class HostPacer : public pc::Pacer {
     pc::TimeNs pace(pc::Machine& machine, pc::TimeNs now, pc::TimeNs target,
                     bool forInput) override;
     void whilePaused(pc::Machine& machine) override;
+    pc::TimeNs hostNowNs() const override { return hostNow_(); }
+    // While a rewind shows the past: until the frontend's next present, or a little while,
+    // so that each picture is shown as it comes due.
+    void whileShowing(pc::Machine& machine) override;
+    static constexpr pc::TimeNs showingLookNs = 2 * pc::nsPerMs;
+
+    // The machine's time went elsewhere (a jump, a rewind): the run goes on from there.
+    void reanchor() { anchored_ = false; }
 
     // The host time by which the frontend wants the next service point, or never.
     std::function<pc::TimeNs()> hostWake;

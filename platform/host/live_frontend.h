@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/audio/audio_device.h"
+#include "platform/host/numbered_moments.h"
 #include "platform/host/window_options.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/sound_output.h"
@@ -23,6 +24,8 @@ class LiveFrontend : public pc::Frontend {
     virtual void attach(pc::Machine& /*machine*/) {}
     // False once a screenshot the window took by itself (F12) could not be written.
     virtual bool screenshotsWritten() const { return true; }
+    // How the window's own saved moments (F11) get their text.
+    virtual void saveMomentsWith(MomentText /*text*/) {}
     // What of it ended the run ("closing the window"), or nothing.
     virtual const char* endedRun() const { return nullptr; }
     // The launcher's notes about the demo's files (each said on stderr at the start: the DOS

@@ -1,57 +1,28 @@
 #include "platform/host/numbered_screenshots.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/host/key_script.h"
+#include "platform/host/numbered_files.h"
 #include "platform/host/png_writer.h"
 
 namespace host {
-
-namespace {
-
-constexpr int lastNumber = 9999;
-
-std::filesystem::path numberedName(const std::filesystem::path& folder, int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "taedquen-%04d.png", number);
-    return folder / name;
-}
-
-}  // namespace
 
 NumberedScreenshots::NumberedScreenshots(std::filesystem::path folder)
     : folder_(std::move(folder)) {}
 
 std::filesystem::path NumberedScreenshots::save(const pc::DisplayImage& image, std::string& error) {
-    for (; next_ <= lastNumber; ++next_) {
-        const std::filesystem::path file = numberedName(folder_, next_);
-        // Creating the name exclusively claims it, even against another program saving
-        // into the same folder at the same moment.
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            error = "cannot write " + file.string() + ": " + std::strerror(errno);
-            return {};
-        }
-        ::close(fd);
-        ++next_;
-        error = writePng(file, image);
-        if (!error.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(file, ignored);
-            return {};
-        }
-        return file;
+    const std::filesystem::path file = claimNumberedFile(folder_, ".png", next_, error);
+    if (file.empty()) {
+        return {};
     }
-    error = "no free name left: " + numberedName(folder_, lastNumber).string() + " exists";
-    return {};
+    error = writePng(file, image);
+    if (!error.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        return {};
+    }
+    return file;
 }
 
 bool NumberedScreenshots::saveShown(pc::Machine& machine) {

@@ -6,7 +6,10 @@
 namespace host {
 
 WindowTitleState windowTitleState(const pc::Machine& machine) {
-    return {machine.runMode(), machine.config().framesPerSecond, machine.inputWait()};
+    return {.runMode = machine.runMode(),
+            .framesPerSecond = machine.config().framesPerSecond,
+            .wait = machine.inputWait(),
+            .rewinding = machine.moments().rewinding()};
 }
 
 std::string windowTitle(const WindowTitleState& state) {
@@ -18,6 +21,9 @@ std::string windowTitle(const WindowTitleState& state) {
 }
 
 std::string runStateText(const WindowTitleState& state) {
+    if (state.rewinding) {
+        return "rewind";
+    }
     if (state.runMode == pc::RunMode::paused) {
         return "paused";
     }

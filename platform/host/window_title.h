@@ -1,6 +1,6 @@
 // The window's title and the page's status: what the machine is doing that the picture does
-// not show (paused, fast-forward, its speed, a wait for the user, the end). Every title the
-// window shows, and the page's status line, is made here.
+// not show (paused, fast-forward, a rewind, its speed, a wait for the user, the end). Every title
+// the window shows, and the page's status line, is made here.
 #pragma once
 
 #include <string>
@@ -18,6 +18,8 @@ struct WindowTitleState {
     // At the end: the launcher's notes about the demo's files (the host file behind a DOS
     // path, what is wrong with it), which the demo's own screen does not tell.
     std::string notes = {};
+    // A rewind is held: the run's pictures go backwards.
+    bool rewinding = false;
     bool operator==(const WindowTitleState&) const = default;
 };
 

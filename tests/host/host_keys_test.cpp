@@ -36,7 +36,12 @@ TEST(HostKeys, OnlyTheWindowsOwnCombinationsAreKeptFromTheProgram) {
         {SDL_SCANCODE_F12, KMOD_LCTRL, HostAction::faster},
         {SDL_SCANCODE_F11, KMOD_RCTRL, HostAction::slower},
         {SDL_SCANCODE_PAUSE, KMOD_LALT, HostAction::pause},
-        // The PC's own Pause and Break, and F11 with Alt or alone, are the program's.
+        {SDL_SCANCODE_F11, KMOD_NONE, HostAction::saveMoment},
+        {SDL_SCANCODE_BACKSPACE, KMOD_LALT, HostAction::rewind},
+        {SDL_SCANCODE_LEFT, KMOD_RALT, HostAction::jumpBack},
+        {SDL_SCANCODE_RIGHT, KMOD_LCTRL | KMOD_LALT, HostAction::jumpForward},
+        // The PC's own Pause and Break, F11 with Alt, Backspace and the arrows alone or
+        // with Ctrl are the program's.
         {SDL_SCANCODE_PAUSE, KMOD_NONE, std::nullopt},
         {SDL_SCANCODE_PAUSE, KMOD_LCTRL, std::nullopt},
         {SDL_SCANCODE_F11, KMOD_LALT, std::nullopt},
@@ -49,7 +54,9 @@ TEST(HostKeys, OnlyTheWindowsOwnCombinationsAreKeptFromTheProgram) {
         {SDL_SCANCODE_F8, KMOD_NONE, std::nullopt},
         {SDL_SCANCODE_F10, KMOD_NONE, std::nullopt},
         {SDL_SCANCODE_F10, KMOD_LALT, std::nullopt},
-        {SDL_SCANCODE_F11, KMOD_NONE, std::nullopt},
+        {SDL_SCANCODE_BACKSPACE, KMOD_NONE, std::nullopt},
+        {SDL_SCANCODE_LEFT, KMOD_NONE, std::nullopt},
+        {SDL_SCANCODE_RIGHT, KMOD_LCTRL, std::nullopt},
         {SDL_SCANCODE_SPACE, KMOD_LALT, std::nullopt},
         {SDL_SCANCODE_Z, KMOD_NONE, std::nullopt},
         {SDL_SCANCODE_KP_PLUS, KMOD_NONE, std::nullopt},

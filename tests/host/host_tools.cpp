@@ -439,6 +439,14 @@ void WindowRun::key(const std::string& keys) {
     xdotool({"key", keys});
 }
 
+void WindowRun::keyDown(const std::string& keys) {
+    xdotool({"keydown", keys});
+}
+
+void WindowRun::keyUp(const std::string& keys) {
+    xdotool({"keyup", keys});
+}
+
 bool WindowRun::waitForTitle(const std::string& part, std::chrono::milliseconds timeout) {
     return waitUntil([&] { return title().find(part) != std::string::npos; }, timeout);
 }

@@ -159,6 +159,9 @@ class WindowRun {
     std::string title();
     // Keys typed into the window, as xdotool names them ("space", "alt+Return").
     void key(const std::string& keys);
+    // Held down, and let go.
+    void keyDown(const std::string& keys);
+    void keyUp(const std::string& keys);
     // xdotool's id of the window ("" before it came).
     const std::string& windowId() const { return window_; }
 

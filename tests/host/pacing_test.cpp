@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "driver/program.h"
+#include "platform/host/control_keys.h"
 #include "platform/host/host_pacer.h"
 #include "platform/host/key_recorder.h"
 #include "platform/host/key_script.h"
-#include "platform/host/control_keys.h"
 #include "platform/host/scripted_input.h"
 #include "platform/pc/sound_devices.h"
 #include "tests/support/test_machine.h"
@@ -236,3 +236,30 @@ TEST(Pacing, KeysTypedLiveAtHostMomentsReplayHeadlessToTheSameRun) {
 }
 
 }  // namespace
+
+// A jump or a rewind puts the machine's time seconds away at once; reanchored there, the run
+// goes on at the host's pace: 100 ms of machine time in about 100 ms of host time, neither
+// at once with a lag said (5 s back) nor after a sleep of 5 s (forward).
+TEST(Pacing, AMomentReachedElsewhereGoesOnAtTheHostsPaceFromThere) {
+    pc::Machine machine;
+    TestHost::nowNs = 0;
+    host::HostPacer pacer(&TestHost::now, &TestHost::sleep, 10 * pc::nsPerMs);
+    // Machine time from..from + 100 ms, step by step; gives the host time it took.
+    const auto paceFrom = [&](pc::TimeNs from) {
+        const pc::TimeNs hostStart = TestHost::nowNs;
+        for (pc::TimeNs t = from; t < from + 100 * pc::nsPerMs;) {
+            t = pacer.pace(machine, t, from + 100 * pc::nsPerMs, false);
+        }
+        return TestHost::nowNs - hostStart;
+    };
+    const pc::TimeNs at = 10 * pc::nsPerSecond;
+    paceFrom(at);
+    for (const pc::TimeNs jumpNs : {-5 * pc::nsPerSecond, 5 * pc::nsPerSecond}) {
+        SCOPED_TRACE(jumpNs);
+        pacer.reanchor();
+        const pc::TimeNs took = paceFrom(at + jumpNs);
+        EXPECT_GE(took, 100 * pc::nsPerMs);
+        EXPECT_LE(took, 140 * pc::nsPerMs);
+    }
+    EXPECT_EQ(machine.hostNotes().size(), 0u);
+}

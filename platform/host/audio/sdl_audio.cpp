@@ -70,6 +70,14 @@ struct SdlAudio::Impl {
             static_cast<std::size_t>(lengthBytes) / sizeof(int16_t));
     }
 
+    // What the converter still holds, dropped; the device primes anew.
+    void dropConverted() {
+        converted.clear();
+        resampler->drain(converted);
+        converted.clear();
+        averageLevel = static_cast<double>(queue->targetFrames());
+    }
+
     // How far the timeline's end lies ahead of the machine's clock, in device frames.
     std::size_t aheadFrames() const {
         if (clock == nullptr) {
@@ -138,13 +146,15 @@ void SdlAudio::runChanged(pc::Machine& machine) {
     if (muted != s.muted) {
         // What the converter still holds belongs to another time: it is dropped, and the
         // device primes anew from the sound at the machine's speed.
-        s.converted.clear();
-        s.resampler->drain(s.converted);
-        s.converted.clear();
-        s.averageLevel = static_cast<double>(s.queue->targetFrames());
+        s.dropConverted();
         s.muted = muted;
     }
     s.queue->setSoundComing(!muted && s.output.active(machine.now()));
+}
+
+void SdlAudio::momentReached(pc::Machine& machine) {
+    impl_->dropConverted();
+    runChanged(machine);
 }
 
 int SdlAudio::deviceRateHz() const {
@@ -168,7 +178,8 @@ void SdlAudio::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
 
 void SdlAudio::service(pc::Machine& machine) {
     Impl& s = *impl_;
-    const bool active = s.output.active(machine.now());
+    // While a rewind shows the past the card makes no sound: the device plays out its queue.
+    const bool active = s.output.active(machine.now()) && !machine.moments().seeking();
     if (!active) {
         // After a silence the device primes again; the average starts from the target.
         s.averageLevel = static_cast<double>(s.queue->targetFrames());

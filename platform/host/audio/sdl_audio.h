@@ -39,6 +39,10 @@ class SdlAudio : public pc::SoundListener, public AudioDeviceFrontend {
     // The emulator's pause holds the device with what it has buffered, so the sound goes on
     // in step; fast-forward mutes the output until the machine runs at its speed again.
     void runChanged(pc::Machine& machine) override;
+    // A jump or a rewind took the machine elsewhere in the run (the rewind itself is mute:
+    // the device plays out what it has): the converter's sound belongs to the moment left,
+    // and the device primes anew from the moment reached.
+    void momentReached(pc::Machine& machine) override;
 
     int deviceRateHz() const;
 

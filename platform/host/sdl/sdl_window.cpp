@@ -13,6 +13,7 @@
 
 #include "platform/host/apply_host_action.h"
 #include "platform/host/host_pacer.h"
+#include "platform/host/numbered_moments.h"
 #include "platform/host/numbered_screenshots.h"
 #include "platform/host/sdl/display_loss.h"
 #include "platform/host/sdl/window_icon.h"
@@ -81,6 +82,7 @@ struct SdlWindow::Impl {
     bool ended = false;  // the program has ended; the window shows its last screen
     NumberedScreenshots screenshots;
     bool screenshotFailed = false;
+    NumberedMoments moments;
     std::optional<WindowTitleState> shownTitle;
     bool saidWhereWaits = false;
     std::vector<std::string> fileNotes;  // the launcher's, then the readers'
@@ -133,8 +135,14 @@ struct SdlWindow::Impl {
             setFullscreen(!fullscreen);
         } else if (action.down && action.action == HostAction::screenshot) {
             screenshotFailed |= !screenshots.saveShown(machine);
+        } else if (action.down && action.action == HostAction::saveMoment) {
+            moments.saveShown(machine);
         }
-        applyHostAction(machine, action);
+        if (const std::string why = applyHostAction(machine, action); !why.empty()) {
+            const HostActionInfo& info = hostActionInfo(action.action);
+            std::fprintf(stderr, "taedquen: %.*s: not now: %s\n",
+                         static_cast<int>(info.keys.size()), info.keys.data(), why.c_str());
+        }
         updateTitle(machine);
     }
 
@@ -251,6 +259,16 @@ SdlWindow::~SdlWindow() = default;
 
 bool SdlWindow::screenshotsWritten() const {
     return !impl_->screenshotFailed;
+}
+
+void SdlWindow::saveMomentsWith(MomentText text) {
+    impl_->moments.setText(std::move(text));
+}
+
+void SdlWindow::momentReached(pc::Machine& machine) {
+    impl_->pacer.reanchor();
+    impl_->present(machine, true);
+    impl_->updateTitle(machine);
 }
 
 void SdlWindow::attach(pc::Machine& machine) {

@@ -9,6 +9,8 @@
 // with every output finished (display_loss.h). The machine's time is kept to the host's
 // (host_pacer.h), the waits sleeping until the next event, retrace or present. When the
 // program has ended with text on the text screen, the window keeps showing it until a key.
+// F11 saves the moment shown, Alt+Backspace held rewinds, Alt+Left and Alt+Right jump 5 s
+// (host_actions.h); a jump's or a rewind's moment is presented at once.
 // It wires its parts: its input (window_input.h), its screen (window_screen.h) and the way it
 // presents (presenter.h).
 #pragma once
@@ -44,6 +46,8 @@ class SdlWindow : public LiveFrontend {
     void inputWaitChanged(pc::Machine& machine) override;
     // False once an F12 screenshot could not be written (it was reported).
     bool screenshotsWritten() const override;
+    void saveMomentsWith(MomentText text) override;
+    void momentReached(pc::Machine& machine) override;
     bool takesKeys() const override;
     const char* endedRun() const override;
     bool lost() const override;
