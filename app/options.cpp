@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace app {
 
@@ -118,7 +120,10 @@ std::string takeRecordKeys(Options& o, const GivenOption& given) {
     return {};
 }
 
-std::string takeScreenshot(Options& o, const GivenOption& given) {
+// WHEN=FILE, as --screenshot and --save-moment take it; nothing and why not otherwise.
+std::optional<std::pair<host::When, std::string>> whenAndFile(const GivenOption& given,
+                                                              std::string_view fileForm,
+                                                              std::string& error) {
     const std::string& value = given.value;
     const auto eq = value.find('=');
     std::string why;
@@ -128,11 +133,20 @@ std::string takeScreenshot(Options& o, const GivenOption& given) {
         when.reset();
     }
     if (!when) {
-        return named(given) + " takes WHEN=FILE.png with WHEN fN or tN: \"" + value + "\"" +
-               (why.empty() ? "" : ": " + why);
+        error = named(given) + " takes WHEN=" + std::string(fileForm) + " with WHEN fN or tN: \"" +
+                value + "\"" + (why.empty() ? "" : ": " + why);
+        return std::nullopt;
     }
-    o.screenshots.push_back({*when, value.substr(eq + 1)});
-    return {};
+    return std::pair{*when, value.substr(eq + 1)};
+}
+
+std::string takeScreenshot(Options& o, const GivenOption& given) {
+    std::string error;
+    const auto taken = whenAndFile(given, "FILE.png", error);
+    if (taken) {
+        o.screenshots.push_back({taken->first, taken->second});
+    }
+    return error;
 }
 
 std::string takeExitAfter(Options& o, const GivenOption& given) {
@@ -167,20 +181,12 @@ std::string takeStartAt(Options& o, const GivenOption& given) {
 }
 
 std::string takeSaveMoment(Options& o, const GivenOption& given) {
-    const std::string& value = given.value;
-    const auto eq = value.find('=');
-    std::string why;
-    auto when = eq == std::string::npos ? std::nullopt : host::parseWhen(value.substr(0, eq), &why);
-    if (when && eq + 1 >= value.size()) {
-        why = "no FILE after the =";
-        when.reset();
+    std::string error;
+    const auto taken = whenAndFile(given, "FILE", error);
+    if (taken) {
+        o.saveMoments.push_back({taken->first, taken->second});
     }
-    if (!when) {
-        return named(given) + " takes WHEN=FILE with WHEN fN or tN: \"" + value + "\"" +
-               (why.empty() ? "" : ": " + why);
-    }
-    o.saveMoments.push_back({*when, value.substr(eq + 1)});
-    return {};
+    return error;
 }
 
 std::string takeResume(Options& o, const GivenOption& given) {
@@ -417,15 +423,6 @@ std::string needsValue(const OptionSpec& entry, std::string_view spelled) {
     return std::string(spelled) + " needs " + std::string(entry.needs);
 }
 
-std::string cardText(const pc::SoundCardConfig& card) {
-    if (!card.present) {
-        return "none";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%X,%u,%u", card.base, card.irq, card.dma);
-    return text;
-}
-
 std::string speedText(double framesPerSecond) {
     if (framesPerSecond <= 0) {
         return "max";
@@ -453,8 +450,8 @@ std::string takeMomentsOptions(Options& o) {
         (!card.present || (o.soundCard.base == card.base && o.soundCard.irq == card.irq &&
                            o.soundCard.dma == card.dma));
     if (o.soundCardGiven && !sameCard) {
-        return "--sound-card " + cardText(o.soundCard) + " is not the card " + cardText(card) +
-               " of the moment" + of + ", which opens only with its own";
+        return "--sound-card " + pc::soundCardText(o.soundCard) + " is not the card " +
+               pc::soundCardText(card) + " of the moment" + of + ", which opens only with its own";
     }
     o.framesPerSecond = m.framesPerSecond;
     o.soundCard = card;

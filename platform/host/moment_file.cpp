@@ -45,15 +45,6 @@ std::optional<double> parseSpeedText(const std::string& text) {
     return value;
 }
 
-std::string cardText(const pc::SoundCardConfig& card) {
-    if (!card.present) {
-        return "none";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%X,%u,%u", card.base, card.irq, card.dma);
-    return text;
-}
-
 // A DOS path as one word of the line: its bytes outside printable ASCII, a blank and '%'
 // as %XX.
 std::string escapedPath(std::string_view path) {
@@ -128,7 +119,7 @@ std::string momentText(const SavedMoment& m) {
     text += ": open with --resume FILE (--keys @FILE replays its keys alone)\n";
     text += "#: moment " + whenText(m.moment) + "\n";
     text += "#: speed " + speedText(m.framesPerSecond) + "\n";
-    text += "#: sound-card " + cardText(m.soundCard) + "\n";
+    text += "#: sound-card " + pc::soundCardText(m.soundCard) + "\n";
     if (m.keysEnded) {
         text += "#: keys-end " + whenText(When::time(*m.keysEnded)) + "\n";
     }

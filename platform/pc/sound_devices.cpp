@@ -1,6 +1,7 @@
 #include "platform/pc/sound_devices.h"
 
 #include <charconv>
+#include <cstdio>
 #include <memory>
 
 #include "platform/pc/machine.h"
@@ -51,6 +52,15 @@ std::string baseRule(std::string_view holder, PortRange held) {
 }
 
 }  // namespace
+
+std::string soundCardText(const SoundCardConfig& card) {
+    if (!card.present) {
+        return "none";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%X,%u,%u", card.base, card.irq, card.dma);
+    return text;
+}
 
 std::optional<SoundCardConfig> parseSoundCard(std::string_view text, std::string& error) {
     if (text == "none") {

@@ -24,6 +24,8 @@ class Machine;
 // the vector of IRQ 2); DMA 0-3.
 // Gives nothing and an explanation in error for anything else.
 std::optional<SoundCardConfig> parseSoundCard(std::string_view text, std::string& error);
+// The card as parseSoundCard reads it: "none", or "220,7,1".
+std::string soundCardText(const SoundCardConfig& card);
 
 class SoundDevices : public MachinePart {
   public:
