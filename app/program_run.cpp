@@ -1,10 +1,10 @@
-#include "app/program_run.h"
+#include "app/run.h"
 
 #include "driver/program.h"
 
 namespace app {
 
-int runProgramOn(pc::Machine& machine) {
+int Run::runProgramOn(pc::Machine& machine) {
     pc::Moments& moments = machine.moments();
     moments.powerOn();
     bool fromStart = true;

@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "app/file_check.h"
-#include "app/program_run.h"
 #include "platform/host/abrupt_end.h"
 #include "platform/host/terminal/text_out.h"
 
@@ -208,7 +207,8 @@ void Run::setUpMoments() {
     pc::Machine& machine = *machine_;
     pc::Moments& moments = machine.moments();
     // A window keeps keyframes for its rewind and jumps; headless, a seek never goes back.
-    if (window_) {
+    // The page (no codec given) keeps none: it offers no way back yet.
+    if (window_ && host_.keyframeCodec != nullptr) {
         moments.keepKeyframes(keyframeBudgetBytes, host_.keyframeCodec);
         window_->saveMomentsWith([card = options_.soundCard](const pc::Machine& m,
                                                              const pc::Moment& moment,

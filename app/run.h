@@ -52,7 +52,7 @@ struct RunHost {
     std::filesystem::path demoScript;
     // Where the launcher's own notes on the host go ("no display ...: running headless").
     std::function<void(const std::string& note)> note;
-    // How a window's run packs its keyframes (zlib's natively), or as they are.
+    // How a window's run packs its keyframes (zlib's natively); without one none are kept.
     const pc::StateCodec* keyframeCodec = nullptr;
     // Whether the machine's host notes are printed on stderr once the program has ended
     // (the page shows each as it comes instead).
@@ -89,8 +89,15 @@ class Run {
     pc::Machine& machine() { return *machine_; }
 
     // The keyframes a window's run keeps for its rewind and jumps: this much memory, the
-    // base included (docs/window.md states the depth it gives).
+    // base included (the README states the depth it gives).
     static constexpr std::size_t keyframeBudgetBytes = 32u << 20;
+
+    // The program run on the current machine: from its power-on, and on after each seek
+    // that put the machine back (platform/pc/moments.h), at the program's start or at the
+    // frame loop's top, as the machine says. Gives the program's exit status; any other
+    // exception passes. (A member: the page's Asyncify list takes app::Run's functions,
+    // and this one is on the stack at every wait; program_run.cpp.)
+    static int runProgramOn(pc::Machine& machine);
 
   private:
     void loadFont();

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/program_run.h"
+#include "app/run.h"
 
 namespace rig {
 
@@ -85,7 +85,7 @@ void DemoRun::atFrame(uint64_t frame, std::function<void(pc::Machine&)> action) 
 }
 
 int DemoRun::run() {
-    const int status = app::runProgramOn(machine_);
+    const int status = app::Run::runProgramOn(machine_);
     if (keyRecorder_) {
         keyRecorder_->finish(input_->endedRun() != nullptr ? input_->endedRun() : "");
     }
