@@ -36,7 +36,16 @@ void KeyRecorder::keyTaken(uint16_t keyWord, bool pauseKey, pc::InputStamp typed
     const std::optional<uint64_t> poll = machine_.nextKeyPollFrame();
     const When when = by == pc::KeyTaker::readKey && poll ? When::frame(*poll) : When::time(typed);
     const std::string entry = pauseKey ? whenText(when) + ":Pause" : keyScriptEntry(when, keyWord);
-    lines_.push_back({machine_.inputStamp(), entry + "\n"});
+    Line line{machine_.inputStamp(), entry + "\n"};
+    if (next_ < lines_.size()) {
+        if (lines_[next_] == line) {
+            ++next_;  // taken again as it was
+            return;
+        }
+        dropFromNext();  // the run goes otherwise: a new branch
+    }
+    lines_.push_back(std::move(line));
+    next_ = lines_.size();
     write(lines_.back().text);
 }
 
@@ -50,12 +59,17 @@ bool KeyRecorder::isRewritable() const {
 }
 
 void KeyRecorder::putBack(pc::InputStamp lastKept) {
-    const auto kept = std::partition_point(
-        lines_.begin(), lines_.end(), [&](const Line& line) { return line.taken <= lastKept; });
-    if (kept == lines_.end() || file_ == nullptr) {
+    next_ = static_cast<std::size_t>(
+        std::partition_point(lines_.begin(), lines_.end(),
+                             [&](const Line& line) { return line.taken <= lastKept; }) -
+        lines_.begin());
+}
+
+void KeyRecorder::dropFromNext() {
+    if (next_ >= lines_.size() || file_ == nullptr) {
         return;
     }
-    lines_.erase(kept, lines_.end());
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(next_), lines_.end());
     // Written anew from the start, the keys kept, as one file of the run's last branch.
     if (!isRewritable() || std::fflush(file_) != 0 || ::ftruncate(::fileno(file_), 0) != 0) {
         failed_ = true;
@@ -71,6 +85,8 @@ bool KeyRecorder::finish(std::string_view endedBy, bool abrupt) {
     if (file_ == nullptr) {
         return !failed_;
     }
+    // The keys of a future the run went back from and never came to again.
+    dropFromNext();
     if (machine_.endingOnRequest() || abrupt) {
         // The end request was taken at the service point after it: where it came at a
         // service point, at that point; at a frame's copy, after frame N (the exit may have

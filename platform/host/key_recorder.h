@@ -12,9 +12,13 @@
 // its keys lead a replay to the same end (F10, a declined prompt).
 //
 // A run put back to an earlier moment (a rewind, a jump: platform/pc/moments.h) takes its
-// keys after that moment again, or others: the lines of the keys taken after it go, and the
-// file is written anew, so that it is always one key file whose replay gives the run as it
-// went, its last branch. Only a file can be written anew (isRewritable); a pipe cannot.
+// keys after that moment again, or others. The lines after it stay until the run goes
+// otherwise: a key taken again as its line says moves past that line (so a jump forward to
+// a keyframe, which takes none of the keys before it again, keeps them); the first that
+// differs is a new branch, and the lines from there go, the file written anew; at the end
+// the lines after where the run stood go too. So the file is always one key file whose
+// replay gives the run as it went, its last branch. Only a file can be written anew
+// (isRewritable); a pipe cannot.
 #pragma once
 
 #include <cstdio>
@@ -49,14 +53,18 @@ class KeyRecorder : public pc::KeyTakeListener {
     KeyRecorder(std::FILE* file, pc::Machine& machine) : file_(file), machine_(machine) {}
 
     void write(const std::string& text);
+    // The lines from next_ on go; the file is written anew with the others.
+    void dropFromNext();
 
     struct Line {
         pc::InputStamp taken;
         std::string text;
+        bool operator==(const Line&) const = default;
     };
     std::FILE* file_;
     pc::Machine& machine_;
     std::vector<Line> lines_;
+    std::size_t next_ = 0;  // the first line the run has not taken again since a put-back
     bool failed_ = false;
 };
 

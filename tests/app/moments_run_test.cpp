@@ -114,3 +114,59 @@ TEST(Moments, ARunPutBackAndSteeredAnewEqualsAStraightRunOfItsKeyRecord) {
 }
 
 }  // namespace
+
+// Back into the title sequence, then forward again to a keyframe past the scene's first keys,
+// which the run does not take again on the way; steered anew there. The key record still
+// holds those keys: its straight run is the run from there on.
+TEST(Moments, ARunThatJumpsBackAndForwardAgainKeepsTheKeysItJumpedOverInItsRecord) {
+    ScratchFolder folder;
+    const auto record = folder.path() / "record.keys";
+    rig::DemoSetup setup;
+    setup.keys = keys(std::string(testing_support::passTitleKeys) + ",f100:Up,f150:Left,f500:X");
+    setup.keyRecord = record;
+    rig::DemoRun run(setup);
+    run.atFrame(900, [&](pc::Machine& machine) {
+        EXPECT_EQ(machine.moments().reach(pc::Moment::at({30 * pc::nsPerSecond, 0})), "");
+    });
+    class Steer : public pc::Frontend {
+      public:
+        void momentReached(pc::Machine& machine) override {
+            if (++arrivals == 1) {
+                EXPECT_EQ(machine.moments().reach(pc::Moment::afterFrame(880)), "");
+            } else {
+                arrivedFrame = machine.framesCopied();
+                arrivedNs = machine.now();
+            }
+        }
+        void frameCopied(pc::Machine& machine, uint64_t frame) override {
+            if (arrivals == 2 && frame == 890 && !steered) {
+                machine.typeKey(pc::KeyStroke::word(0x4B00));  // Left
+                steered = true;
+            }
+            if (frame == 1100) {
+                machine.requestBreak();
+            }
+        }
+        int arrivals = 0;
+        uint64_t arrivedFrame = 0;
+        pc::TimeNs arrivedNs = 0;
+        bool steered = false;
+    } steer;
+    run.machine().addFrontend(&steer);
+    ASSERT_EQ(run.run(), 0);
+    ASSERT_EQ(steer.arrivals, 2);
+    EXPECT_TRUE(steer.steered);
+
+    const std::string recorded = testing_support::readFile(record);
+    for (const char* key : {"f100:Up\n", "f150:Left\n", "f500:X\n"}) {
+        EXPECT_NE(recorded.find(key), std::string::npos) << key << " in\n" << recorded;
+    }
+    rig::DemoSetup straightSetup;
+    straightSetup.keys = rig::keysOfFile(record);
+    straightSetup.keyframes = false;
+    rig::DemoRun straight(straightSetup);
+    ASSERT_EQ(straight.run(), 0);
+    const auto [frames, samples] =
+        expectSameFrom(run.seen(), straight.seen(), steer.arrivedFrame, steer.arrivedNs);
+    EXPECT_EQ(frames, 1100u - steer.arrivedFrame);
+}
