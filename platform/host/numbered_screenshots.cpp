@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/host/key_script.h"
+#include "platform/host/moment_file.h"
 #include "platform/host/numbered_files.h"
 #include "platform/host/png_writer.h"
 
@@ -32,6 +33,12 @@ bool NumberedScreenshots::saveShown(pc::Machine& machine) {
     if (file.empty()) {
         std::fprintf(stderr, "taedquen: screenshot: %s\n", error.c_str());
         return false;
+    }
+    if (machine.moments().rewinding()) {
+        // A rewind's picture, of the moment it shows.
+        std::fprintf(stderr, "taedquen: saved %s (%s, in a rewind)\n", file.filename().c_str(),
+                     whenText(whenOf(machine.moments().shownMoment())).c_str());
+        return true;
     }
     const std::string at = whenText(When::time(machine.inputStamp()));
     if (const auto frame = machine.shownFrame()) {
