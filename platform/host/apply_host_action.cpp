@@ -13,6 +13,13 @@ std::string applyHostAction(pc::Machine& machine, ActionInput input) {
         }
         return {};
     }
+    const bool goesBack = input.action == HostAction::rewind ||
+                          input.action == HostAction::jumpBack ||
+                          input.action == HostAction::jumpForward;
+    if (goesBack && !moments.keepsKeyframes()) {
+        // A frontend that keeps no keyframes (the page, for now) offers no way back.
+        return "this run keeps no keyframes to go back by";
+    }
     switch (input.action) {
         case HostAction::pause:
             machine.setRunMode(machine.runMode() == RunMode::paused ? RunMode::normal
