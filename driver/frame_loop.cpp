@@ -6,6 +6,7 @@
 #include "scene/compose_frame.h"
 #include "scene/projection.h"
 #include "scene/scene_state.h"
+#include "scene/ship_pixels.h"
 
 namespace driver {
 
@@ -66,6 +67,10 @@ raster::FrameRows drawFrame(raster::FrameBuffer& frame) {
 }
 
 void frameLoop() {
+    // Entered again where a keyframe was put back: what the frames carried over of the ship
+    // (its projection, its pixels), which no keyframe holds, is made anew.
+    scene::forgetShipProjection();
+    scene::forgetShipPixels();
     // Nothing paces the loop: the machine's speed does.
     for (;;) {
         // Where the machine may keep a keyframe, or go on after putting one back.
