@@ -5,6 +5,8 @@
 // (--record-keys), frame for frame by hash and sample for sample.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/support/test_machine.h"
 #include "tools/rig/demo_rig.h"
 
@@ -47,6 +49,16 @@ std::pair<std::size_t, std::size_t> expectSameFrom(const rig::Seen& run, const r
         ++samples;
     }
     return {frames, samples};
+}
+
+// A straight run of a key record's keys, without keyframes, run.
+std::unique_ptr<rig::DemoRun> straightRunOf(const std::filesystem::path& record) {
+    rig::DemoSetup setup;
+    setup.keys = rig::keysOfFile(record);
+    setup.keyframes = false;
+    auto straight = std::make_unique<rig::DemoRun>(setup);
+    EXPECT_EQ(straight->run(), 0);
+    return straight;
 }
 
 TEST(Moments, ARunPutBackAndSteeredAnewEqualsAStraightRunOfItsKeyRecord) {
@@ -100,13 +112,8 @@ TEST(Moments, ARunPutBackAndSteeredAnewEqualsAStraightRunOfItsKeyRecord) {
         EXPECT_TRUE(steer.steered);
         ASSERT_NE(steer.arrivedFrame, ~uint64_t{0}) << "the seek never came back";
 
-        rig::DemoSetup straightSetup;
-        straightSetup.keys = rig::keysOfFile(record);
-        straightSetup.keyframes = false;
-        rig::DemoRun straight(straightSetup);
-        ASSERT_EQ(straight.run(), 0);
-        const auto [frames, samples] =
-            expectSameFrom(run.seen(), straight.seen(), steer.arrivedFrame, steer.arrivedNs);
+        const auto [frames, samples] = expectSameFrom(run.seen(), straightRunOf(record)->seen(),
+                                                      steer.arrivedFrame, steer.arrivedNs);
         EXPECT_EQ(frames, 1300u - steer.arrivedFrame);
         // The music plays on through the scene's first 20 s at 8000 samples a second.
         EXPECT_GT(samples, 8000u * 5);
@@ -161,12 +168,7 @@ TEST(Moments, ARunThatJumpsBackAndForwardAgainKeepsTheKeysItJumpedOverInItsRecor
     for (const char* key : {"f100:Up\n", "f150:Left\n", "f500:X\n"}) {
         EXPECT_NE(recorded.find(key), std::string::npos) << key << " in\n" << recorded;
     }
-    rig::DemoSetup straightSetup;
-    straightSetup.keys = rig::keysOfFile(record);
-    straightSetup.keyframes = false;
-    rig::DemoRun straight(straightSetup);
-    ASSERT_EQ(straight.run(), 0);
-    const auto [frames, samples] =
-        expectSameFrom(run.seen(), straight.seen(), steer.arrivedFrame, steer.arrivedNs);
+    const auto [frames, samples] = expectSameFrom(run.seen(), straightRunOf(record)->seen(),
+                                                  steer.arrivedFrame, steer.arrivedNs);
     EXPECT_EQ(frames, 1100u - steer.arrivedFrame);
 }
