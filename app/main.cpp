@@ -16,6 +16,7 @@
 #include "app/run.h"
 #include "app/start_notes.h"
 #include "platform/host/console_font.h"
+#include "platform/host/live_frontend.h"
 #include "platform/host/terminal/terminal_console.h"
 #include "platform/host/zlib_codec.h"
 
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
     host.note = [&console](const std::string& note) { console.note(note); };
     static const host::ZlibCodec keyframeCodec;
     host.keyframeCodec = &keyframeCodec;
+    // The SDL window and audio device, or a build's stand-in that opens neither: by linking.
+    host.openLiveFrontend = &host::openLiveFrontend;
+    host.openSpeakers = &host::openSpeakers;
     app::Run run(std::move(parsed.options), std::move(host));
     if (const std::string why = run.prepare(); !why.empty()) {
         std::fprintf(stderr, "taedquen: %s\n", why.c_str());

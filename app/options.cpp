@@ -566,8 +566,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     return result;
 }
 
-ParseResult parsePageQuery(std::string_view query) {
-    ParseResult result;
+QueryPairs pageQueryPairs(std::string_view query) {
+    QueryPairs result;
     if (!query.empty() && query.front() == '?') {
         query.remove_prefix(1);
     }
@@ -579,29 +579,37 @@ ParseResult parsePageQuery(std::string_view query) {
             continue;
         }
         const std::size_t eq = pair.find('=');
-        const std::string_view name = pair.substr(0, eq);
         const bool hasValue = eq != std::string_view::npos;
         auto value = percentDecoded(hasValue ? pair.substr(eq + 1) : std::string_view{});
         if (!value) {
             result.error = "bad percent escape in " + std::string(pair);
             return result;
         }
-        const OptionSpec* entry = findOption(name);
+        result.pairs.push_back({std::string(pair.substr(0, eq)), std::move(*value), hasValue});
+    }
+    return result;
+}
+
+ParseResult parsePageOptions(const std::vector<QueryPair>& pairs) {
+    ParseResult result;
+    for (const QueryPair& pair : pairs) {
+        const OptionSpec* entry = findOption(pair.name);
         if (entry == nullptr) {
-            result.error = "unknown option " + std::string(name) + " (the page takes " +
-                           pageOptionList() + ")";
+            result.error =
+                "unknown option " + pair.name + " (the page takes " + pageOptionList() + ")";
             return result;
         }
         if (!entry->notInPage.empty()) {
-            result.error = "the page does not take " + std::string(name) + ": " +
-                           std::string(entry->notInPage);
+            result.error =
+                "the page does not take " + pair.name + ": " + std::string(entry->notInPage);
             return result;
         }
-        if (!entry->needs.empty() && (!hasValue || (entry->emptyIsNone && value->empty()))) {
-            result.error = needsValue(*entry, name);
+        if (!entry->needs.empty() &&
+            (!pair.hasValue || (entry->emptyIsNone && pair.value.empty()))) {
+            result.error = needsValue(*entry, pair.name);
             return result;
         }
-        const GivenOption given{name, std::move(*value), Spelling::pageQuery};
+        const GivenOption given{pair.name, pair.value, Spelling::pageQuery};
         if (std::string why = entry->take(result.options, given); !why.empty()) {
             result.error = std::move(why);
             return result;
@@ -609,6 +617,16 @@ ParseResult parsePageQuery(std::string_view query) {
     }
     result.error = checkTogether(result.options);
     return result;
+}
+
+ParseResult parsePageQuery(std::string_view query) {
+    QueryPairs split = pageQueryPairs(query);
+    if (!split.error.empty()) {
+        ParseResult result;
+        result.error = std::move(split.error);
+        return result;
+    }
+    return parsePageOptions(split.pairs);
 }
 
 }  // namespace app

@@ -105,4 +105,18 @@ ParseResult parseOptions(const std::vector<std::string>& args);
 // '+' stays a plus (KP+, Shift+A), as the key names need it.
 ParseResult parsePageQuery(std::string_view query);
 
+// The query's NAME=VALUE pairs in order, their values decoded; or why not in error.
+struct QueryPair {
+    std::string name;
+    std::string value;
+    bool hasValue = false;
+};
+struct QueryPairs {
+    std::vector<QueryPair> pairs;
+    std::string error;
+};
+QueryPairs pageQueryPairs(std::string_view query);
+// The options that a query's pairs set, as parsePageQuery takes them.
+ParseResult parsePageOptions(const std::vector<QueryPair>& pairs);
+
 }  // namespace app

@@ -124,8 +124,10 @@ std::string Run::prepare() {
                        host_.hostFilesInNotes ? terminalPathLength : hostFilesUnnamed);
 
     if (!options_.headless) {
-        std::string whyNot;
-        window_ = host::openLiveFrontend(options_.window, whyNot);
+        std::string whyNot = "built without a window";
+        if (host_.openLiveFrontend) {
+            window_ = host_.openLiveFrontend(options_.window, whyNot);
+        }
         if (!window_) {
             host_.note("taedquen: " + whyNot + ": running headless" +
                        headlessOutlook(options_, host_));
@@ -164,9 +166,9 @@ std::string Run::prepare() {
     // WAV capture and, with a window, to the speakers.
     sound_ = std::make_unique<pc::SoundDevices>(machine, options_.soundCard);
     outputs_.captureSound(sound_->output());
-    if (window_) {
+    if (window_ && host_.openSpeakers) {
         std::string whyNot;
-        speakers_ = host::openSpeakers(sound_->output(), machine.clock(), whyNot);
+        speakers_ = host_.openSpeakers(sound_->output(), machine.clock(), whyNot);
         if (speakers_) {
             machine.addFrontend(speakers_.get());
             stats_.reportAudioDevice(&speakers_->deviceStats());
@@ -233,6 +235,10 @@ void Run::setUpMoments() {
             }
         });
     }
+}
+
+pc::SoundOutput* Run::cardSound() {
+    return sound_->card() != nullptr ? &sound_->output() : nullptr;
 }
 
 void Run::loadFont() {

@@ -1,5 +1,5 @@
 // One run of the demo, for every launcher (the command line's, app/main.cpp, and the web
-// page's, platform/host/web/web_main.cpp): builds the emulated PC from the options (its
+// page's, app/page/page_run.cpp): builds the emulated PC from the options (its
 // clock, drives, font and sound devices), attaches the frontends (the window or the page,
 // live sound, the key script, the outputs, the stats), runs the program on it and
 // finishes every output on every way out, whatever ended the program.
@@ -60,6 +60,14 @@ struct RunHost {
     // Whether the notes on the demo's files name the host files behind the DOS paths (the
     // page's visitor knows only the DOS paths).
     bool hostFilesInNotes = true;
+    // The window and its live sound (live_frontend.h): the build's for the command line,
+    // the page's canvas and audio graph for the page. Without them every run is headless.
+    std::function<std::unique_ptr<host::LiveFrontend>(const host::WindowOptions& options,
+                                                      std::string& whyNot)>
+        openLiveFrontend;
+    std::function<std::unique_ptr<host::AudioDeviceFrontend>(
+        pc::SoundOutput& output, const pc::Clock& clock, std::string& whyNot)>
+        openSpeakers;
 };
 
 class Run {
@@ -86,7 +94,9 @@ class Run {
     static constexpr int screenshotMissed = exitScreenshotMissed;
 
     const Options& options() const { return options_; }
+    // After prepare: the machine, and its card's output (nothing without a card).
     pc::Machine& machine() { return *machine_; }
+    pc::SoundOutput* cardSound();
 
     // The keyframes a window's run keeps for its rewind and jumps: this much memory, the
     // base included (the README states the depth it gives).

@@ -5,7 +5,7 @@
 // program. A run's outputs may begin at a moment of it (--start-at, --resume): the
 // recording, the capture and the screenshots hold nothing before it; the key record and the
 // saved moments cover the whole run from its start, where a key file begins. The web page
-// writes none of them: its build links run_outputs_page.cpp, which has none, in place of
+// writes none of them: its module links page/run_outputs_page.cpp, which has none, in place of
 // run_outputs.cpp.
 #pragma once
 

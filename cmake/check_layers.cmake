@@ -17,7 +17,6 @@ endif()
 set(layer_patterns
   "^platform/pc/"                        pc
   "^platform/graph/"                     graph
-  "^platform/host/web/web_main\\.cpp$"   launcher
   "^platform/host/"                      host
   "^platform/timing\\.(h|cpp)$"          timing
   "^platform/[^/]+$"                     services
@@ -37,7 +36,7 @@ set(about_services "the services, platform/ (services.h and its parts)")
 set(about_timing "the program's waits, platform/timing")
 set(about_graph "the graphics library, platform/graph/")
 set(about_host "a frontend, platform/host/")
-set(about_launcher "a launcher, app/ or the page's main")
+set(about_launcher "a launcher, app/ (the command line's and the page's, app/page/)")
 set(about_exit "the driver's exit and its mode sets, driver/program_exit and video_modes")
 foreach(folder driver config sound model scene raster intro)
   set(about_${folder} "the program's ${folder}/")

@@ -51,14 +51,14 @@ pc::TimeNs HostPacer::pace(pc::Machine& machine, pc::TimeNs now, pc::TimeNs targ
     }
     wakeNs = std::min(wakeNs, hostNs + maxSleepNs_);
     if (wakeNs > hostNs) {
-        hostSleep_(wakeNs - hostNs);
+        sleepFor(wakeNs - hostNs);
         hostNs = hostNow_();
     }
     return std::clamp(machineDueAt(hostNs), now + 1, target);
 }
 
 void HostPacer::whilePaused(pc::Machine&) {
-    hostSleep_(maxSleepNs_);
+    sleepFor(maxSleepNs_);
     anchored_ = false;
 }
 
@@ -70,6 +70,13 @@ void HostPacer::whileShowing(pc::Machine&) {
     }
     hostSleep_(wakeNs - hostNs);
     anchored_ = false;
+}
+
+void HostPacer::sleepFor(pc::TimeNs ns) {
+    hostSleep_(ns);
+    if (slept) {
+        slept();
+    }
 }
 
 }  // namespace host

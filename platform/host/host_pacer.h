@@ -41,8 +41,11 @@ class HostPacer : public pc::Pacer {
 
     // The host time by which the frontend wants the next service point, or never.
     std::function<pc::TimeNs()> hostWake;
+    // Called after each sleep, once the host has had its turn.
+    std::function<void()> slept;
 
   private:
+    void sleepFor(pc::TimeNs ns);
     void anchor(pc::TimeNs machineNs, pc::TimeNs hostNs);
     pc::TimeNs machineDueAt(pc::TimeNs hostNs) const {
         return machineAnchorNs_ + hostNs - hostAnchorNs_;

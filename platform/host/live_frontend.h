@@ -1,8 +1,9 @@
 // What a person watches a run that is not headless in, the live frontend (a window, or the
-// web page), and the live sound that goes with it. Which one a build has is chosen by linking, not
-// in the launcher's code: the SDL2 window and audio device, in a module loaded when a window opens
-// (window_module.h), a stand-in for a build without SDL that opens neither (no_window.cpp), or the
-// web page's canvas and audio graph (web/page_frontends.cpp).
+// web page), and the live sound that goes with it. A launcher gives its run the ones it opens
+// (app/run.h's RunHost): the command line the functions below, whose build chooses by linking
+// (the SDL2 window and audio device, in a module loaded when a window opens, window_module.h,
+// or a stand-in for a build without SDL that opens neither, no_window.cpp); the page's
+// launcher its canvas and audio graph (web/web_page.h, web/web_audio.h).
 #pragma once
 
 #include <functional>

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "app/page_files.h"
-#include "app/page_query.h"
+#include "app/page/page_files.h"
+#include "app/page/page_query.h"
+#include "app/page/user_files.h"
 #include "tests/host/host_tools.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host::UserFileKind;
+using app::UserFileKind;
 
 std::string bundled(const fs::path& file) {
     std::ifstream in(testing_support::bundledData() / file, std::ios::binary);
@@ -102,6 +103,28 @@ TEST(PageFiles, AVerdictInDosPathsRefusesWhatEndsTheDemoAndWarnsOfWhatASetupFile
         EXPECT_EQ(said.find(page.scratch.path().string()), std::string::npos) << said;
         EXPECT_EQ(said.find("drive "), std::string::npos) << said;
     }
+}
+
+TEST(UserFiles, TheDemosNamesAndSoundFilesAreKnownAndOtherNamesAsked) {
+    using app::UserFileKind;
+    const std::vector<std::pair<std::string, UserFileKind>> cases = {
+        {"SetupC.ini", UserFileKind::setup},   {"SETUPC.INI", UserFileKind::setup},
+        {"ship.asc", UserFileKind::shipModel}, {"SP.ASC", UserFileKind::spModel},
+        {"blood.wav", UserFileKind::music},    {"My Song.WAV", UserFileKind::music},
+        {"tune.ogg", UserFileKind::music},     {"a.flac", UserFileKind::music},
+        {"b.mp3", UserFileKind::music},
+    };
+    for (const auto& [name, kind] : cases) {
+        EXPECT_EQ(app::userFileKindOf(name), kind) << name;
+        EXPECT_EQ(app::userFileKindNamed(app::userFileKindName(kind)), kind);
+    }
+    for (const char* name : {"", "readme.txt", "plane.asc", "ship (1).asc", ".wav",
+                             "SetupC.ini.bak", "EGAVGA.GDV", "flight.keys"}) {
+        EXPECT_FALSE(app::userFileKindOf(name)) << name;
+    }
+    EXPECT_FALSE(app::userFileKindNamed("globe"));
+    EXPECT_TRUE(app::isFlightFile("My Flight.KEYS"));
+    EXPECT_FALSE(app::isFlightFile("keys"));
 }
 
 TEST(PageQuery, TheOptionsInForceInWordsAndNothingForThePagesDefaults) {

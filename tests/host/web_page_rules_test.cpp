@@ -1,6 +1,6 @@
-// The web page's rules that plain C++ decides: the browser's key codes, where the user's
-// own files go and what its screen reader is given of the demo's texts (its URL query is a spelling
-// of the launcher's options: tests/app/options_test.cpp).
+// The web page's rules that plain C++ decides: the browser's key codes and what its screen
+// reader is given of the demo's texts (its URL query is a spelling of the launcher's options:
+// tests/app/options_test.cpp; the visitor's files: tests/app/page_overlay_test.cpp).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,7 +11,6 @@
 #include "platform/host/host_actions.h"
 #include "platform/host/web/dom_keys.h"
 #include "platform/host/web/shown_text.h"
-#include "platform/host/web/user_files.h"
 
 namespace {
 
@@ -126,26 +125,6 @@ TEST(DomKeys, TheEmulatorsControlsAreTheWindowsKeys) {
         EXPECT_EQ(keys.press(c.code, c.ctrl, c.alt), c.action)
             << c.code << (c.ctrl ? " ctrl" : "") << (c.alt ? " alt" : "");
     }
-}
-
-TEST(UserFiles, TheDemosNamesAndSoundFilesAreKnownAndOtherNamesAsked) {
-    using host::UserFileKind;
-    const std::vector<std::pair<std::string, UserFileKind>> cases = {
-        {"SetupC.ini", UserFileKind::setup},   {"SETUPC.INI", UserFileKind::setup},
-        {"ship.asc", UserFileKind::shipModel}, {"SP.ASC", UserFileKind::spModel},
-        {"blood.wav", UserFileKind::music},    {"My Song.WAV", UserFileKind::music},
-        {"tune.ogg", UserFileKind::music},     {"a.flac", UserFileKind::music},
-        {"b.mp3", UserFileKind::music},
-    };
-    for (const auto& [name, kind] : cases) {
-        EXPECT_EQ(host::userFileKindOf(name), kind) << name;
-        EXPECT_EQ(host::userFileKindNamed(host::userFileKindName(kind)), kind);
-    }
-    for (const char* name : {"", "readme.txt", "plane.asc", "ship (1).asc", ".wav",
-                             "SetupC.ini.bak", "EGAVGA.GDV", "flight.keys"}) {
-        EXPECT_FALSE(host::userFileKindOf(name)) << name;
-    }
-    EXPECT_FALSE(host::userFileKindNamed("globe"));
 }
 
 TEST(ShownText, ConsoleLinesAtTheirEndOrAtAWaitAndEachDrawnTextOncePerMode) {

@@ -404,12 +404,12 @@ test("the Pause key halts the demo in the page and the next key typed there resu
   const paused = await startPage("?keys=t1000:Pause", quickSetupFile());
   // The page's flight so far: the keys the program took, and the machine's time outside the
   // frame loop in its end entry.
-  const flight = () => paused.evaluate(() => UTF8ToString(Module._taedquen_flight()));
+  const flight = () => paused.evaluate(() => moduleCall.flight());
   try {
     await paused.waitForFunction(() => window.taedquen.wait === "key");
     // The machine's clock passes t1000 at the credits: the hold begins there.
     await paused.waitForFunction(
-      () => Number(/^t(\d+)[\d./]*:end/m.exec(UTF8ToString(Module._taedquen_flight()))?.[1]) > 1200);
+      () => Number(/^t(\d+)[\d./]*:end/m.exec(moduleCall.flight())?.[1]) > 1200);
     const typed = await paused.evaluate(() => window.taedquen.controlKeys.length);
     await paused.keyboard.press("Space");  // ends the hold, and is dropped
     await paused.waitForFunction((n) => window.taedquen.controlKeys.length > n, typed);

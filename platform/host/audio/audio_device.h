@@ -21,6 +21,11 @@ struct AudioDeviceStats {
     uint64_t shortFrames = 0;
 };
 
+// How much sound a device holds before it starts playing, and again after it ran dry: more
+// than the timeline's latency and the device's own buffer, so that a block the device asks
+// for late but still inside the latency finds sound buffered.
+inline constexpr pc::TimeNs livePrebufferNs = 150 * pc::nsPerMs;
+
 class AudioDeviceFrontend : public pc::Frontend {
   public:
     virtual const AudioDeviceStats& deviceStats() const = 0;

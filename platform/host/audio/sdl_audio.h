@@ -16,9 +16,7 @@ namespace host {
 
 class SdlAudio : public pc::SoundListener, public AudioDeviceFrontend {
   public:
-    // More than the timeline's latency and the device's own buffer, so that a block the
-    // handler starts late but still inside the latency finds sound buffered.
-    static constexpr pc::TimeNs prebufferNs = 150 * pc::nsPerMs;
+    static constexpr pc::TimeNs prebufferNs = livePrebufferNs;
 
     // Listens to output, whose timeline follows machineClock (without one, as in a test
     // that hands sound over by hand, only the ring bounds the queue). Gives nothing (and a

@@ -1,8 +1,7 @@
 #include "platform/host/web/page_video.h"
 
-#include <emscripten.h>
-
 #include "platform/host/record/recording_format.h"
+#include "platform/host/web/page_script.h"
 
 namespace host {
 
@@ -11,39 +10,17 @@ namespace {
 // The track's rate before the card has played anything, as --record's.
 constexpr uint32_t silentTrackRateHz = 22050;
 
-PageVideo* currentVideo = nullptr;
-
-// picture: the frame's 4:2:0 bytes (a view, read before the call returns), or null for the
-// picture handed last; count frames from firstFrame show it.
-EM_JS(void, page_video_frames, (const uint8_t* picture, int bytes, double firstFrame, int count), {
-    Module.page.video.frames(picture ? HEAPU8.subarray(picture, picture + bytes) : null, firstFrame,
-                             count);
-});
-// The track's next samples, 8-bit unsigned, at its rate (a view, as the picture's).
-EM_JS(void, page_video_sound, (const uint8_t* data, int count),
-      { Module.page.video.sound(HEAPU8.subarray(data, data + count)); });
-EM_JS(void, page_video_end, (), { Module.page.video.end(); });
-
 }  // namespace
 
 PageVideo::PageVideo(pc::Machine& machine, pc::SoundOutput* sound)
     : machine_(machine),
       sound_(sound),
-      frameMaker_(VideoPixels::yuv420p, VideoFormat::width, VideoFormat::height) {
-    currentVideo = this;
-}
+      frameMaker_(VideoPixels::yuv420p, VideoFormat::width, VideoFormat::height) {}
 
 PageVideo::~PageVideo() {
     if (recording_ && sound_ != nullptr) {
         sound_->removeListener(this);
     }
-    if (currentVideo == this) {
-        currentVideo = nullptr;
-    }
-}
-
-PageVideo* PageVideo::current() {
-    return currentVideo;
 }
 
 uint32_t PageVideo::start() {
@@ -81,7 +58,7 @@ void PageVideo::stop() {
     // Sound and pictures end together.
     track_->silenceUntil(FrameSampler::frameTimeNs(frames_.framesTaken()), soundPending_);
     handSound();
-    page_video_end();
+    script::videoEnd();
 }
 
 void PageVideo::service(pc::Machine& machine) {
@@ -147,15 +124,15 @@ void PageVideo::handFrames() {
             frameImageId_ = run.imageId;
             frameMade_ = true;
         }
-        page_video_frames(fresh ? frame_.data() : nullptr, static_cast<int>(frame_.size()),
-                          static_cast<double>(run.firstFrame), static_cast<int>(run.count));
+        script::videoFrames(fresh ? std::optional<std::span<const uint8_t>>(frame_) : std::nullopt,
+                            run.firstFrame, static_cast<uint32_t>(run.count));
     }
     runs.clear();
 }
 
 void PageVideo::handSound() {
     if (!soundPending_.empty()) {
-        page_video_sound(soundPending_.data(), static_cast<int>(soundPending_.size()));
+        script::videoSound(soundPending_);
         soundPending_.clear();
     }
 }

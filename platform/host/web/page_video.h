@@ -30,12 +30,9 @@ class PageVideo : public pc::Frontend, public pc::SoundListener {
     PageVideo(const PageVideo&) = delete;
     PageVideo& operator=(const PageVideo&) = delete;
 
-    // The running machine's, if any.
-    static PageVideo* current();
-
     // Asked by the page between two service points: starts the recording and gives its sound
     // track's rate (the card's, or a silent track's before it played), or ends it (the page
-    // is told by Module.page.video.end).
+    // is told when it has all of it).
     uint32_t start();
     void stop();
     bool recording() const { return recording_; }

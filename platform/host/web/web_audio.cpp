@@ -1,8 +1,7 @@
 #include "platform/host/web/web_audio.h"
 
-#include <emscripten.h>
-
 #include "platform/host/web/page_clock.h"
+#include "platform/host/web/page_script.h"
 
 namespace host {
 
@@ -11,12 +10,6 @@ namespace {
 // Batches of a few milliseconds: small against the graph's prebuffer, few messages.
 constexpr double sendIntervalMs = 8.0;
 constexpr int servicesPerClockRead = 8;
-
-EM_JS(void, page_audio_samples, (const uint8_t* data, int count, double rateHz),
-      { Module.page.audio.samples(HEAPU8.subarray(data, data + count), rateHz); });
-EM_JS(void, page_audio_active, (int active), { Module.page.audio.setActive(active != 0); });
-EM_JS(int, page_audio_take_gaps, (), { return Module.page.audio.takeGaps(); });
-EM_JS(void, page_audio_drop, (), { Module.page.audio.drop(); });
 
 }  // namespace
 
@@ -41,8 +34,8 @@ void WebAudio::samples(std::span<const uint8_t> data, pc::TimeNs periodNs) {
 
 void WebAudio::send() {
     if (!pending_.empty() && periodNs_ > 0) {
-        page_audio_samples(pending_.data(), static_cast<int>(pending_.size()),
-                           static_cast<double>(pc::nsPerSecond) / static_cast<double>(periodNs_));
+        script::audioSamples(pending_,
+                             static_cast<double>(pc::nsPerSecond) / static_cast<double>(periodNs_));
         pending_.clear();
     }
     lastSendMs_ = page_clock_ms();
@@ -61,10 +54,10 @@ void WebAudio::service(pc::Machine& machine) {
     send();
     const int active = !muted_ && output_.active(machine.now()) ? 1 : 0;
     if (active != active_) {
-        page_audio_active(active);
+        script::audioActive(active != 0);
         active_ = active;
     }
-    stats_.gaps += static_cast<uint64_t>(page_audio_take_gaps());
+    stats_.gaps += static_cast<uint64_t>(script::audioTakeGaps());
 }
 
 void WebAudio::runChanged(pc::Machine& machine) {
@@ -77,8 +70,8 @@ void WebAudio::runChanged(pc::Machine& machine) {
         // What the graph holds belongs to another time: the sound goes on from the
         // machine's time when the run does.
         pending_.clear();
-        page_audio_drop();
-        page_audio_active(0);
+        script::audioDrop();
+        script::audioActive(false);
         active_ = 0;
     }
 }

@@ -5,15 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 
-#include "platform/host/apply_host_action.h"
-#include "platform/host/web/dom_keys.h"
 #include "platform/host/web/page_clock.h"
+#include "platform/host/web/page_script.h"
 #include "platform/host/window_title.h"
 
 namespace host {
@@ -30,43 +26,6 @@ constexpr double maxBusyMs = 16.0;
 constexpr int servicesPerClockRead = 8;
 // The longest the machine sleeps in a wait before the page looks at its input again.
 constexpr pc::TimeNs maxSleepNs = 16 * pc::nsPerMs;
-
-double lastYieldMs = 0;
-std::vector<When> nextFlightEnds;
-WebPage* runningPage = nullptr;
-// The host actions used since the machine last took them (the keys typed into the canvas go
-// into the page's ordered input, web_controls.h).
-std::vector<ActionInput> usedActions;
-ActionKeys actionKeys(KeysIn::page);
-
-// The pause itself lives in the page's script: a timer for a real sleep, a message
-// round trip (which, unlike a zero timer, the browser does not stretch) for a bare yield.
-EM_ASYNC_JS(void, page_pause, (double delayMs), { await Module.page.pause(delayMs); });
-
-// The picture's bytes stay in the module's memory: the page's image data is a view of them.
-EM_JS(void, page_present,
-      (const uint32_t* rgba, int width, int height, double frame, double machineMs), {
-          Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
-                              height, frame, machineMs);
-      });
-
-EM_JS(void, page_program_ended, (int status, const char* text),
-      { Module.page.programEnded(status, UTF8ToString(text)); });
-EM_JS(void, page_note, (const char* note), { Module.page.note(UTF8ToString(note)); });
-EM_JS(void, page_say, (const char* text), { Module.page.say(UTF8ToString(text)); });
-EM_JS(void, page_run_state,
-      (const char* mode, double framesPerSecond, const char* wait, const char* text,
-       const char* speed, const char* hint),
-      {
-          Module.page.runState({
-              mode : UTF8ToString(mode),
-              framesPerSecond : framesPerSecond,
-              wait : UTF8ToString(wait),
-              text : UTF8ToString(text),
-              speed : UTF8ToString(speed),
-              hint : UTF8ToString(hint)
-          });
-      });
 
 // The title sequence's graphics mode, in which the visitor waits about 75 s for the scene.
 constexpr uint8_t titlesMode = 0x12;
@@ -122,96 +81,53 @@ pc::TimeNs pageHostNs() noexcept {
     return static_cast<pc::TimeNs>(page_clock_ms() * static_cast<double>(pc::nsPerMs));
 }
 
-void yieldToBrowser(double delayMs) {
-    page_pause(delayMs);
-    lastYieldMs = page_clock_ms();
+// The canvas's keys, as the page's input takes them.
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* input) {
+    const DomKeyEvent key{event->code,         event->key,         event->shiftKey != 0,
+                          event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0,
+                          event->repeat != 0};
+    return static_cast<PageInput*>(input)->keyDown(key) ? EM_TRUE : EM_FALSE;
 }
 
-// Num Lock is not among a key event's modifiers; a keypad digit or decimal key that types
-// its character (not an arrow or Delete) tells.
-bool numLockFrom(const EmscriptenKeyboardEvent& event) {
-    const char c = event.key[0];
-    return std::strncmp(event.code, "Numpad", 6) == 0 && event.key[1] == '\0' &&
-           ((c >= '0' && c <= '9') || c == '.' || c == ',');
-}
-
-EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-    if (auto action = actionKeys.press(event->code, event->ctrlKey != 0, event->altKey != 0)) {
-        if (event->repeat == 0) {
-            usedActions.push_back({*action, true});
-        }
-        return EM_TRUE;
-    }
-    if (std::strcmp(event->code, "Pause") == 0) {
-        // The PC's Pause key (Ctrl+Pause is Break, not a pause).
-        if (event->repeat == 0 && event->ctrlKey == 0) {
-            WebControls::typeKey(pc::KeyStroke::pauseKey());
-        }
-        return EM_TRUE;
-    }
-    const auto key = pcKeyFromDomCode(event->code);
-    if (!key) {
-        return EM_FALSE;
-    }
-    const pc::KeyModifiers modifiers{event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0,
-                                     numLockFrom(*event)};
-    // The browser's own repeats are not typed: the PC's typematic repeats the key.
-    if (auto word = pc::biosKeyWord(*key, modifiers); word && event->repeat == 0) {
-        WebControls::pressKey(*key, pc::KeyStroke::word(*word));
-    }
-    return keptFromBrowser(*key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0)
-               ? EM_TRUE
-               : EM_FALSE;
-}
-
-EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*) {
-    if (const auto action = actionKeys.release(event->code)) {
-        usedActions.push_back({*action, false});
-    } else if (const auto key = pcKeyFromDomCode(event->code)) {
-        WebControls::releaseKey(*key);
-    }
+EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void* input) {
+    static_cast<PageInput*>(input)->keyUp(event->code);
     return EM_FALSE;
 }
 
 }  // namespace
 
-WebPage::WebPage()
+WebPage::WebPage(PageInput& input, ShownText& shownText, std::vector<When> flightEnds)
     : pacer_(&pageHostNs, &WebPage::sleepInBrowser, maxSleepNs),
-      shownText_([](const std::string& line) { page_say(line.c_str()); }) {
-    emscripten_set_keydown_callback(canvasTarget, nullptr, EM_TRUE, &onKeyDown);
-    emscripten_set_keyup_callback(canvasTarget, nullptr, EM_TRUE, &onKeyUp);
-    lastYieldMs = page_clock_ms();
+      input_(input),
+      shownText_(shownText),
+      flightEnds_(std::move(flightEnds)) {
+    emscripten_set_keydown_callback(canvasTarget, &input_, EM_TRUE, &onKeyDown);
+    emscripten_set_keyup_callback(canvasTarget, &input_, EM_TRUE, &onKeyUp);
+    lastYieldMs_ = page_clock_ms();
+    // The machine slept for what the page wanted to do (a present, its input): the next
+    // service point looks at the page's clock.
+    pacer_.slept = [this] {
+        lastYieldMs_ = page_clock_ms();
+        servicesSinceClockRead_ = servicesPerClockRead;
+    };
 }
 
 WebPage::~WebPage() {
     emscripten_set_keydown_callback(canvasTarget, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(canvasTarget, nullptr, EM_TRUE, nullptr);
-    if (runningPage == this) {
-        runningPage = nullptr;
-    }
 }
 
 void WebPage::sleepInBrowser(pc::TimeNs ns) {
-    yieldToBrowser(static_cast<double>(ns) / static_cast<double>(pc::nsPerMs));
-    // The machine slept for what the page wanted to do (a present, its input): the next
-    // service point looks at the page's clock.
-    if (runningPage != nullptr) {
-        runningPage->servicesSinceClockRead_ = servicesPerClockRead;
-    }
+    script::pause(static_cast<double>(ns) / static_cast<double>(pc::nsPerMs));
 }
 
-void WebPage::queueAction(ActionInput action) {
-    usedActions.push_back(action);
+void WebPage::yieldToBrowser() {
+    script::pause(0);
+    lastYieldMs_ = page_clock_ms();
 }
 
 void WebPage::takeInput(pc::Machine& machine) {
-    controls_.service(machine);
-    // An action may pause the machine, which holds in its next service point: taken first.
-    const std::vector<ActionInput> actions = std::move(usedActions);
-    usedActions.clear();
-    for (const ActionInput action : actions) {
-        applyHostAction(machine, action);
-    }
+    input_.service(machine);
     showHeldPicture(machine);
 }
 
@@ -232,27 +148,19 @@ void WebPage::service(pc::Machine& machine) {
     servicesSinceClockRead_ = 0;
     presentIfDue(machine);
     holdIfFlightEnds(machine, When::Kind::time, 0);
-    if (page_clock_ms() - lastYieldMs >= maxBusyMs) {
-        yieldToBrowser(0);
+    if (page_clock_ms() - lastYieldMs_ >= maxBusyMs) {
+        yieldToBrowser();
         takeInput(machine);
     }
 }
 
-pc::TimeNs WebPage::nextEventTime(const pc::Machine& machine) const {
-    return controls_.nextEventTime(machine);
+pc::TimeNs WebPage::nextEventTime(const pc::Machine&) const {
+    return input_.nextEventTime();
 }
 
 void WebPage::frameCopied(pc::Machine& machine, uint64_t frame) {
     presentIfDue(machine);
     holdIfFlightEnds(machine, When::Kind::frame, frame);
-}
-
-void WebPage::holdAtFlightEnd(std::vector<When> ends) {
-    nextFlightEnds = std::move(ends);
-}
-
-WebPage* WebPage::current() {
-    return runningPage;
 }
 
 void WebPage::holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t frame) {
@@ -280,14 +188,11 @@ void WebPage::holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t f
         "(Pause goes on from here)");
 }
 
-std::string WebPage::flightSoFar() const {
-    std::ifstream in(flightFile, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    When end = When::time(machine_->inputStamp());
+When WebPage::pictureMoment() const {
     if (shownFrame_) {
-        end = When::frame(*shownFrame_);
+        return When::frame(*shownFrame_);
     }
-    return text + keyScriptEnd(end) + "  # the page's picture when the flight was saved\n";
+    return When::time(machine_->inputStamp());
 }
 
 void WebPage::modeSet(pc::Machine& machine) {
@@ -298,8 +203,6 @@ void WebPage::modeSet(pc::Machine& machine) {
 
 void WebPage::attach(pc::Machine& machine) {
     machine_ = &machine;
-    runningPage = this;
-    flightEnds_ = nextFlightEnds;
     pacer_.hostWake = [this, &machine] { return presentWakeNs(machine); };
     machine.setPacer(&pacer_);
     // From now on the display keeps each retrace's picture as palette indices, which
@@ -309,18 +212,13 @@ void WebPage::attach(pc::Machine& machine) {
 }
 
 void WebPage::showEnd(pc::Machine& machine, int status, const std::function<bool()>&) {
-    runningPage = nullptr;
     machine.latchEndScreen();
     present(machine);
-    page_program_ended(status, endText(status).c_str());
+    script::programEnded(status, endText(status));
 }
 
 void WebPage::hostNote(pc::Machine&, std::string_view note) {
-    showNote(note);
-}
-
-void WebPage::showNote(std::string_view note) {
-    page_note(std::string(note).c_str());
+    script::note(note);
 }
 
 void WebPage::inputWaitChanged(pc::Machine& machine) {
@@ -336,9 +234,19 @@ void WebPage::runChanged(pc::Machine& machine) {
 
 void WebPage::reportState(pc::Machine& machine) {
     const WindowTitleState state = windowTitleState(machine);
-    page_run_state(modeName(state.runMode), state.framesPerSecond, waitName(state.wait),
-                   runStateText(state).c_str(), speedText(state.framesPerSecond).c_str(),
-                   hintFor(machine));
+    script::RunState told{.mode = modeName(state.runMode),
+                          .framesPerSecond = state.framesPerSecond,
+                          .wait = waitName(state.wait),
+                          .text = runStateText(state),
+                          .speed = speedText(state.framesPerSecond),
+                          .hint = hintFor(machine),
+                          .controlsShown = {}};
+    for (const ControlInfo& info : controlTable()) {
+        if (shownWhile(info.shown, state.wait)) {
+            told.controlsShown.push_back(info.name);
+        }
+    }
+    script::runState(told);
 }
 
 pc::TimeNs WebPage::presentWakeNs(pc::Machine& machine) const {
@@ -376,12 +284,11 @@ void WebPage::present(pc::Machine& machine) {
         rgba_[i] = colours[image.indices[i]];
     }
     // In the frame loop, the frame whose picture it is (as --screenshot and --keys count).
-    const std::optional<uint64_t> shown = machine.shownFrame();
-    const double frame = shown ? static_cast<double>(*shown) : -1.0;
-    page_present(rgba_.data(), image.width, image.height, frame,
-                 static_cast<double>(display.retraceStartNs()) / pc::nsPerMs);
+    const std::optional<uint64_t> frame = machine.shownFrame();
+    script::present(rgba_, image.width, image.height, frame,
+                    static_cast<double>(display.retraceStartNs()) / pc::nsPerMs);
     shownPicture_ = display.pictureNumber();
-    shownFrame_ = shown;
+    shownFrame_ = frame;
     lastPresentMs_ = page_clock_ms();
 }
 

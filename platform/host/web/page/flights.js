@@ -19,21 +19,22 @@ let flightRead = Promise.resolve();  // the reading of the last one picked
 function chooseFlight(file) {
   flightRead = flightRead.then(async () => {
     let text = "";
+    let entries = 0;
     let error;
     try {
       text = new TextDecoder().decode(await fileBytes(file));
-      error = queryError(`?keys=${encodeURIComponent(text)}`);
+      entries = moduleCall.flightEntries(text);
     } catch (failure) {
       error = failure.message;
     }
     pickedFlight = error ? null : { name: file.name, text };
-    showFlight(file.name, text, error);
+    showFlight(file.name, entries, error);
   });
   return flightRead;
 }
 
 // Beside the list of the visitor's files, which that list's updates leave alone.
-function showFlight(name, text, error) {
+function showFlight(name, entries, error) {
   let list = $("flights");
   if (!list) {
     list = document.createElement("ul");
@@ -45,8 +46,7 @@ function showFlight(name, text, error) {
     item.textContent = `${name}: refused, no flight is replayed: ${error}`;
     item.style.color = "#e77";
   } else {
-    const keys = text.split(/[\n,]/).filter((e) => /^\s*(f\d+|t\d+(\.\d+)?(\/\d+)?):/.test(e)).length;
-    item.textContent = `${name} → the flight replayed (${keys} entries)`;
+    item.textContent = `${name} → the flight replayed (${entries} entries)`;
   }
   list.replaceChildren(item);
   state.flight = pickedFlight?.name ?? null;
@@ -138,8 +138,7 @@ function download(blob, name) {
 }
 
 $("flight").addEventListener("click", () => {
-  // Called directly, not through ccall, which would take the demo's sleep for this call's.
-  const text = UTF8ToString(Module._taedquen_flight());
+  const text = moduleCall.flight();
   download(new Blob([text], { type: "text/plain" }),
            `taedquen-flight-${String(++flightNumber).padStart(4, "0")}.keys`);
   canvas.focus();

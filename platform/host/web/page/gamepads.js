@@ -14,7 +14,6 @@
   const passed = new Map();  // pad index -> the values last passed
   const refused = new Set();  // ids of pads without the standard mapping, noted once
   const broken = new Set();  // ids of pads the browser gave broken (no axes, ...), noted once
-  let buffer = 0;  // in the module's memory, for the values
   const starting = new Map();  // pad index -> whether it pressed what starts, at the last look
   const heldFromStart = new Set();  // pads whose press started the run, until it is let go
   let padsSeen = 0;
@@ -40,21 +39,14 @@
     return a && b && a.every((value, i) => value === b[i]);
   }
 
-  // The values in the module's memory, for a call that reads them there.
-  function inModule(values) {
-    if (!buffer) buffer = Module._malloc(values.byteLength);
-    new Float32Array(Module.HEAPU8.buffer, buffer, values.length).set(values);
-    return buffer;
-  }
-
   function pass(index, values) {
-    Module._taedquen_gamepad(index, inModule(values));
+    moduleCall.gamepad(index, values);
     passed.set(index, values);
   }
 
   // Whether the pad's press of what starts begins now; a start out of the run is made.
   function started(index, values) {
-    const starts = Module._taedquen_gamepad_starts(inModule(values)) === 1;
+    const starts = moduleCall.gamepadStarts(values) === 1;
     const begins = starts && !starting.get(index);
     starting.set(index, starts);
     if (begins && state.phase !== "running") {
@@ -117,7 +109,7 @@
     for (const index of passed.keys()) {
       if (!seen.has(index) || state.phase !== "running") {
         // A run begins with nothing passed: its controls start with nothing held.
-        if (state.phase === "running") Module._taedquen_gamepad_gone(index);
+        if (state.phase === "running") moduleCall.gamepadGone(index);
         passed.delete(index);
       }
     }

@@ -3,9 +3,6 @@
 // calls Module.page.* below.
 "use strict";
 
-// Browsers require a gesture before sound plays, so the audio graph opens at the start.
-const prebufferSeconds = 0.15;
-const defaultCardRateHz = 8000;
 // How many of the card's first samples the page keeps for its tests (state.audio.firstSamples).
 const firstSamplesKept = 32768;
 
@@ -26,6 +23,7 @@ const state = {
   runMode: "normal",  // normal, paused, fastForward
   framesPerSecond: 70,  // the machine's speed; 0: no limit
   wait: "none",  // what the demo waits for: none, key, line, yesNo, hold
+  controlsShown: [],  // the on-screen controls that show while it waits so, by name
   waitsBegun: 0,  // the waits for the user begun so far (each title screen's key wait is one)
   focused: false,  // whether the picture has the keyboard
   notes: [],     // the host's notes on the run (a file the demo will read wrongly ...)
@@ -54,9 +52,8 @@ function placeCanvas() {
   }
   const space = $("picture");
   const ratio = window.devicePixelRatio || 1;
-  const at = Module._taedquen_picture_rect(canvas.width, Math.round(space.clientWidth * ratio),
-                                           Math.round(space.clientHeight * ratio)) / 4;
-  const [x, y, width, height] = Module.HEAP32.subarray(at, at + 4);
+  const { x, y, width, height } = moduleCall.pictureRect(
+    canvas.width, Math.round(space.clientWidth * ratio), Math.round(space.clientHeight * ratio));
   Object.assign(canvas.style, { left: `${x / ratio}px`, top: `${y / ratio}px`,
                                 width: `${width / ratio}px`, height: `${height / ratio}px` });
   canvas.classList.add("placed");
@@ -97,11 +94,14 @@ const audio = {
   gapsTaken: 0,
 
   // In the start gesture: the context must be made or resumed inside it.
-  open(rateHz) {
+  // Browsers require a gesture before sound plays, so the audio graph opens at the start, at
+  // the rate and with the prebuffer the module says.
+  open({ rateHz, prebufferMs }) {
     if (this.context) {
       this.context.close();
     }
     this.rateHz = rateHz;
+    this.prebufferMs = prebufferMs;
     this.node = null;
     const context = new AudioContext({ sampleRate: rateHz });
     this.context = context;
@@ -113,7 +113,7 @@ const audio = {
       }
       this.node = new AudioWorkletNode(context, "card-stream", {
         outputChannelCount: [1],
-        processorOptions: { prebufferFrames: Math.round(rateHz * prebufferSeconds) },
+        processorOptions: { prebufferFrames: Math.round(rateHz * prebufferMs / 1000) },
       });
       this.node.port.onmessage = (event) => this.heard(event.data);
       this.node.connect(context.destination);
@@ -148,7 +148,7 @@ const audio = {
     }
     const rounded = Math.round(rateHz);
     if (rounded !== this.rateHz) {
-      this.open(rounded);
+      this.open({ rateHz: rounded, prebufferMs: this.prebufferMs });
     }
     const floats = new Float32Array(bytes.length);
     for (let i = 0; i < bytes.length; i++) {
@@ -186,7 +186,7 @@ async function start() {
     return;
   }
   state.phase = "running";
-  const opened = audio.open(defaultCardRateHz);
+  const opened = audio.open(moduleCall.liveSound());
   $("overlay").hidden = true;
   try {
     await filesSettled;
@@ -212,8 +212,7 @@ function runDemo() {
   canvas.focus();
   setStatus("Running");
   runQuery().then(
-    (query) => withModuleText(query, (text) =>
-      Module.ccall("taedquen_run", "number", ["number"], [text], { async: true })),
+    (query) => moduleCall.run(query),
     (error) => refuse(error.message));
 }
 
@@ -284,9 +283,7 @@ function showStartWords() {
 // for other controls of the page: window.taedquenControls.use("pause").
 function useRunControl(name) {
   if (state.phase === "running") {
-    // Called directly, not through ccall: the demo is asleep in one of its waits, which
-    // ccall would take for this call's own.
-    withModuleText(String(name), (text) => Module._taedquen_host_action(text, 1));
+    moduleCall.hostAction(String(name), 1);
   }
 }
 window.taedquenControls = { use: useRunControl };
@@ -314,8 +311,9 @@ for (const [id, name] of [["pause", "pause"], ["fast", "fastForward"], ["slower"
 
 // Called by the demo whenever its mode, speed or wait changes, in the module's words: text
 // is the window title's, speed the speed's, hint a line for the visitor (or "").
-function runState({ mode, framesPerSecond, wait, text, speed, hint }) {
+function runState({ mode, framesPerSecond, wait, text, speed, hint, controlsShown }) {
   state.runMode = mode;
+  state.controlsShown = controlsShown;
   state.framesPerSecond = framesPerSecond;
   if (wait !== state.wait && wait !== "none") state.waitsBegun++;
   state.wait = wait;
@@ -375,9 +373,7 @@ function say(text) {
 
 // ---- What the page's address sets, on the overlay before the start ----------------------
 function showInForce(query, flight) {
-  const inForce = JSON.parse(withModuleText(query, (text) =>
-    withModuleText(flight, (name) =>
-      Module.ccall("taedquen_query_in_force", "string", ["number", "number"], [text, name]))));
+  const inForce = moduleCall.queryInForce(query, flight);
   $("in-force").replaceChildren(...inForce.lines.map((line) => {
     const item = document.createElement("li");
     item.textContent = line;
@@ -447,36 +443,18 @@ $("shot").addEventListener("click", () => {
   canvas.focus();
 });
 
-// ---- Text for the module, and what may never come ------------------------------------
-// ccall copies a string onto the module's stack, which a flight of megabytes overflows: the
-// text goes into the module's heap instead. call(address) is called with the text's
-// address, which stays good until what call gives (a promise too) has come.
-function withModuleText(text, call) {
-  const bytes = new TextEncoder().encode(text);
-  const address = Module._malloc(bytes.length + 1);
-  if (!address) {
-    throw new Error(`the page has no room for ${bytes.length} bytes of options`);
-  }
-  Module.HEAPU8.set(bytes, address);
-  Module.HEAPU8[address + bytes.length] = 0;
-  let result;
-  try {
-    result = call(address);
-  } catch (error) {
-    Module._free(address);
-    throw error;
-  }
-  if (typeof result?.then === "function") {
-    return result.finally(() => Module._free(address));
-  }
-  Module._free(address);
-  return result;
-}
-
+// ---- What the launcher refuses, and what may never come ------------------------------
 // Why the launcher would refuse the query, or "".
 function queryError(query) {
-  return withModuleText(query, (text) =>
-    Module.ccall("taedquen_query_error", "string", ["number"], [text]));
+  try {
+    moduleCall.queryInForce(query, "");
+    return "";
+  } catch (error) {
+    if (error instanceof ModuleRefusal) {
+      return error.message;
+    }
+    throw error;
+  }
 }
 
 // A file picked or an answer of a server that sends nothing for this long is given up on,

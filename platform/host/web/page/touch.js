@@ -25,13 +25,6 @@
     F10: "end",
   };
   const faceOf = { Up: "▲", Down: "▼", Left: "◀", Right: "▶", "KP-": "KP−" };
-  const shownWhile = {
-    always: () => true,
-    key: (wait) => wait === "key",
-    line: (wait) => wait === "line" || wait === "yesNo" || wait === "hold",
-    yesNo: (wait) => wait === "yesNo",
-    never: () => false,
-  };
 
   const panel = document.createElement("div");
   panel.id = "controls";
@@ -60,7 +53,7 @@
     if (control.down === down) return;
     control.down = down;
     control.button.classList.toggle("held", down);
-    if (running()) Module._taedquen_control(control.index, down ? 1 : 0);
+    if (running()) moduleCall.control(control.index, down ? 1 : 0);
   }
 
   function makeButton(info, index) {
@@ -118,7 +111,7 @@
   }
 
   function build() {
-    table = JSON.parse(Module.ccall("taedquen_controls", "string", [], []));
+    table = moduleCall.controls();
     state.controlTable = table;  // for the tests
     const groups = {};
     for (const name of ["dpad", "keys", "end", "answers"]) {
@@ -127,7 +120,7 @@
       panel.append(groups[name]);
     }
     table.controls.forEach((info, index) => {
-      if (info.shown !== "never") {
+      if (info.onScreen) {
         groups[groupOf[info.name] ?? "answers"].append(makeButton(info, index));
       }
     });
@@ -150,13 +143,13 @@
     if (state.controlKeys.length > 200) state.controlKeys.shift();
   };
   Module.page.controlsDown = (names) => {
-    state.controlsDown = names === "" ? [] : names.split(",");
+    state.controlsDown = names;
   };
 
   // A tap on the picture passes a title screen.
   canvas.addEventListener("pointerdown", (event) => {
-    if (!panel.hidden && state.wait === "key") {
-      const anyKey = controls.find((c) => c.info.shown === "key");
+    if (!panel.hidden && state.controlsShown.includes(table.tap)) {
+      const anyKey = controls.find((c) => c.info.name === table.tap);
       if (anyKey) {
         event.preventDefault();
         send(anyKey, true);
@@ -165,7 +158,7 @@
     }
   });
 
-  let shownWait = null;
+  let shownNow = null;  // the module's last list of the controls that show
   function frame() {
     if (!table && state.phase !== "loading" && state.phase !== "refused") build();
     // Room beside the picture wherever they may show, so that it stays put at the start
@@ -181,10 +174,10 @@
     }
     const pressed = String(controlsOn());
     if (toggle.getAttribute("aria-pressed") !== pressed) toggle.setAttribute("aria-pressed", pressed);
-    if (state.wait !== shownWait) {
-      shownWait = state.wait;
+    if (state.controlsShown !== shownNow) {
+      shownNow = state.controlsShown;
       for (const control of controls) {
-        const shown = shownWhile[control.info.shown]?.(shownWait) ?? false;
+        const shown = shownNow.includes(control.info.name);
         control.button.hidden = !shown;
         if (!shown) send(control, false);
       }

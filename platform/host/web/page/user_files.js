@@ -6,24 +6,21 @@
 // stays, and the overlay says why.
 "use strict";
 
-const fileKinds = [["setup", "setup file"], ["ship", "ship model"], ["sp", "globe model"],
-                   ["music", "music"]];
+// The kinds as the module names them, [name, label] each, in the order they are placed.
+let kinds = null;
+const fileKinds = () => (kinds ??= moduleCall.fileKinds());
 // { file, kind, place, note, refused, instead (an earlier file used in its place) }, in the
 // order they came.
 const userFiles = [];
 let filesSettled = Promise.resolve();
 
-function callString(name, types = [], args = []) {
-  return Module.ccall(name, "string", types, args);
-}
-
 function addFiles(files) {
   for (const file of files) {
-    if (/\.keys$/i.test(file.name)) {
+    const kind = moduleCall.fileKind(file.name);
+    if (kind === "flight") {
       chooseFlight(file);
       continue;
     }
-    const kind = callString("taedquen_user_file_kind", ["string"], [file.name]) || null;
     userFiles.push({ file, kind, place: kind ? placeOf(kind) : "", note: "", refused: null,
                      instead: "" });
   }
@@ -32,7 +29,7 @@ function addFiles(files) {
 }
 
 function placeOf(kind) {
-  return callString("taedquen_user_file_place", ["string"], [kind]);
+  return moduleCall.filePlace(kind);
 }
 
 // Places every file anew (after a choice, each file's place may change), one pass at a time.
@@ -44,19 +41,10 @@ function placeFiles() {
   return filesSettled;
 }
 
-function placeBytes(kind, bytes) {
-  const pointer = Module._malloc(Math.max(1, bytes.length));
-  Module.HEAPU8.set(bytes, pointer);
-  const placed = callString("taedquen_place_user_file", ["string", "number", "number"],
-                            [kind, pointer, bytes.length]);
-  Module._free(pointer);
-  return placed;
-}
-
 // What the demo will make of the file placed for the kind, as the module says it: whether
 // it is refused, and the lines to show with it.
 function verdictOf(kind) {
-  return JSON.parse(callString("taedquen_file_verdict", ["string"], [kind]));
+  return moduleCall.fileVerdict(kind);
 }
 
 // Places one file of the kind and checks it; false when it was refused (entry.refused says
@@ -71,7 +59,7 @@ async function placeEntry(kind, entry) {
   }
   if (kind === "music") {
     try {
-      const music = await musicForDemo(entry.file, bytes, Module._taedquen_music_rate());
+      const music = await musicForDemo(entry.file, bytes, moduleCall.musicRate());
       bytes = music.bytes;
       entry.note = music.note;
     } catch (error) {
@@ -79,9 +67,12 @@ async function placeEntry(kind, entry) {
       return false;
     }
   }
-  const placed = placeBytes(kind, bytes);
-  if (placed.startsWith("!")) {
-    entry.refused = [placed.slice(1)];
+  let placed;
+  try {
+    placed = moduleCall.placeUserFile(kind, bytes);
+  } catch (error) {
+    if (!(error instanceof ModuleRefusal)) throw error;
+    entry.refused = [error.message];
     return false;
   }
   entry.place = placed;
@@ -89,14 +80,14 @@ async function placeEntry(kind, entry) {
   const verdict = verdictOf(kind);
   if (verdict.refused) {
     entry.refused = verdict.lines;
-    callString("taedquen_take_back_user_file", ["string"], [placed]);
+    moduleCall.takeBackUserFile(placed);
     return false;
   }
   return true;
 }
 
 async function placeAll() {
-  callString("taedquen_take_back_user_file", ["string"], [""]);
+  moduleCall.takeBackUserFile("");
   const byKind = new Map();
   for (const entry of userFiles) {
     Object.assign(entry, { place: "", note: "", warnings: [], refused: null, instead: "" });
@@ -106,7 +97,7 @@ async function placeAll() {
   }
   // The latest file of each kind that the demo takes counts; one refused after it leaves it
   // in place.
-  for (const [kind] of fileKinds) {
+  for (const [kind] of fileKinds()) {
     const entries = byKind.get(kind) ?? [];
     let used = null;
     for (const entry of entries.reverse()) {
@@ -132,7 +123,7 @@ async function placeAll() {
 }
 
 function kindLabel(kind) {
-  return fileKinds.find(([name]) => name === kind)?.[1] ?? kind;
+  return fileKinds().find(([name]) => name === kind)?.[1] ?? kind;
 }
 
 // The overlay's list: each file, where it goes and what became of it, with a choice of
@@ -155,7 +146,7 @@ function showFiles() {
     choice.setAttribute("aria-label", `What ${entry.file.name} is`);
     const unset = new Option("choose what it is…", "");
     unset.disabled = true;
-    choice.append(unset, ...fileKinds.map(([kind, label]) => new Option(`as the ${label}`, kind)));
+    choice.append(unset, ...fileKinds().map(([kind, label]) => new Option(`as the ${label}`, kind)));
     choice.value = entry.kind ?? "";
     choice.addEventListener("change", () => {
       entry.kind = choice.value || null;

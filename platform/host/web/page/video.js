@@ -57,8 +57,7 @@ const video = {
         this.show("idle");
         return;
       }
-      // Called directly, not through ccall: the demo is asleep in one of its waits.
-      const rateHz = Module._taedquen_video_start();
+      const rateHz = moduleCall.videoStart();
       if (rateHz === 0) {
         this.show("idle");
         return;
@@ -73,7 +72,7 @@ const video = {
 
   stop() {
     if (this.session && !this.session.ending) {
-      Module._taedquen_video_stop();
+      moduleCall.videoStop();
     }
   },
 
@@ -121,7 +120,7 @@ const video = {
     this.session = null;
     session?.close();
     if (session && !session.ending) {
-      queueMicrotask(() => Module._taedquen_video_stop());
+      queueMicrotask(() => moduleCall.videoStop());
     }
     state.video = { ...state.video, recording: false, error: message };
     this.show("idle");

@@ -1,4 +1,4 @@
-#include "app/page_files.h"
+#include "app/page/page_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,15 +13,15 @@ namespace app {
 
 namespace {
 
-driver::StartUpFile startUpFileOf(host::UserFileKind kind) {
+driver::StartUpFile startUpFileOf(UserFileKind kind) {
     switch (kind) {
-        case host::UserFileKind::setup:
+        case UserFileKind::setup:
             return driver::StartUpFile::setup;
-        case host::UserFileKind::shipModel:
+        case UserFileKind::shipModel:
             return driver::StartUpFile::shipModel;
-        case host::UserFileKind::spModel:
+        case UserFileKind::spModel:
             return driver::StartUpFile::spModel;
-        case host::UserFileKind::music:
+        case UserFileKind::music:
             break;
     }
     return driver::StartUpFile::music;
@@ -61,7 +61,7 @@ bool containsLetters(std::string_view text, std::string_view dosPath) {
 
 }  // namespace
 
-std::string PageFiles::placeOf(host::UserFileKind kind) const {
+std::string PageFiles::placeOf(UserFileKind kind) const {
     return withSettingsOn(drives_, [kind] {
         return std::string(driver::startUpFilePath(startUpFileOf(kind)).view());
     });
@@ -105,7 +105,7 @@ std::optional<std::filesystem::path> PageFiles::hostFileOf(const std::string& do
     return file;
 }
 
-std::optional<std::string> PageFiles::place(host::UserFileKind kind, std::span<const uint8_t> bytes,
+std::optional<std::string> PageFiles::place(UserFileKind kind, std::span<const uint8_t> bytes,
                                             std::string& whyNot) {
     const std::string dosPath = placeOf(kind);
     const auto file = hostFileOf(dosPath);
@@ -157,7 +157,7 @@ std::vector<std::string> PageFiles::troubles(bool soundCard) const {
     return checkDemoFiles(drives_, soundCard, hostFilesUnnamed);
 }
 
-PageFiles::Verdict PageFiles::verdict(host::UserFileKind kind) const {
+PageFiles::Verdict PageFiles::verdict(UserFileKind kind) const {
     // The troubles, each with the lines under it ("  the demo says: ...").
     std::vector<std::vector<std::string>> groups;
     for (const std::string& line : troubles(true)) {
@@ -175,7 +175,7 @@ PageFiles::Verdict PageFiles::verdict(host::UserFileKind kind) const {
     const std::string placed = placeOf(kind);
     Verdict verdict;
     if (const auto own = names(placed); own != groups.end()) {
-        verdict.refused = kind != host::UserFileKind::music;
+        verdict.refused = kind != UserFileKind::music;
         verdict.lines = *own;
         if (verdict.refused) {
             const std::vector<std::string> notes = readerNotes(kind);
@@ -183,7 +183,7 @@ PageFiles::Verdict PageFiles::verdict(host::UserFileKind kind) const {
         }
         return verdict;
     }
-    if (kind != host::UserFileKind::setup) {
+    if (kind != UserFileKind::setup) {
         return verdict;
     }
     // The rest is the setup file's doing, but for the troubles of the visitor's other files.
@@ -198,10 +198,10 @@ PageFiles::Verdict PageFiles::verdict(host::UserFileKind kind) const {
     return verdict;
 }
 
-std::vector<std::string> PageFiles::readerNotes(host::UserFileKind kind) const {
+std::vector<std::string> PageFiles::readerNotes(UserFileKind kind) const {
     return onMachineWithSettings(drives_, [kind](ReaderMachine& trial) {
         // The setup file was read already, with its notes.
-        if (kind != host::UserFileKind::setup) {
+        if (kind != UserFileKind::setup) {
             trial.run([kind] { driver::readStartUpFile(startUpFileOf(kind)); });
         }
         return trial.machine.hostNotes();

@@ -1,15 +1,12 @@
 // The outputs of the web page's runs: no files. The page's query takes no option that writes
 // a file (its Screenshot button saves the picture in the browser); its video, which the
-// visitor starts and stops, is made in the browser from what the recorder's place hands it.
+// visitor starts and stops, is made in the browser from what the page's launcher hands it
+// (page_run.h).
 #include "app/run_outputs.h"
-
-#include "platform/host/web/page_video.h"
 
 namespace app {
 
-struct RunOutputs::Files {
-    std::unique_ptr<host::PageVideo> video;
-};
+struct RunOutputs::Files {};
 
 RunOutputs::RunOutputs(const Options& options)
     : options_(options), files_(std::make_unique<Files>()) {}
@@ -33,11 +30,7 @@ std::string RunOutputs::create() {
 
 void RunOutputs::attachScreenshots(pc::Machine&) {}
 
-void RunOutputs::attachRecorder(pc::Machine& machine, pc::SoundDevices& sound) {
-    files_->video = std::make_unique<host::PageVideo>(
-        machine, sound.card() != nullptr ? &sound.output() : nullptr);
-    machine.addFrontend(files_->video.get());
-}
+void RunOutputs::attachRecorder(pc::Machine&, pc::SoundDevices&) {}
 
 bool RunOutputs::screenshotsMissed() const {
     return false;

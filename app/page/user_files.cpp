@@ -1,12 +1,11 @@
-#include "platform/host/web/user_files.h"
+#include "app/page/user_files.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
-#include <utility>
 
-namespace host {
+namespace app {
 
 namespace {
 
@@ -17,14 +16,18 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
+bool endsWith(const std::string& name, std::string_view ending) {
+    return name.size() > ending.size() && name.ends_with(ending);
+}
+
 constexpr std::array<std::string_view, 9> soundEndings = {".wav",  ".mp3", ".ogg", ".oga", ".opus",
                                                           ".flac", ".m4a", ".aac", ".webm"};
 
-constexpr std::array<std::pair<std::string_view, UserFileKind>, 4> kindNames = {{
-    {"setup", UserFileKind::setup},
-    {"ship", UserFileKind::shipModel},
-    {"sp", UserFileKind::spModel},
-    {"music", UserFileKind::music},
+constexpr std::array<UserFileKindInfo, 4> kinds = {{
+    {UserFileKind::setup, "setup", "setup file"},
+    {UserFileKind::shipModel, "ship", "ship model"},
+    {UserFileKind::spModel, "sp", "globe model"},
+    {UserFileKind::music, "music", "music"},
 }};
 
 }  // namespace
@@ -41,29 +44,37 @@ std::optional<UserFileKind> userFileKindOf(std::string_view fileName) {
         return UserFileKind::spModel;
     }
     for (const std::string_view ending : soundEndings) {
-        if (name.size() > ending.size() && name.ends_with(ending)) {
+        if (endsWith(name, ending)) {
             return UserFileKind::music;
         }
     }
     return std::nullopt;
 }
 
+bool isFlightFile(std::string_view fileName) {
+    return lowered(fileName).ends_with(".keys");
+}
+
+std::span<const UserFileKindInfo> userFileKinds() {
+    return kinds;
+}
+
 std::optional<UserFileKind> userFileKindNamed(std::string_view name) {
-    for (const auto& [kindName, kind] : kindNames) {
-        if (kindName == name) {
-            return kind;
+    for (const UserFileKindInfo& info : kinds) {
+        if (info.name == name) {
+            return info.kind;
         }
     }
     return std::nullopt;
 }
 
 std::string_view userFileKindName(UserFileKind kind) {
-    for (const auto& [kindName, each] : kindNames) {
-        if (each == kind) {
-            return kindName;
+    for (const UserFileKindInfo& info : kinds) {
+        if (info.kind == kind) {
+            return info.name;
         }
     }
     return {};
 }
 
-}  // namespace host
+}  // namespace app

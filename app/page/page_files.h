@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/page/user_files.h"
 #include "platform/host/output_files.h"
-#include "platform/host/web/user_files.h"
 
 namespace app {
 
@@ -23,12 +23,12 @@ class PageFiles {
     explicit PageFiles(std::vector<host::MappedDrive> drives) : drives_(std::move(drives)) {}
 
     // The DOS path where the demo reads a file of this kind.
-    std::string placeOf(host::UserFileKind kind) const;
+    std::string placeOf(UserFileKind kind) const;
     // The music's rate by the setup file, samples per second.
     uint16_t musicRateHz() const;
     // Writes bytes where the demo reads a file of this kind (its folders made as needed),
     // keeping what was there for takeBack; gives the DOS path, or nothing and why not.
-    std::optional<std::string> place(host::UserFileKind kind, std::span<const uint8_t> bytes,
+    std::optional<std::string> place(UserFileKind kind, std::span<const uint8_t> bytes,
                                      std::string& whyNot);
     // Puts back what was at dosPath before the first place there (no file, if none was).
     void takeBack(const std::string& dosPath);
@@ -38,7 +38,7 @@ class PageFiles {
     std::vector<std::string> troubles(bool soundCard) const;
     // The host's notes that the demo's reader of a file of this kind gives as it reads it
     // (a text file with lines that end in LF alone, ...).
-    std::vector<std::string> readerNotes(host::UserFileKind kind) const;
+    std::vector<std::string> readerNotes(UserFileKind kind) const;
 
     // What the demo will make of the file placed for a kind, with the files as they are now.
     struct Verdict {
@@ -49,7 +49,7 @@ class PageFiles {
         // for the files it names that the demo will stumble on (its music missing ...).
         std::vector<std::string> lines;
     };
-    Verdict verdict(host::UserFileKind kind) const;
+    Verdict verdict(UserFileKind kind) const;
 
   private:
     std::optional<std::filesystem::path> hostFileOf(const std::string& dosPath) const;

@@ -1,4 +1,4 @@
-#include "app/page_query.h"
+#include "app/page/page_query.h"
 
 #include <algorithm>
 #include <cstdio>
