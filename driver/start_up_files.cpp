@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "intro/graphics_start.h"
 #include "model/load_models.h"
+#include "sound/playback.h"
 
 namespace driver {
 
@@ -41,6 +42,10 @@ platform::ShortString startUpFilePath(StartUpFile file) {
 
 uint16_t startUpMusicRateHz() {
     return config::settings.sampleRate;
+}
+
+uint32_t startUpMusicDataOffset() {
+    return sound::musicDataOffset;
 }
 
 void readStartUpFile(StartUpFile file) {

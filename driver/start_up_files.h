@@ -24,6 +24,8 @@ bool startUpReads(StartUpFile file, bool soundCard);
 platform::ShortString startUpFilePath(StartUpFile file);
 // The rate the music plays at by the settings read so far, samples per second.
 uint16_t startUpMusicRateHz();
+// Where the music's samples start in its file: the demo reads no header.
+uint32_t startUpMusicDataOffset();
 // Reads it as start-up does; the music and the graphics files are only opened. A failure
 // that start-up answers with a prompt or a message ends the program here (the prompt
 // declined), after writing what start-up would write first.

@@ -110,22 +110,40 @@ std::optional<app::UserFileKind> kindNamed(PageText name) {
 
 extern "C" {
 
-PageAnswer taedquen_query_in_force(PageText query, PageText flightName) {
-    const app::ParseResult parsed = app::parsePageQuery(text(query));
-    if (!parsed.error.empty()) {
-        return refusal(parsed.error);
-    }
-    return value({{"lines", app::pageQueryInForce(parsed.options, text(flightName))},
-                  {"speed", host::speedText(parsed.options.framesPerSecond)}});
+PageAnswer taedquen_query_flights(PageText query) {
+    std::string whyNot;
+    const std::vector<std::string> addresses = session().queryFlights(text(query), whyNot);
+    return whyNot.empty() ? value(addresses) : refusal(whyNot);
 }
 
-PageAnswer taedquen_flight_entries(PageText keyFile) {
+void taedquen_flight_fetched(PageText address, PageText keyFile) {
+    session().fetchedFlights.insert_or_assign(std::string(text(address)),
+                                              std::string(text(keyFile)));
+}
+
+PageAnswer taedquen_pick_flight(PageText keyFile) {
+    session().pickedFlight.reset();
     const app::ParseResult parsed =
         app::parsePageOptions({{"keys", std::string(text(keyFile)), true}});
     if (!parsed.error.empty()) {
         return refusal(parsed.error);
     }
+    session().pickedFlight = std::string(text(keyFile));
     return value(parsed.options.keys.size());
+}
+
+void taedquen_drop_picked_flight() {
+    session().pickedFlight.reset();
+}
+
+PageAnswer taedquen_query_in_force(PageText query) {
+    const app::ParseResult parsed = session().runOptions(text(query));
+    if (!parsed.error.empty()) {
+        return refusal(parsed.error);
+    }
+    return value(
+        {{"lines", app::pageQueryInForce(parsed.options, session().queryFlightName(text(query)))},
+         {"speed", host::speedText(parsed.options.framesPerSecond)}});
 }
 
 PageAnswer taedquen_file_kinds() {
@@ -152,8 +170,9 @@ PageAnswer taedquen_file_place(PageText kind) {
     return value(session().files.placeOf(*found));
 }
 
-int taedquen_music_rate() {
-    return session().files.musicRateHz();
+PageAnswer taedquen_music_format() {
+    return value({{"rateHz", session().files.musicRateHz()},
+                  {"startsAt", app::PageFiles::musicDataOffset()}});
 }
 
 PageAnswer taedquen_live_sound() {

@@ -31,12 +31,20 @@ using PageAwaited = int;
 extern "C" {
 
 // ---- The page's address and its flights --------------------------------------------------
-// What the address sets, its flight (keys=@URL) given as the key file's text: the lines for the
-// overlay (flightName names that flight in them) and the bar's speed; or why the launcher
-// refuses it.
-PageAnswer taedquen_query_in_force(PageText query, PageText flightName);
-// A flight picked or dropped: how many entries its key file has, or why the launcher refuses it.
-PageAnswer taedquen_flight_entries(PageText keyFile);
+// The flights the address names (keys=@URL), for the page to fetch: their addresses, in order;
+// or why the launcher refuses the address.
+PageAnswer taedquen_query_flights(PageText query);
+// A flight the address names, as fetched: replayed in its place. One never given is left out
+// of the run (the page has said why).
+void taedquen_flight_fetched(PageText address, PageText keyFile);
+// A flight picked or dropped on the overlay, replayed after the address's: how many entries its
+// key file has, or why the launcher refuses it (and no flight picked is replayed then).
+PageAnswer taedquen_pick_flight(PageText keyFile);
+// No flight picked is replayed (the one picked could not be read).
+void taedquen_drop_picked_flight();
+// What the address sets, with its flights and the picked one: the lines for the overlay and the
+// bar's speed; or why the launcher refuses it.
+PageAnswer taedquen_query_in_force(PageText query);
 
 // ---- The visitor's files -----------------------------------------------------------------
 // The kinds of file the visitor may give, in the order they are placed (the setup file first:
@@ -47,8 +55,9 @@ PageAnswer taedquen_file_kinds();
 PageAnswer taedquen_file_kind(PageText fileName);
 // The DOS path where the demo reads a file of the kind, by the setup file placed so far.
 PageAnswer taedquen_file_place(PageText kind);
-// The rate the music plays at by the setup file placed so far, samples per second.
-int taedquen_music_rate();
+// How the demo plays music, by the setup file placed so far: {rateHz, samples per second;
+// startsAt, the byte of its file where it starts reading samples (it reads no header)}.
+PageAnswer taedquen_music_format();
 // How the page's audio graph opens at the start, before the card has played: {rateHz, the
 // music's by the setup file placed so far; prebufferMs, as the window's device holds}.
 PageAnswer taedquen_live_sound();

@@ -73,6 +73,10 @@ uint16_t PageFiles::musicRateHz() const {
 
 // A DOS path's host file on the drives: each existing name matched without regard to case
 // as the machine does, the others as written; never above the drive's folder.
+uint32_t PageFiles::musicDataOffset() {
+    return driver::startUpMusicDataOffset();
+}
+
 std::optional<std::filesystem::path> PageFiles::hostFileOf(const std::string& dosPath) const {
     if (dosPath.size() < 3 || dosPath[1] != ':' || dosPath[2] != '\\') {
         return std::nullopt;

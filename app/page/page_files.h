@@ -26,6 +26,8 @@ class PageFiles {
     std::string placeOf(UserFileKind kind) const;
     // The music's rate by the setup file, samples per second.
     uint16_t musicRateHz() const;
+    // Where the demo starts reading the music's samples in its file.
+    static uint32_t musicDataOffset();
     // Writes bytes where the demo reads a file of this kind (its folders made as needed),
     // keeping what was there for takeBack; gives the DOS path, or nothing and why not.
     std::optional<std::string> place(UserFileKind kind, std::span<const uint8_t> bytes,

@@ -10,8 +10,7 @@
 // canvas and the sound as a WebM file (the browser's MediaRecorder).
 "use strict";
 
-let pickedFlight = null;  // { name, text } of a .keys file picked or dropped
-let queryFlightName = "";  // the address of the flight the query names, once it has come
+let pickedFlight = null;  // the name of the .keys file picked or dropped (the module has it)
 let flightRead = Promise.resolve();  // the reading of the last one picked
 
 // A flight the launcher would refuse is said so at once and not replayed (the one picked
@@ -23,11 +22,12 @@ function chooseFlight(file) {
     let error;
     try {
       text = new TextDecoder().decode(await fileBytes(file));
-      entries = moduleCall.flightEntries(text);
+      entries = moduleCall.pickFlight(text);
     } catch (failure) {
       error = failure.message;
+      moduleCall.dropPickedFlight();
     }
-    pickedFlight = error ? null : { name: file.name, text };
+    pickedFlight = error ? null : file.name;
     showFlight(file.name, entries, error);
   });
   return flightRead;
@@ -49,33 +49,23 @@ function showFlight(name, entries, error) {
     item.textContent = `${name} → the flight replayed (${entries} entries)`;
   }
   list.replaceChildren(item);
-  state.flight = pickedFlight?.name ?? null;
+  state.flight = pickedFlight;
   state.flightRefused = error;
 }
 
-// The query as the demo's launcher takes it: a key file named by @URL fetched from this
-// site and given as the script itself (left out when it cannot be had), and the picked
-// flight added.
+// The query, once the flights it names (keys=@URL, which the module picks out) have been
+// fetched from this site and handed to the module, which replays each in its place (one that
+// cannot be had is left out) and the picked flight after them.
 async function runQuery() {
   await flightRead;
-  const parts = [];
-  for (const part of location.search.replace(/^\?/, "").split("&").filter(Boolean)) {
-    const [name, ...rest] = part.split("=");
-    const value = decodeURIComponent(rest.join("="));
-    if (name === "keys" && value.startsWith("@")) {
-      const text = await namedFlight(value.slice(1));
-      if (text !== null) {
-        parts.push(`keys=${encodeURIComponent(text)}`);
-        queryFlightName = value.slice(1);
-      }
-    } else {
-      parts.push(part);
+  const query = location.search;
+  for (const address of moduleCall.queryFlights(query)) {
+    const text = await namedFlight(address);
+    if (text !== null) {
+      moduleCall.flightFetched(address, text);
     }
   }
-  if (pickedFlight) {
-    parts.push(`keys=${encodeURIComponent(pickedFlight.text)}`);
-  }
-  return parts.length > 0 ? `?${parts.join("&")}` : "";
+  return query;
 }
 
 // The flights the query names, each fetched once (the page's check of the query at its

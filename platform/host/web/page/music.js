@@ -1,10 +1,9 @@
 // Music as the demo plays it: any sound the browser decodes, made into a WAV file of 8-bit
-// unsigned mono samples at the setup file's rate whose samples start at byte 47, where the
-// demo starts reading (it never reads a header). A file that already is 8-bit mono at that
+// unsigned mono samples at the setup file's rate whose samples start where the demo starts
+// reading (it never reads a header; the module says where, and the rate). A file that already is 8-bit mono at that
 // rate is left as it is, so it plays as it would on the PC.
 "use strict";
 
-const demoMusicStart = 47;
 const wavHeaderBytes = 44;
 // The rates every browser's OfflineAudioContext takes; one outside is tried first, and when
 // the browser refuses it the sound is decoded at the nearest of these and resampled here.
@@ -144,10 +143,10 @@ function resampled(samples, fromHz, toHz) {
   return out;
 }
 
-// A WAV file of 8-bit unsigned mono at rateHz, its samples from byte 47 on (three bytes of
-// silence after the 44-byte header), and how many samples were louder than 8 bits hold.
-function demoWav(samples, rateHz) {
-  const lead = demoMusicStart - wavHeaderBytes;
+// A WAV file of 8-bit unsigned mono at rateHz, its samples from byte startsAt on (silence
+// between the 44-byte header and there), and how many samples were louder than 8 bits hold.
+function demoWav(samples, rateHz, startsAt) {
+  const lead = startsAt - wavHeaderBytes;
   const dataBytes = lead + samples.length;
   const bytes = new Uint8Array(wavHeaderBytes + dataBytes);
   const view = new DataView(bytes.buffer);
@@ -165,21 +164,21 @@ function demoWav(samples, rateHz) {
   view.setUint16(34, 8, true);
   put(36, "data");
   view.setUint32(40, dataBytes, true);
-  bytes.fill(128, wavHeaderBytes, demoMusicStart);
+  bytes.fill(128, wavHeaderBytes, startsAt);
   let clipped = 0;
   for (let i = 0; i < samples.length; i++) {
     const level = Math.round(samples[i] * 128) + 128;
     if (level < 0 || level > 256) {
       clipped++;
     }
-    bytes[demoMusicStart + i] = Math.max(0, Math.min(255, level));
+    bytes[startsAt + i] = Math.max(0, Math.min(255, level));
   }
   return { bytes, clipped };
 }
 
 // What the conversion did to the sound's level, for the overlay: "" when nothing to say.
-function levelRemark(bytes, clipped, count) {
-  if (count > 0 && bytes.subarray(demoMusicStart).every((b) => b === 128)) {
+function levelRemark(bytes, clipped, count, startsAt) {
+  if (count > 0 && bytes.subarray(startsAt).every((b) => b === 128)) {
     return "; too quiet for 8 bits: it plays as silence";
   }
   if (clipped > 0) {
@@ -192,7 +191,8 @@ function levelRemark(bytes, clipped, count) {
 
 // The bytes of file (original, as read) for the demo, and what was done to them:
 // { bytes, note }. Throws when neither the browser nor the page can read it as sound.
-async function musicForDemo(file, original, rateHz) {
+// format: the module's { rateHz, startsAt } of the demo's music.
+async function musicForDemo(file, original, { rateHz, startsAt }) {
   const wav = wavFormat(original);
   if (wav && wav.format === 1 && wav.channels === 1 && wav.bits === 8 && wav.rateHz === rateHz) {
     return { bytes: original,
@@ -212,8 +212,8 @@ async function musicForDemo(file, original, rateHz) {
   }
   const mono = mixedToMono(sound.channels);
   const samples = sound.rateHz === rateHz ? mono : resampled(mono, sound.rateHz, rateHz);
-  const { bytes, clipped } = demoWav(samples, rateHz);
+  const { bytes, clipped } = demoWav(samples, rateHz, startsAt);
   return { bytes,
            note: `${soundDescription(file, wav, sound)}, converted to 8-bit unsigned mono at ` +
-                 `${rateHz} Hz${levelRemark(bytes, clipped, samples.length)}` };
+                 `${rateHz} Hz${levelRemark(bytes, clipped, samples.length, startsAt)}` };
 }

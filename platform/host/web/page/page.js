@@ -372,8 +372,8 @@ function say(text) {
 }
 
 // ---- What the page's address sets, on the overlay before the start ----------------------
-function showInForce(query, flight) {
-  const inForce = moduleCall.queryInForce(query, flight);
+function showInForce(query) {
+  const inForce = moduleCall.queryInForce(query);
   $("in-force").replaceChildren(...inForce.lines.map((line) => {
     const item = document.createElement("li");
     item.textContent = line;
@@ -447,7 +447,7 @@ $("shot").addEventListener("click", () => {
 // Why the launcher would refuse the query, or "".
 function queryError(query) {
   try {
-    moduleCall.queryInForce(query, "");
+    moduleCall.queryInForce(query);
     return "";
   } catch (error) {
     if (error instanceof ModuleRefusal) {
@@ -538,7 +538,7 @@ var Module = {
     }
     moduleLoaded = true;
     placeCanvas();
-    showInForce(await runQuery(), queryFlightName);
+    showInForce(await runQuery());
     state.phase = "ready";
     $("start").disabled = false;
     showStartWords();

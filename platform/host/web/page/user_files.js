@@ -59,7 +59,7 @@ async function placeEntry(kind, entry) {
   }
   if (kind === "music") {
     try {
-      const music = await musicForDemo(entry.file, bytes, moduleCall.musicRate());
+      const music = await musicForDemo(entry.file, bytes, moduleCall.musicFormat());
       bytes = music.bytes;
       entry.note = music.note;
     } catch (error) {
