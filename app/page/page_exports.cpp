@@ -112,38 +112,32 @@ extern "C" {
 
 PageAnswer taedquen_query_flights(PageText query) {
     std::string whyNot;
-    const std::vector<std::string> addresses = session().queryFlights(text(query), whyNot);
+    const std::vector<std::string> addresses = session().flights.named(text(query), whyNot);
     return whyNot.empty() ? value(addresses) : refusal(whyNot);
 }
 
 void taedquen_flight_fetched(PageText address, PageText keyFile) {
-    session().fetchedFlights.insert_or_assign(std::string(text(address)),
-                                              std::string(text(keyFile)));
+    session().flights.fetched(std::string(text(address)), std::string(text(keyFile)));
 }
 
 PageAnswer taedquen_pick_flight(PageText keyFile) {
-    session().pickedFlight.reset();
-    const app::ParseResult parsed =
-        app::parsePageOptions({{"keys", std::string(text(keyFile)), true}});
-    if (!parsed.error.empty()) {
-        return refusal(parsed.error);
-    }
-    session().pickedFlight = std::string(text(keyFile));
-    return value(parsed.options.keys.size());
+    std::string whyNot;
+    const auto entries = session().flights.pick(std::string(text(keyFile)), whyNot);
+    return entries ? value(*entries) : refusal(whyNot);
 }
 
 void taedquen_drop_picked_flight() {
-    session().pickedFlight.reset();
+    session().flights.dropPicked();
 }
 
 PageAnswer taedquen_query_in_force(PageText query) {
-    const app::ParseResult parsed = session().runOptions(text(query));
+    const app::ParseResult parsed = session().flights.runOptions(text(query));
     if (!parsed.error.empty()) {
         return refusal(parsed.error);
     }
-    return value(
-        {{"lines", app::pageQueryInForce(parsed.options, session().queryFlightName(text(query)))},
-         {"speed", host::speedText(parsed.options.framesPerSecond)}});
+    return value({{"lines", app::pageQueryInForce(parsed.options,
+                                                  session().flights.nameInForce(text(query)))},
+                  {"speed", host::speedText(parsed.options.framesPerSecond)}});
 }
 
 PageAnswer taedquen_file_kinds() {

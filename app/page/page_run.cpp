@@ -72,67 +72,8 @@ std::string PageSession::flight() const {
            "  # the page's picture when the flight was saved\n";
 }
 
-namespace {
-
-// The query's pairs that name a flight on the page's site (keys=@URL): the address.
-std::optional<std::string_view> flightAddress(const QueryPair& pair) {
-    if (pair.name == "keys" && pair.value.starts_with('@')) {
-        return std::string_view(pair.value).substr(1);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::vector<std::string> PageSession::queryFlights(std::string_view query,
-                                                   std::string& whyNot) const {
-    const QueryPairs split = pageQueryPairs(query);
-    whyNot = split.error;
-    std::vector<std::string> addresses;
-    for (const QueryPair& pair : split.pairs) {
-        if (const auto address = flightAddress(pair)) {
-            addresses.emplace_back(*address);
-        }
-    }
-    return addresses;
-}
-
-std::string PageSession::queryFlightName(std::string_view query) const {
-    for (const QueryPair& pair : pageQueryPairs(query).pairs) {
-        if (const auto address = flightAddress(pair);
-            address && fetchedFlights.contains(*address)) {
-            return std::string(*address);
-        }
-    }
-    return {};
-}
-
-ParseResult PageSession::runOptions(std::string_view query) const {
-    QueryPairs split = pageQueryPairs(query);
-    if (!split.error.empty()) {
-        ParseResult refused;
-        refused.error = std::move(split.error);
-        return refused;
-    }
-    std::vector<QueryPair> pairs;
-    for (QueryPair& pair : split.pairs) {
-        if (const auto address = flightAddress(pair)) {
-            const auto fetched = fetchedFlights.find(*address);
-            if (fetched == fetchedFlights.end()) {
-                continue;
-            }
-            pair.value = fetched->second;
-        }
-        pairs.push_back(std::move(pair));
-    }
-    if (pickedFlight) {
-        pairs.push_back({"keys", *pickedFlight, true});
-    }
-    return parsePageOptions(pairs);
-}
-
 int runOnPage(PageSession& session, std::string_view query) {
-    ParseResult parsed = session.runOptions(query);
+    ParseResult parsed = session.flights.runOptions(query);
     if (!parsed.error.empty()) {
         host::script::refuse(parsed.error);
         return 2;

@@ -1,19 +1,15 @@
 // The page's launcher from its load to its close: what lasts from one run to the next (the
-// visitor's files on the page's drives, the page's queued input, the screen reader's text)
-// and, while a run goes on, its page, its video and its flight. The functions the page's
+// visitor's files on the page's drives, the flights, the page's queued input, the screen reader's
+// text) and, while a run goes on, its page, its video and its flight. The functions the page's
 // script calls (page_exports.h) work on the one session; nothing else holds state.
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "app/options.h"
 #include "app/page/page_files.h"
+#include "app/page/page_flights.h"
 #include "platform/host/web/page_input.h"
 #include "platform/host/web/page_video.h"
 #include "platform/host/web/shown_text.h"
@@ -33,16 +29,7 @@ struct PageSession {
     // Where a run's flight is recorded (a KeyRecorder's file).
     static constexpr const char* flightFile = "/flight.keys";
 
-    // The run's options: the query's, its flights (keys=@URL) in their places as fetched (one
-    // not fetched left out), then the flight picked on the overlay.
-    ParseResult runOptions(std::string_view query) const;
-    // The address of the first flight the query names that was fetched, or "".
-    std::string queryFlightName(std::string_view query) const;
-    // The addresses of the flights the query names, or why the query cannot be read.
-    std::vector<std::string> queryFlights(std::string_view query, std::string& whyNot) const;
-
-    std::map<std::string, std::string, std::less<>> fetchedFlights;  // address -> key file
-    std::optional<std::string> pickedFlight;
+    PageFlights flights;
     PageFiles files;
     host::PageInput input;
     host::ShownText shownText;

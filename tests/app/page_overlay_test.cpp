@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/page/page_files.h"
+#include "app/page/page_flights.h"
 #include "app/page/page_query.h"
 #include "app/page/user_files.h"
 #include "tests/host/host_tools.h"
@@ -153,6 +154,39 @@ TEST(PageQuery, TheOptionsInForceInWordsAndNothingForThePagesDefaults) {
         ASSERT_EQ(parsed.error, "") << c.query;
         EXPECT_EQ(app::pageQueryInForce(parsed.options, c.flight), c.said) << c.query;
     }
+}
+
+TEST(PageFlights, TheAddressesFlightsInTheirPlacesAsFetchedThenThePickedOne) {
+    app::PageFlights flights;
+    std::string whyNot;
+    EXPECT_EQ(flights.named("?keys=@a.keys&speed=140&keys=@b%20c.keys", whyNot),
+              (std::vector<std::string>{"a.keys", "b c.keys"}));
+    EXPECT_EQ(whyNot, "");
+    flights.fetched("a.keys", "t1000:Space,t2000:Space");
+    // b c.keys never came: left out, and the run goes on with the rest.
+    const app::ParseResult run = flights.runOptions("?keys=@a.keys&speed=140&keys=@b%20c.keys");
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.options.keys.size(), 2U);
+    EXPECT_EQ(run.options.framesPerSecond, 140);
+    EXPECT_EQ(flights.nameInForce("?keys=@b%20c.keys&keys=@a.keys"), "a.keys");
+    EXPECT_EQ(flights.nameInForce("?keys=t1:Space"), "");
+
+    // A picked flight counts its entries and is replayed after the address's; a refused one
+    // leaves none picked.
+    EXPECT_EQ(flights.pick("f3:Up,f90:end", whyNot), 2U);
+    const app::ParseResult picked = flights.runOptions("?keys=@a.keys");
+    ASSERT_EQ(picked.error, "");
+    ASSERT_EQ(picked.options.keys.size(), 4U);
+    EXPECT_TRUE(picked.options.keys.back().end);
+    EXPECT_FALSE(flights.pick("t1000:NoSuchKey", whyNot));
+    EXPECT_NE(whyNot, "");
+    EXPECT_EQ(flights.runOptions("").options.keys.size(), 0U);
+
+    // What the launcher refuses in the address is refused with its reason.
+    EXPECT_TRUE(flights.named("?keys=%zz", whyNot).empty());
+    EXPECT_NE(whyNot, "");
+    EXPECT_NE(flights.runOptions("?keys=%zz").error, "");
+    EXPECT_NE(flights.runOptions("?no-such-option=1").error, "");
 }
 
 }  // namespace
