@@ -99,7 +99,19 @@ nlohmann::json controlTableJson() {
         }
         pad.push_back(std::move(entry));
     }
-    return {{"controls", controls}, {"tap", tap}, {"pad", pad}, {"padHelp", host::padHelpRows()}};
+    // What the page hands over of a pad: the standard mapping's buttons, then its sticks'
+    // axes; the triggers by how far they are down (the module has the dead zone), the other
+    // buttons pressed or not.
+    const nlohmann::json padLayout = {{"buttons", static_cast<std::size_t>(host::PadButton::count)},
+                                      {"axes", static_cast<std::size_t>(host::PadAxis::count)},
+                                      {"byValue",
+                                       {static_cast<int>(host::PadButton::leftTrigger),
+                                        static_cast<int>(host::PadButton::rightTrigger)}}};
+    return {{"controls", controls},
+            {"tap", tap},
+            {"pad", pad},
+            {"padLayout", padLayout},
+            {"padHelp", host::padHelpRows()}};
 }
 
 std::optional<app::UserFileKind> kindNamed(PageText name) {

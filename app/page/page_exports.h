@@ -86,7 +86,7 @@ PageAnswer taedquen_picture_rect(int imageWidth, int spaceWidth, int spaceHeight
 // ---- The emulator's controls and the demo's keys -----------------------------------------
 // The on-screen controls (their names, effects, the key words they type, whether they ever go
 // on the screen, the one a tap on the picture presses), and the gamepad's inputs with what each
-// holds and its help.
+// holds, the values the page hands over of a pad and its help.
 PageAnswer taedquen_controls();
 // A host action by its name, pressed (down != 0) or, a held one, let go.
 void taedquen_host_action(PageText name, int down);

@@ -7,9 +7,10 @@
 "use strict";
 
 (() => {
-  const buttonCount = 17;  // the standard mapping's, the centre button last
-  const axisCount = 4;
-  const triggers = new Set([6, 7]);
+  // What the module takes of a pad: { buttons, axes, byValue (the buttons it takes by how far
+  // they are down, the others pressed or not) }.
+  let layout = null;
+  const padLayout = () => (layout ??= moduleCall.controls().padLayout);
   const state = window.taedquen;
   const passed = new Map();  // pad index -> the values last passed
   const refused = new Set();  // ids of pads without the standard mapping, noted once
@@ -23,15 +24,14 @@
     if (!Number.isInteger(pad.index) || pad.index < 0) throw new Error("it has no index");
     if (!Array.isArray(pad.buttons)) throw new Error("it has no buttons array");
     if (!Array.isArray(pad.axes)) throw new Error("it has no axes array");
-    const values = new Float32Array(buttonCount + axisCount);
-    for (let i = 0; i < buttonCount; i++) {
+    const { buttons, axes, byValue } = padLayout();
+    const values = new Float32Array(buttons + axes);
+    for (let i = 0; i < buttons; i++) {
       const button = pad.buttons[i];
       if (!button) continue;
-      // The triggers by how far they are down (the module has the dead zone); the other
-      // buttons pressed or not, as the browser says.
-      values[i] = triggers.has(i) ? button.value : button.pressed ? 1 : 0;
+      values[i] = byValue.includes(i) ? button.value : button.pressed ? 1 : 0;
     }
-    for (let i = 0; i < axisCount; i++) values[buttonCount + i] = pad.axes[i] ?? 0;
+    for (let i = 0; i < axes; i++) values[buttons + i] = pad.axes[i] ?? 0;
     return values;
   }
 
