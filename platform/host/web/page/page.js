@@ -332,45 +332,6 @@ function showHint(text) {
   $("hint").hidden = text === "";
 }
 
-// ---- The host's notes: once each in a run, under the picture, dismissed at will ----------
-// ofPage: a note on the page itself (a gamepad it cannot read), kept from run to run; the
-// others are the run's, which a new run gives anew.
-function note(text, ofPage = false) {
-  if (state.notes.includes(text)) {
-    return;
-  }
-  state.notes.push(text);
-  console.warn(`taedquen: ${text}`);
-  const item = document.createElement("li");
-  item.textContent = text;
-  item.dataset.ofPage = String(ofPage);
-  $("notes-list").append(item);
-  $("notes").hidden = false;
-}
-
-function clearNotes() {
-  for (const item of [...$("notes-list").children]) {
-    if (item.dataset.ofPage !== "true") item.remove();
-  }
-  state.notes = [...$("notes-list").children].map((item) => item.textContent);
-  $("notes").hidden = state.notes.length === 0;
-}
-$("notes-close").addEventListener("click", () => {
-  $("notes").hidden = true;
-  if (state.phase === "running") canvas.focus();
-});
-
-// ---- The demo's texts for screen readers, as they show (the picture stays the demo's) ----
-const saidKept = 40;
-function say(text) {
-  state.said.push(text);
-  if (state.said.length > 200) state.said.shift();
-  const line = document.createElement("p");
-  line.textContent = text;
-  $("said").append(line);
-  while ($("said").childElementCount > saidKept) $("said").firstElementChild.remove();
-}
-
 // ---- What the page's address sets, on the overlay before the start ----------------------
 function showInForce(query) {
   const inForce = moduleCall.queryInForce(query);
@@ -383,67 +344,7 @@ function showInForce(query) {
   state.inForce = inForce.lines;
 }
 
-// ---- The keyboard's focus: the demo's keys reach it only while the picture has it ----
-// With a finger the on-screen keys type, whatever has the focus: said only to a keyboard's
-// or a mouse's hand.
-let lastPointer = "mouse";
-document.addEventListener("pointerdown", (event) => {
-  lastPointer = event.pointerType;
-}, true);
-function showFocus() {
-  state.focused = document.activeElement === canvas;
-  const lost = state.phase === "running" && !state.focused && lastPointer !== "touch";
-  $("focus-hint").hidden = !lost;
-  canvas.classList.toggle("unfocused", lost);
-}
-canvas.addEventListener("focus", showFocus);
-canvas.addEventListener("blur", showFocus);
-canvas.addEventListener("pointerdown", () => canvas.focus());
-$("focus-hint").addEventListener("click", () => canvas.focus());
-
-// ---- Buttons -------------------------------------------------------------------------
-// The whole page on the screen, its controls and the way back with it.
-$("fullscreen").addEventListener("click", () => {
-  if (document.fullscreenElement) {
-    document.exitFullscreen();
-  } else {
-    document.documentElement.requestFullscreen();
-  }
-});
-
-// The menu of a narrow or low page: open and closed by its button, closed by Escape, a
-// click beside it or a choice in it (the speed's steps leave it open).
-function showMenu(open) {
-  $("more").classList.toggle("open", open);
-  $("menu-toggle").setAttribute("aria-expanded", String(open));
-}
-$("menu-toggle").addEventListener("click", () => showMenu(!$("more").classList.contains("open")));
-$("more").addEventListener("click", (event) => {
-  if (event.target.closest("button") && !event.target.closest("#run-controls")) showMenu(false);
-});
-document.addEventListener("pointerdown", (event) => {
-  if (!event.target.closest("#more, #menu-toggle")) showMenu(false);
-});
-document.addEventListener("keydown", (event) => {
-  if (event.key === "Escape" && $("more").classList.contains("open")) {
-    showMenu(false);
-    $("menu-toggle").focus();
-  }
-});
-
-let screenshotNumber = 0;
-$("shot").addEventListener("click", () => {
-  canvas.toBlob((blob) => {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(blob);
-    link.download = `taedquen-${String(++screenshotNumber).padStart(4, "0")}.png`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-  }, "image/png");
-  canvas.focus();
-});
-
-// ---- What the launcher refuses, and what may never come ------------------------------
+// ---- What the launcher refuses ----------------------------------------------------------
 // Why the launcher would refuse the query, or "".
 function queryError(query) {
   try {
@@ -455,57 +356,6 @@ function queryError(query) {
     }
     throw error;
   }
-}
-
-// A file picked or an answer of a server that sends nothing for this long is given up on,
-// so that the page never waits for it for good.
-const stallLimitMs = 10000;
-
-// The whole of a stream's bytes. Throws saying what happened, what (the answer, reading
-// it) first: broke off after so many bytes (of expectedBytes, when known), with the
-// browser's reason; or stalled, nothing having come for stallLimitMs (the stream is then
-// cancelled).
-async function wholeStream(stream, what, expectedBytes = 0) {
-  const reader = stream.getReader();
-  const chunks = [];
-  let length = 0;
-  for (;;) {
-    let timer;
-    const stalled = new Promise((resolve) => {
-      timer = setTimeout(() => resolve(null), stallLimitMs);
-    });
-    let step;
-    try {
-      step = await Promise.race([reader.read(), stalled]);
-    } catch (error) {
-      const of = expectedBytes > length ? ` of ${expectedBytes}` : "";
-      throw new Error(`${what} broke off after ${length}${of} bytes (${error.message || error})`);
-    } finally {
-      clearTimeout(timer);
-    }
-    if (step === null) {
-      reader.cancel().catch(() => {});
-      const after = length > 0 ? ` after ${length} bytes` : "";
-      throw new Error(`${what} stalled: nothing came for ${stallLimitMs / 1000} s${after}`);
-    }
-    if (step.done) {
-      break;
-    }
-    chunks.push(step.value);
-    length += step.value.length;
-  }
-  const bytes = new Uint8Array(length);
-  let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.length;
-  }
-  return bytes;
-}
-
-// The bytes of a file picked or dropped.
-function fileBytes(file) {
-  return wholeStream(file.stream(), "reading it");
 }
 
 // ---- The module ---------------------------------------------------------------------
@@ -565,8 +415,6 @@ var Module = {
     present,
     audio,
     refuse,
-    note,
-    say,
     runState,
     programEnded,
   },
@@ -579,40 +427,3 @@ window.addEventListener("load", () => {
   script.src = "taedquen.js";
   document.body.append(script);
 }, { once: true });
-
-// The page's files kept for visits without the network (browsers give service workers only
-// to secure pages: https, or 127.0.0.1 and localhost). Should the worker fail to keep every
-// file, the page runs from the network alone, and says so on the console, naming the file.
-const watchedWorkers = new WeakSet();
-function watchKeeping(registration, worker) {
-  if (!worker || watchedWorkers.has(worker)) {
-    return;
-  }
-  watchedWorkers.add(worker);
-  worker.addEventListener("statechange", () => {
-    if (worker.state === "activated") {
-      state.offline = "kept";
-    } else if (worker.state === "redundant" && !registration.active) {
-      state.offline = "not kept";
-    }
-  });
-}
-if ("serviceWorker" in navigator && window.isSecureContext) {
-  navigator.serviceWorker.addEventListener("message", (event) => {
-    if (event.data?.notKept) {
-      console.warn("taedquen: the page's files are not kept for visits without the network: " +
-                   event.data.notKept);
-    }
-  });
-  navigator.serviceWorker.register("sw.js").then((registration) => {
-    if (registration.active) {
-      state.offline = "kept";
-    }
-    watchKeeping(registration, registration.installing);
-    registration.addEventListener("updatefound", () =>
-      watchKeeping(registration, registration.installing));
-  }).catch((error) => {
-    state.offline = "not kept";
-    console.warn(`taedquen: ${error}`);
-  });
-}
