@@ -87,7 +87,11 @@ nlohmann::json controlTableJson() {
         }
     }
     nlohmann::json pad = nlohmann::json::array();
+    std::string_view padStarts;  // the input that starts the demo (taedquen_gamepad_starts)
     for (const host::PadBinding& binding : host::padBindings()) {
+        if (padStarts.empty() && binding.target == host::PadTarget(host::Control::padYes)) {
+            padStarts = binding.input.name;
+        }
         nlohmann::json entry = {{"input", binding.input.name},
                                 {"axis", binding.input.isAxis},
                                 {"index", binding.input.index},
@@ -111,6 +115,7 @@ nlohmann::json controlTableJson() {
             {"tap", tap},
             {"pad", pad},
             {"padLayout", padLayout},
+            {"padStarts", padStarts},
             {"padHelp", host::padHelpRows()}};
 }
 

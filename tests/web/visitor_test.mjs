@@ -188,7 +188,9 @@ test("a gamepad alone starts the demo, passes the titles, ends it and starts it 
   try {
     await placeSetupAndWait(page, quickSetupFile());
     await page.evaluate(() => window.testPads.plugIn());
-    await page.waitForFunction(() => /gamepad/.test(document.getElementById("start").textContent));
+    // The button that starts, in the module's words for it.
+    await page.waitForFunction(() => /press the south button \(A, Cross\) on the gamepad/.test(
+      document.getElementById("start").textContent));
     // A starts; held on past the first title screen's wait, it passes nothing.
     await button(a, 1);
     await page.waitForFunction(() => window.taedquen.phase === "running");

@@ -273,8 +273,9 @@ function showStartWords() {
   }
   const touch = matchMedia("(pointer: coarse)").matches;
   const pad = [...(navigator.getGamepads?.() ?? [])].some((p) => p?.connected);
+  const padStarts = pad ? moduleCall.controls().padStarts : "";
   $("start").textContent = (touch ? "Tap to start" : "Click or press Enter to start") +
-                           (pad ? ", or press A on the gamepad" : "");
+                           (pad ? `, or press the ${padStarts} on the gamepad` : "");
 }
 
 // ---- The emulator's controls: pause, fast-forward, the speed steps ------------------
