@@ -1,5 +1,5 @@
 # The module's exports for the page, read from their one declaration (page_exports.h): each
-# "RETURNS taedquen_NAME(TYPE name, ...);" line of it. Sets, in the caller's scope,
+# "RETURNS taedquen_NAME(TYPE name, ...);" of it, on one line or more. Sets, in the caller's scope,
 #   <prefix>_NAMES  the link's EXPORTED_FUNCTIONS (_taedquen_NAME each)
 #   <prefix>_TABLE  the page's table of them for its wrapper (module.js), as JavaScript:
 #                   { NAME: [returns, parameter types...] }, a PageLength left out (the
@@ -7,12 +7,16 @@
 # and makes a change of the header configure the build again.
 function(page_exports header prefix)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header}")
-  file(STRINGS "${header}" lines
-       REGEX "^(PageAnswer|PageAwaited|int|void) taedquen_[a-z_]+\\(.*\\);$")
+  file(READ "${header}" text)
+  # Each without its ";", which would split CMake's list.
+  string(REGEX MATCHALL "\n(PageAnswer|PageAwaited|int|void) taedquen_[a-z_]+\\([^)]*\\)"
+         lines "${text}")
   set(names)
   set(entries)
   foreach(line ${lines})
-    string(REGEX MATCH "^([A-Za-z]+) taedquen_([a-z_]+)\\((.*)\\);$" _ "${line}")
+    string(REGEX REPLACE "[ \t\n]+" " " line "${line}")
+    string(STRIP "${line}" line)
+    string(REGEX MATCH "^([A-Za-z]+) taedquen_([a-z_]+)\\((.*)\\)$" _ "${line}")
     set(returns "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
     set(parameters "${CMAKE_MATCH_3}")

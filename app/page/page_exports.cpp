@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
+#include "app/page/page_music.h"
 #include "app/page/page_query.h"
 #include "app/page/page_session.h"
 #include "app/page/user_files.h"
@@ -181,9 +182,37 @@ PageAnswer taedquen_file_place(PageText kind) {
     return value(session().files.placeOf(*found));
 }
 
-PageAnswer taedquen_music_format() {
-    return value({{"rateHz", session().files.musicRateHz()},
-                  {"startsAt", app::PageFiles::musicDataOffset()}});
+int taedquen_music_decode_rate(PageBytes data, PageLength size) {
+    const uint32_t rateHz = session().files.musicRateHz();
+    return app::playsAsItIs(items(data, size), rateHz) ? 0 : static_cast<int>(rateHz);
+}
+
+PageAnswer taedquen_place_music(PageText fileName, PageBytes data, PageLength size,
+                                PageFloats decoded, PageLength samples, int channels,
+                                int decodedRateHz, PageText decodeError) {
+    std::optional<app::Sound> sound;
+    const std::span<const float> all = items(decoded, samples);
+    if (channels > 0 && decodedRateHz > 0 && all.size() % static_cast<std::size_t>(channels) == 0) {
+        const std::size_t frames = all.size() / static_cast<std::size_t>(channels);
+        sound.emplace();
+        sound->rateHz = decodedRateHz;
+        for (int c = 0; c < channels; ++c) {
+            const auto from = all.begin() + static_cast<std::ptrdiff_t>(frames * c);
+            sound->channels.emplace_back(from, from + static_cast<std::ptrdiff_t>(frames));
+        }
+    }
+    const app::DemoMusic music =
+        app::demoMusic(text(fileName), items(data, size), sound, text(decodeError),
+                       session().files.musicRateHz(), app::PageFiles::musicDataOffset());
+    if (!music.error.empty()) {
+        return refusal(music.error);
+    }
+    std::string whyNot;
+    const auto dosPath = session().files.place(app::UserFileKind::music, music.bytes, whyNot);
+    if (!dosPath) {
+        return refusal(whyNot);
+    }
+    return value({{"place", *dosPath}, {"note", music.note}});
 }
 
 PageAnswer taedquen_live_sound() {

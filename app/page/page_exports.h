@@ -3,8 +3,7 @@
 // link's EXPORTED_FUNCTIONS and for the table the page's wrapper, module.js, makes its calls
 // from), and page_exports.cpp defines them over the page's session (page_session.h).
 //
-// Each declaration stands on one line, and the values that cross go by their type here (the
-// wrapper passes them by it):
+// The values that cross go by their type here (the wrapper passes them by it):
 //   PageText     a string: UTF-8 with a NUL at its end, in the module's heap (never its stack,
 //                which a flight of megabytes would overflow), freed once the call has returned
 //   PageBytes    a Uint8Array's bytes, and PageFloats a Float32Array's values, in the heap
@@ -55,9 +54,17 @@ PageAnswer taedquen_file_kinds();
 PageAnswer taedquen_file_kind(PageText fileName);
 // The DOS path where the demo reads a file of the kind, by the setup file placed so far.
 PageAnswer taedquen_file_place(PageText kind);
-// How the demo plays music, by the setup file placed so far: {rateHz, samples per second;
-// startsAt, the byte of its file where it starts reading samples (it reads no header)}.
-PageAnswer taedquen_music_format();
+// Whether the browser is to decode a sound file given as the music, and at what rate: the rate
+// the demo plays it at by the setup file placed so far, or 0 where its bytes are what the demo
+// plays already.
+int taedquen_music_decode_rate(PageBytes data, PageLength size);
+// Places the music made from a sound file where the demo reads it (page_music.h): from the
+// browser's decoding of it, its channels one after the other at decodedRateHz (none, and why in
+// decodeError, where it could not), or from its bytes; its DOS path and a note on what was
+// made of it, or why not.
+PageAnswer taedquen_place_music(PageText fileName, PageBytes data, PageLength size,
+                                PageFloats decoded, PageLength samples, int channels,
+                                int decodedRateHz, PageText decodeError);
 // How the page's audio graph opens at the start, before the card has played: {rateHz, the
 // music's by the setup file placed so far; prebufferMs, as the window's device holds}.
 PageAnswer taedquen_live_sound();

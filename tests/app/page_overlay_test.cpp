@@ -2,12 +2,14 @@
 // places (in DOS paths, never the page's own folders), and the options its address sets.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/page/page_files.h"
 #include "app/page/page_flights.h"
+#include "app/page/page_music.h"
 #include "app/page/page_query.h"
 #include "app/page/user_files.h"
 #include "tests/host/host_tools.h"
@@ -187,6 +189,84 @@ TEST(PageFlights, TheAddressesFlightsInTheirPlacesAsFetchedThenThePickedOne) {
     EXPECT_NE(whyNot, "");
     EXPECT_NE(flights.runOptions("?keys=%zz").error, "");
     EXPECT_NE(flights.runOptions("?no-such-option=1").error, "");
+}
+
+// A WAV file: format 1 (PCM) or 3 (float), its samples as bytes.
+std::vector<uint8_t> wavFile(uint16_t format, uint16_t channels, uint32_t rateHz, uint16_t bits,
+                             const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out(44 + data.size());
+    const auto put = [&out](std::size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        }
+    };
+    std::memcpy(out.data(), "RIFF", 4);
+    put(4, static_cast<uint32_t>(36 + data.size()), 4);
+    std::memcpy(out.data() + 8, "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, format, 2);
+    put(22, channels, 2);
+    put(24, rateHz, 4);
+    put(34, bits, 2);
+    std::memcpy(out.data() + 36, "data", 4);
+    put(40, static_cast<uint32_t>(data.size()), 4);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        out[44 + i] = data[i];
+    }
+    return out;
+}
+
+std::vector<uint8_t> int16Samples(const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> out;
+    for (const int16_t s : samples) {
+        out.push_back(static_cast<uint8_t>(s));
+        out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+    }
+    return out;
+}
+
+TEST(PageMusic, AsTheDemoPlaysItAtTheSetupFilesRateFromWhereItStartsReading) {
+    constexpr uint32_t rate = 8000;
+    constexpr uint32_t offset = 47;
+    // Already the demo's: left as it is.
+    const auto asItIs = wavFile(1, 1, rate, 8, {1, 2, 3});
+    const app::DemoMusic kept = app::demoMusic("a.wav", asItIs, std::nullopt, "", rate, offset);
+    EXPECT_EQ(kept.bytes, asItIs);
+    EXPECT_EQ(kept.note, "8-bit mono at 8000 Hz, as the demo plays it: used as it is");
+    EXPECT_FALSE(app::playsAsItIs(wavFile(1, 1, 11025, 8, {1}), rate));
+
+    // 16-bit stereo at twice the rate, as read here: mixed, halved, 8-bit unsigned from byte 47.
+    const auto stereo = wavFile(1, 2, 2 * rate, 16,
+                                int16Samples({16384, 16384, 16384, 16384, 16384, 16384, -16384,
+                                              -16384, -16384, -16384, -16384, -16384}));
+    const app::DemoMusic made = app::demoMusic("s.wav", stereo, std::nullopt, "", rate, offset);
+    ASSERT_EQ(made.error, "");
+    EXPECT_EQ(app::wavFormatOf(made.bytes)->rateHz, rate);
+    EXPECT_EQ(std::vector<uint8_t>(made.bytes.begin() + 44, made.bytes.end()),
+              (std::vector<uint8_t>{128, 128, 128, 192, 192, 64}));
+    EXPECT_EQ(made.note,
+              "16-bit stereo at 16000 Hz, 0.0 s, converted to 8-bit unsigned mono at "
+              "8000 Hz");
+
+    // The browser's decoding of a file the module cannot read, named by its ending; too loud.
+    const app::Sound loud{{{2.0F, -2.0F, 0.0F, 0.0F}}, rate};
+    const app::DemoMusic clipped = app::demoMusic("tune.ogg", {}, loud, "", rate, offset);
+    EXPECT_EQ(clipped.note,
+              "OGG mono, 0.0 s, converted to 8-bit unsigned mono at 8000 Hz; louder "
+              "than 8 bits hold: 50.0% of its samples clipped");
+    const app::Sound quiet{{{0.001F, -0.001F}}, rate};
+    EXPECT_NE(app::demoMusic("q.flac", {}, quiet, "", rate, offset).note.find("plays as silence"),
+              std::string::npos);
+
+    // Nothing to read: refused with the browser's reason.
+    const std::vector<uint8_t> noise = {1, 2, 3};
+    const app::DemoMusic none =
+        app::demoMusic("noise.ogg", noise, std::nullopt, "EncodingError", rate, offset);
+    EXPECT_EQ(none.error, "the browser cannot read it as sound (EncodingError)");
+    EXPECT_TRUE(none.bytes.empty());
+    EXPECT_NE(
+        app::demoMusic("e.wav", wavFile(1, 1, rate, 16, {}), std::nullopt, "", rate, offset).error,
+        "");
 }
 
 }  // namespace

@@ -57,19 +57,15 @@ async function placeEntry(kind, entry) {
     entry.refused = [error.message];
     return false;
   }
-  if (kind === "music") {
-    try {
-      const music = await musicForDemo(entry.file, bytes, moduleCall.musicFormat());
-      bytes = music.bytes;
-      entry.note = music.note;
-    } catch (error) {
-      entry.refused = [`the browser cannot read it as sound (${error.message || error})`];
-      return false;
-    }
-  }
   let placed;
   try {
-    placed = moduleCall.placeUserFile(kind, bytes);
+    if (kind === "music") {
+      const music = await placeMusic(entry.file, bytes);
+      placed = music.place;
+      entry.note = music.note;
+    } else {
+      placed = moduleCall.placeUserFile(kind, bytes);
+    }
   } catch (error) {
     if (!(error instanceof ModuleRefusal)) throw error;
     entry.refused = [error.message];
