@@ -192,7 +192,9 @@ PageAnswer taedquen_place_music(PageText fileName, PageBytes data, PageLength si
                                 int decodedRateHz, PageText decodeError) {
     std::optional<app::Sound> sound;
     const std::span<const float> all = items(decoded, samples);
-    if (channels > 0 && decodedRateHz > 0 && all.size() % static_cast<std::size_t>(channels) == 0) {
+    // Channels of at least a sample each, all as long.
+    if (channels > 0 && decodedRateHz > 0 && all.size() >= static_cast<std::size_t>(channels) &&
+        all.size() % static_cast<std::size_t>(channels) == 0) {
         const std::size_t frames = all.size() / static_cast<std::size_t>(channels);
         sound.emplace();
         sound->rateHz = decodedRateHz;

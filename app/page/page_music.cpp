@@ -243,6 +243,10 @@ std::optional<WavFormat> wavFormatOf(std::span<const uint8_t> bytes) {
             format->dataBytes = std::min<std::size_t>(size, bytes.size() - format->dataAt);
             return format;
         }
+        // A chunk that runs past the file's end ends it (its size may wrap a 32-bit sum).
+        if (size > bytes.size() - at - 8) {
+            break;
+        }
         at += 8 + static_cast<std::size_t>(size) + (size & 1U);
     }
     return format;

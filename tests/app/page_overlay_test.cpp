@@ -267,6 +267,13 @@ TEST(PageMusic, AsTheDemoPlaysItAtTheSetupFilesRateFromWhereItStartsReading) {
     EXPECT_NE(
         app::demoMusic("e.wav", wavFile(1, 1, rate, 16, {}), std::nullopt, "", rate, offset).error,
         "");
+    // A chunk whose size runs past the end (and would wrap a 32-bit sum) ends the file.
+    auto wrapping = wavFile(1, 1, rate, 16, {});
+    wrapping[16] = 0xF8;
+    wrapping[17] = wrapping[18] = wrapping[19] = 0xFF;
+    const auto wrapped = app::wavFormatOf(wrapping);
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(wrapped->dataAt, 0U);
 }
 
 }  // namespace
