@@ -268,6 +268,12 @@ void taedquen_video_stop() {
     }
 }
 
+void taedquen_present() {
+    if (host::WebPage* page = session().page) {
+        page->presentAtRefresh();
+    }
+}
+
 PageAnswer taedquen_picture_rect(int imageWidth, int spaceWidth, int spaceHeight) {
     const host::DisplayRect r =
         host::displayRect(imageWidth, spaceWidth, spaceHeight, host::Scaling::automatic);

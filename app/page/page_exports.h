@@ -86,6 +86,10 @@ PageAnswer taedquen_flight();
 // on; and ends it (what it holds goes to the page, then Module.page.video.end).
 int taedquen_video_start();
 void taedquen_video_stop();
+// At the display's refresh, when the page was asked for it (Module.page.wantPicture): the
+// machine's latest picture on the canvas, if the canvas does not show it yet. Called between
+// two of the run's service points, while the demo waits for the browser.
+void taedquen_present();
 // Where a picture imageWidth pixels wide goes in a space of the page, in device pixels, by the
 // window's own rule: {x, y, width, height}.
 PageAnswer taedquen_picture_rect(int imageWidth, int spaceWidth, int spaceHeight);

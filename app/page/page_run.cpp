@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/page/page_session.h"
@@ -59,7 +60,9 @@ class RunGoingOn {
 
 PageSession::PageSession()
     : files({{'C', std::string(packedData) + "/c"}, {'D', std::string(packedData) + "/d"}}),
-      input({.typed = &host::script::controlTyped, .down = &host::script::controlsDown}),
+      input({.typed = &host::script::controlTyped,
+             .down = &host::script::controlsDown,
+             .came = &host::script::wake}),
       shownText([](const std::string& line) { host::script::say(line); }) {}
 
 std::string PageSession::flight() const {
@@ -114,8 +117,13 @@ int runOnPage(PageSession& session, std::string_view query) {
         session.page = page.get();
         return std::unique_ptr<host::LiveFrontend>(std::move(page));
     };
-    host.openSpeakers = [](pc::SoundOutput& output, const pc::Clock&, std::string&) {
-        return std::unique_ptr<host::AudioDeviceFrontend>(std::make_unique<host::WebAudio>(output));
+    host.openSpeakers = [&session](pc::SoundOutput& output, const pc::Clock&, std::string&) {
+        // At most a batch of sound in each of the browser's turns, as the run's page counts them.
+        auto turns = [&session] {
+            return session.page != nullptr ? session.page->browserTurns() : 0;
+        };
+        return std::unique_ptr<host::AudioDeviceFrontend>(
+            std::make_unique<host::WebAudio>(output, std::move(turns)));
     };
     Run run(std::move(parsed.options), std::move(host));
     if (const std::string why = run.prepare(); !why.empty()) {

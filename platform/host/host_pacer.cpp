@@ -41,7 +41,7 @@ pc::TimeNs HostPacer::pace(pc::Machine& machine, pc::TimeNs now, pc::TimeNs targ
     // The next retrace brings a picture the frontend has not had yet.
     pc::TimeNs wakeNs = hostDueAt(target);
     const pc::RetraceLatch& display = machine.display();
-    if (display.watched() && display.pictureChanged()) {
+    if (wakesAtRetraces && display.watched() && display.pictureChanged()) {
         const pc::Vga& vga = machine.vga();
         wakeNs = std::min(wakeNs, hostDueAt(vga.lastRetraceStart(now) + vga.retracePeriodNs()));
     }

@@ -7,8 +7,9 @@
 // emulator's pause and fast-forward (outside the waits for input, which it does not hurry)
 // drop the anchor, so that the run goes on from where it stands, and so does a moment
 // reached elsewhere in the run (a jump, a rewind: reanchor). A step also ends where the
-// frontend wants to look: the next retrace when the VGA has a new picture for it, the host
-// time the frontend names (its next present), and after maxSleepNs at most (its input).
+// frontend wants to look: the next retrace when the VGA has a new picture for it (unless
+// the frontend takes its pictures at service points of their own), the host time the
+// frontend names (its next present), and after maxSleepNs at most (its input).
 #pragma once
 
 #include <functional>
@@ -43,6 +44,9 @@ class HostPacer : public pc::Pacer {
     std::function<pc::TimeNs()> hostWake;
     // Called after each sleep, once the host has had its turn.
     std::function<void()> slept;
+    // Whether a step ends at the next retrace that brings a new picture, so that the
+    // frontend has it at the retrace's own host time.
+    bool wakesAtRetraces = true;
 
   private:
     void sleepFor(pc::TimeNs ns);

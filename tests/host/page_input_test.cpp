@@ -1,6 +1,7 @@
 // The page's input as one object: the canvas's keys, the on-screen controls, the gamepads and
 // the bar's host actions, queued as they come (also while the program waits) and applied at
-// the machine's next service point, with what was typed and what is held told back.
+// the machine's next service point, with what was typed and what is held told back, and each
+// input's coming told at once (the page ends the machine's sleep for it).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,12 +35,14 @@ struct Rig {
     testing_support::TestMachine t;
     std::vector<std::pair<std::string, uint16_t>> typed;
     std::vector<std::vector<std::string>> toldDown;
+    int came = 0;
     PageInput input{{.typed = [this](std::string_view control,
                                      uint16_t word) { typed.emplace_back(control, word); },
                      .down =
                          [this](const std::vector<std::string_view>& names) {
                              toldDown.emplace_back(names.begin(), names.end());
-                         }}};
+                         },
+                     .came = [this] { ++came; }}};
 
     std::vector<uint16_t> words() {
         std::vector<uint16_t> out;
@@ -57,6 +60,8 @@ TEST(PageInput, EverySourceReachesTheMachineInPressOrderAndWhatIsTypedAndHeldIsT
     rig.input.gamepad(0, padPressing(host::PadButton::dpadUp));
     // The browser's own repeat of a held key types nothing: the PC's typematic does.
     EXPECT_TRUE(rig.input.keyDown({.code = "KeyX", .key = "x", .repeat = true}));
+    // Each of them said so as it came, the repeat not: a sleeping machine takes them at once.
+    EXPECT_EQ(rig.came, 3);
     rig.input.service(rig.t.machine);
     EXPECT_EQ(rig.words(), (std::vector<uint16_t>{x, z, up}));
     EXPECT_EQ(rig.typed, (std::vector<std::pair<std::string, uint16_t>>{
@@ -68,6 +73,7 @@ TEST(PageInput, EverySourceReachesTheMachineInPressOrderAndWhatIsTypedAndHeldIsT
     rig.input.keyUp("KeyX");
     rig.input.control(indexOf("Z"), false);
     rig.input.gamepadGone(0);
+    EXPECT_EQ(rig.came, 6);
     rig.input.service(rig.t.machine);
     EXPECT_EQ(rig.toldDown.back(), std::vector<std::string>{});
     const std::size_t told = rig.toldDown.size();
@@ -84,6 +90,7 @@ TEST(PageInput, EverySourceReachesTheMachineInPressOrderAndWhatIsTypedAndHeldIsT
 TEST(PageInput, HostActionsByNameOrChordApplyAtTheServicePointAndWhatIsNotThereDoesNothing) {
     Rig rig;
     rig.input.hostAction("pause", true);
+    EXPECT_EQ(rig.came, 1);
     EXPECT_EQ(rig.t.machine.runMode(), pc::RunMode::normal);  // not before the service point
     rig.input.service(rig.t.machine);
     EXPECT_EQ(rig.t.machine.runMode(), pc::RunMode::paused);
@@ -94,6 +101,7 @@ TEST(PageInput, HostActionsByNameOrChordApplyAtTheServicePointAndWhatIsNotThereD
 
     // Names, places and gamepads the tables do not hold.
     rig.input.hostAction("rewind", true);
+    const int came = rig.came;
     rig.input.hostAction("", true);
     rig.input.control(-1, true);
     rig.input.control(static_cast<int>(host::controlCount), true);
@@ -101,6 +109,7 @@ TEST(PageInput, HostActionsByNameOrChordApplyAtTheServicePointAndWhatIsNotThereD
     rig.input.gamepad(-1, padPressing(host::PadButton::dpadUp));
     rig.input.gamepad(1000, padPressing(host::PadButton::dpadUp));
     EXPECT_FALSE(rig.input.keyDown({.code = "BrowserBack", .key = "BrowserBack"}));
+    EXPECT_EQ(rig.came, came);  // no sleep ends for them
     rig.input.service(rig.t.machine);
     EXPECT_EQ(rig.t.machine.runMode(), pc::RunMode::normal);
     EXPECT_TRUE(rig.words().empty());

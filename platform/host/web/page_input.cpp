@@ -59,10 +59,17 @@ void PageInput::reset() {
     }
 }
 
+void PageInput::came() const {
+    if (told_.came) {
+        told_.came();
+    }
+}
+
 bool PageInput::keyDown(const DomKeyEvent& event) {
     if (const auto action = actionKeys_.press(event.code, event.ctrl, event.alt)) {
         if (!event.repeat) {
             actions_.push_back({*action, true});
+            came();
         }
         return true;
     }
@@ -70,6 +77,7 @@ bool PageInput::keyDown(const DomKeyEvent& event) {
         // The PC's Pause key (Ctrl+Pause is Break, not a pause).
         if (!event.repeat && !event.ctrl) {
             keys_.typeKey(pc::KeyStroke::pauseKey());
+            came();
         }
         return true;
     }
@@ -81,6 +89,7 @@ bool PageInput::keyDown(const DomKeyEvent& event) {
     // The browser's own repeats are not typed: the PC's typematic repeats the key.
     if (auto word = pc::biosKeyWord(*key, modifiers); word && !event.repeat) {
         keys_.pressKey(*key, pc::KeyStroke::word(*word));
+        came();
     }
     return keptFromBrowser(*key, event.ctrl, event.alt, event.meta);
 }
@@ -88,8 +97,10 @@ bool PageInput::keyDown(const DomKeyEvent& event) {
 void PageInput::keyUp(std::string_view code) {
     if (const auto action = actionKeys_.release(code)) {
         actions_.push_back({*action, false});
+        came();
     } else if (const auto key = pcKeyFromDomCode(code)) {
         keys_.releaseKey(*key);
+        came();
     }
 }
 
@@ -99,6 +110,7 @@ void PageInput::control(int index, bool down) {
     }
     touchHeld_.set(static_cast<std::size_t>(index), down);
     keys_.hold(touchSource, touchHeld_);
+    came();
 }
 
 void PageInput::gamepad(int pad, std::span<const float> values) {
@@ -107,15 +119,18 @@ void PageInput::gamepad(int pad, std::span<const float> values) {
         return;
     }
     keys_.hold(pad, padControls(*state));
+    came();
 }
 
 void PageInput::gamepadGone(int pad) {
     keys_.drop(pad);
+    came();
 }
 
 void PageInput::hostAction(std::string_view name, bool down) {
     if (const auto action = hostActionNamed(name)) {
         actions_.push_back({*action, down});
+        came();
     }
 }
 

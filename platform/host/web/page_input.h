@@ -4,7 +4,8 @@
 // the host actions the bar's buttons use by name. The page's script hands it over at any time,
 // also while the program is suspended in a wait; the keys go in through control_keys.h's one
 // stream, with the typematic repeat in machine time (a held key of the keyboard as the PC's,
-// the browser's own repeats not). What was typed, and what the machine holds, is told back.
+// the browser's own repeats not). What was typed, and what the machine holds, is told back;
+// and that input came, as it comes, so that the page ends the machine's sleep at once.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +36,12 @@ struct DomKeyEvent {
 class PageInput {
   public:
     // What the page's script is told: each key typed (by the control that typed it, or
-    // "keyboard"), and the names of the controls and held actions the machine holds.
+    // "keyboard"), the names of the controls and held actions the machine holds, and, as it
+    // comes, that input came for the next service point (a sleep of the machine ends).
     struct Told {
         std::function<void(std::string_view control, uint16_t keyWord)> typed;
         std::function<void(const std::vector<std::string_view>& names)> down;
+        std::function<void()> came;
     };
     explicit PageInput(Told told);
     PageInput(const PageInput&) = delete;
@@ -68,6 +71,8 @@ class PageInput {
     pc::TimeNs nextEventTime() const { return keys_.nextEventTime(); }
 
   private:
+    void came() const;
+
     Told told_;
     ControlKeys keys_;
     ControlSet touchHeld_;

@@ -10,7 +10,13 @@ namespace {
 
 // Texts go over as NUL-terminated UTF-8 in the module's memory, read before the call returns.
 // Structured ones as JSON.
+
+// The pause itself lives in the page's script: a timer for a real sleep (which page_wake
+// ends early), a message round trip (which, unlike a zero timer, the browser does not
+// stretch) for a bare yield.
 EM_ASYNC_JS(void, page_pause, (double delayMs), { await Module.page.pause(delayMs); });
+EM_JS(void, page_wake, (), { Module.page.wake(); });
+EM_JS(void, page_want_picture, (), { Module.page.wantPicture(); });
 EM_JS(void, page_present,
       (const uint32_t* rgba, int width, int height, double frame, double machineMs), {
           Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
@@ -54,6 +60,14 @@ std::string text(std::string_view view) {
 
 void pause(double delayMs) {
     page_pause(delayMs);
+}
+
+void wake() {
+    page_wake();
+}
+
+void wantPicture() {
+    page_want_picture();
 }
 
 void present(std::span<const uint32_t> rgba, int width, int height, std::optional<uint64_t> frame,

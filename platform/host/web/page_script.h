@@ -12,9 +12,15 @@
 
 namespace host::script {
 
-// Hands the browser control for about delayMs (0: a bare yield, to paint and take input):
-// the program's stack waits meanwhile (Asyncify), so whatever calls this must be able to.
+// Hands the browser control for about delayMs (0: a bare yield, to paint and take input),
+// or until wake: the program's stack waits meanwhile (Asyncify), so whatever calls this must
+// be able to.
 void pause(double delayMs);
+// Input has come: a pause going on ends now (called while the program waits in it).
+void wake();
+// The module has a picture the canvas does not show: the page presents at the display's next
+// refresh (taedquen_present) whichever picture the machine holds then.
+void wantPicture();
 
 // The picture's RGBA bytes, a view of the module's memory that the page reads before the
 // call returns; frame: the frame whose picture it is, in the frame loop.

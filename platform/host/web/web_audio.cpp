@@ -1,19 +1,21 @@
 #include "platform/host/web/web_audio.h"
 
-#include "platform/host/web/page_clock.h"
+#include <utility>
+
 #include "platform/host/web/page_script.h"
 
 namespace host {
 
 namespace {
 
-// Batches of a few milliseconds: small against the graph's prebuffer, few messages.
-constexpr double sendIntervalMs = 8.0;
-constexpr int servicesPerClockRead = 8;
+// Batches of this much of the machine's time: small against the graph's prebuffer, few
+// messages for the graph's thread.
+constexpr pc::TimeNs batchNs = 25 * pc::nsPerMs;
 
 }  // namespace
 
-WebAudio::WebAudio(pc::SoundOutput& output) : output_(output) {
+WebAudio::WebAudio(pc::SoundOutput& output, std::function<uint64_t()> browserTurns)
+    : output_(output), browserTurns_(std::move(browserTurns)) {
     output_.addListener(this);
 }
 
@@ -38,26 +40,34 @@ void WebAudio::send() {
                              static_cast<double>(pc::nsPerSecond) / static_cast<double>(periodNs_));
         pending_.clear();
     }
-    lastSendMs_ = page_clock_ms();
 }
 
 void WebAudio::service(pc::Machine& machine) {
-    // The host's clock only every few service points: reading it costs more than the rest.
-    if (++servicesSinceClockRead_ < servicesPerClockRead) {
+    // A batch by the machine's time, and at most one in each of the browser's turns: a
+    // machine faster than real time (no speed limit) sends what a turn made at once.
+    const pc::TimeNs now = machine.now();
+    const uint64_t turn = browserTurns_();
+    if (now - lastSendNs_ < batchNs || turn == sentInTurn_) {
         return;
     }
-    servicesSinceClockRead_ = 0;
-    const double now = page_clock_ms();
-    if (now - lastSendMs_ < sendIntervalMs) {
-        return;
-    }
+    lastSendNs_ = now;
+    sentInTurn_ = turn;
     send();
-    const int active = !muted_ && output_.active(machine.now()) ? 1 : 0;
+    const int active = !muted_ && output_.active(now) ? 1 : 0;
     if (active != active_) {
         script::audioActive(active != 0);
         active_ = active;
     }
     stats_.gaps += static_cast<uint64_t>(script::audioTakeGaps());
+}
+
+pc::TimeNs WebAudio::nextEventTime(const pc::Machine& machine) const {
+    // While the card plays, its batches go out in time, however long the machine would
+    // sleep otherwise.
+    if (muted_ || !output_.active(machine.now())) {
+        return pc::never;
+    }
+    return lastSendNs_ + batchNs;
 }
 
 void WebAudio::runChanged(pc::Machine& machine) {

@@ -17,15 +17,15 @@ namespace host {
 namespace {
 
 constexpr const char* canvasTarget = "#screen";
-// The browser paints at most once per display refresh; presenting more often is wasted.
-constexpr double presentIntervalMs = 1000.0 / 60.0 - 2.0;
 // However busy the machine is, the page answers input and paints within this time.
 constexpr double maxBusyMs = 16.0;
-// The host's clock is read at every this many service points only (and at each new
-// picture): reading it is the dearest thing a service point does here.
-constexpr int servicesPerClockRead = 8;
-// The longest the machine sleeps in a wait before the page looks at its input again.
-constexpr pc::TimeNs maxSleepNs = 16 * pc::nsPerMs;
+// A machine that runs without sleeping looks at the host's clock at every this many service
+// points only: reading it is the dearest thing a service point does here.
+constexpr int servicesPerClockRead = 32;
+// Input ends the page's sleep at once (PageInput tells the script it came), and the
+// machine's events and the sound's batches are events of their own: this only bounds a
+// sleep that nothing would end.
+constexpr pc::TimeNs maxSleepNs = 250 * pc::nsPerMs;
 
 // The title sequence's graphics mode, in which the visitor waits about 75 s for the scene.
 constexpr uint8_t titlesMode = 0x12;
@@ -103,13 +103,11 @@ WebPage::WebPage(PageInput& input, ShownText& shownText, std::vector<When> fligh
       flightEnds_(std::move(flightEnds)) {
     emscripten_set_keydown_callback(canvasTarget, &input_, EM_TRUE, &onKeyDown);
     emscripten_set_keyup_callback(canvasTarget, &input_, EM_TRUE, &onKeyUp);
-    lastYieldMs_ = page_clock_ms();
-    // The machine slept for what the page wanted to do (a present, its input): the next
-    // service point looks at the page's clock.
-    pacer_.slept = [this] {
-        lastYieldMs_ = page_clock_ms();
-        servicesSinceClockRead_ = servicesPerClockRead;
-    };
+    // The page presents at the display's refresh whatever picture the machine latched last,
+    // and the first service point after a retrace latches that retrace's picture (nothing
+    // writes video memory between the two), so the machine need not wake at the retrace.
+    pacer_.wakesAtRetraces = false;
+    pacer_.slept = [this] { tookTurn(); };
 }
 
 WebPage::~WebPage() {
@@ -123,7 +121,13 @@ void WebPage::sleepInBrowser(pc::TimeNs ns) {
 
 void WebPage::yieldToBrowser() {
     script::pause(0);
-    lastYieldMs_ = page_clock_ms();
+    tookTurn();
+}
+
+void WebPage::tookTurn() {
+    // The browser's clock is read at the next look at it, not now: a sleep costs no reading.
+    lastYieldMs_ = -1;
+    ++browserTurns_;
 }
 
 void WebPage::takeInput(pc::Machine& machine) {
@@ -142,24 +146,33 @@ void WebPage::showHeldPicture(pc::Machine& machine) {
 
 void WebPage::service(pc::Machine& machine) {
     takeInput(machine);
+    holdIfFlightEnds(machine, When::Kind::time, 0);
+    askForPresent(machine);
     if (++servicesSinceClockRead_ < servicesPerClockRead) {
         return;
     }
     servicesSinceClockRead_ = 0;
-    presentIfDue(machine);
-    holdIfFlightEnds(machine, When::Kind::time, 0);
-    if (page_clock_ms() - lastYieldMs_ >= maxBusyMs) {
+    const double nowMs = page_clock_ms();
+    if (lastYieldMs_ < 0) {
+        lastYieldMs_ = nowMs;
+    } else if (nowMs - lastYieldMs_ >= maxBusyMs) {
         yieldToBrowser();
         takeInput(machine);
     }
 }
 
 pc::TimeNs WebPage::nextEventTime(const pc::Machine&) const {
-    return input_.nextEventTime();
+    // A replayed flight's end at a time is looked at when it comes.
+    pc::TimeNs next = input_.nextEventTime();
+    for (const When& end : flightEnds_) {
+        if (end.kind == When::Kind::time) {
+            next = std::min(next, end.timeNs());
+        }
+    }
+    return next;
 }
 
 void WebPage::frameCopied(pc::Machine& machine, uint64_t frame) {
-    presentIfDue(machine);
     holdIfFlightEnds(machine, When::Kind::frame, frame);
 }
 
@@ -203,7 +216,6 @@ void WebPage::modeSet(pc::Machine& machine) {
 
 void WebPage::attach(pc::Machine& machine) {
     machine_ = &machine;
-    pacer_.hostWake = [this, &machine] { return presentWakeNs(machine); };
     machine.setPacer(&pacer_);
     // From now on the display keeps each retrace's picture as palette indices, which
     // present turns into the canvas's RGBA in one pass.
@@ -249,23 +261,20 @@ void WebPage::reportState(pc::Machine& machine) {
     script::runState(told);
 }
 
-pc::TimeNs WebPage::presentWakeNs(pc::Machine& machine) const {
-    if (machine.display().pictureNumber() == shownPicture_) {
-        return pc::never;
+void WebPage::askForPresent(pc::Machine& machine) {
+    // The display's picture changes only at a retrace: one ask covers every picture that
+    // comes before the display's next refresh.
+    if (!presentAsked_ && machine.display().pictureNumber() != shownPicture_) {
+        presentAsked_ = true;
+        script::wantPicture();
     }
-    return static_cast<pc::TimeNs>((lastPresentMs_ + presentIntervalMs) *
-                                   static_cast<double>(pc::nsPerMs));
 }
 
-void WebPage::presentIfDue(pc::Machine& machine) {
-    // The display's picture changes only at a retrace: between them this costs no clock read.
-    if (machine.display().pictureNumber() == shownPicture_) {
-        return;
+void WebPage::presentAtRefresh() {
+    presentAsked_ = false;
+    if (machine_ != nullptr && machine_->display().pictureNumber() != shownPicture_) {
+        present(*machine_);
     }
-    if (page_clock_ms() - lastPresentMs_ < presentIntervalMs) {
-        return;
-    }
-    present(machine);
 }
 
 void WebPage::present(pc::Machine& machine) {
@@ -289,7 +298,6 @@ void WebPage::present(pc::Machine& machine) {
                     static_cast<double>(display.retraceStartNs()) / pc::nsPerMs);
     shownPicture_ = display.pictureNumber();
     shownFrame_ = frame;
-    lastPresentMs_ = page_clock_ms();
 }
 
 }  // namespace host

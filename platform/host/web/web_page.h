@@ -1,5 +1,6 @@
 // The page's frontend: the display's picture (the retrace latch's) on the page's canvas (which
-// the page's script places where the module says, sharp), the canvas's keys and the page's
+// the page's script places where the module says, sharp) at the display's refresh, the
+// newest the machine holds, the canvas's keys and the page's
 // other input (page_input.h) at each service point, the run's state told to the page's status
 // bar, a replayed flight's end held on its last picture, and the browser given control back
 // often enough to paint, take input and play sound while the program runs or waits. The
@@ -34,7 +35,8 @@ class WebPage : public LiveFrontend {
     WebPage& operator=(const WebPage&) = delete;
 
     void service(pc::Machine& machine) override;
-    // The next repeat of a held key, on-screen control or gamepad input.
+    // The next repeat of a held key, on-screen control or gamepad input, or a replayed
+    // flight's end at a time.
     pc::TimeNs nextEventTime(const pc::Machine& machine) const override;
     void frameCopied(pc::Machine& machine, uint64_t frame) override;
     void modeSet(pc::Machine& machine) override;
@@ -55,15 +57,21 @@ class WebPage : public LiveFrontend {
     // Where a flight saved now ends: the frame whose picture the canvas shows, or the
     // machine's time before the frame loop.
     When pictureMoment() const;
+    // At the display's refresh, when the page has asked for it: the latest picture, if the
+    // canvas does not show it yet.
+    void presentAtRefresh();
+    // How many times the page has given the browser its turn (a sleep or a bare yield).
+    uint64_t browserTurns() const { return browserTurns_; }
 
   private:
-    void presentIfDue(pc::Machine& machine);
-    // The host time of the next present, while a new picture waits for it.
-    pc::TimeNs presentWakeNs(pc::Machine& machine) const;
+    // Asks the page for the display's next refresh when a picture is new to the canvas.
+    void askForPresent(pc::Machine& machine);
     void showHeldPicture(pc::Machine& machine);
     void takeInput(pc::Machine& machine);
     void yieldToBrowser();
-    // The pacer's sleep: hands control to the browser for about ns.
+    // The browser has had its turn (a sleep or a bare yield).
+    void tookTurn();
+    // The pacer's sleep: hands control to the browser for about ns, or until input comes.
     static void sleepInBrowser(pc::TimeNs ns);
     void holdIfFlightEnds(pc::Machine& machine, When::Kind kind, uint64_t frame);
 
@@ -73,8 +81,11 @@ class WebPage : public LiveFrontend {
     std::vector<uint32_t> rgba_;            // the canvas's pixels, one RGBA word each
     uint64_t shownPicture_ = ~uint64_t{0};  // the display's picture number on the canvas
     int servicesSinceClockRead_ = 0;
-    double lastPresentMs_ = -1e9;
-    double lastYieldMs_ = 0;
+    // The browser's clock when the page last had the browser's turn back; unknown (below 0)
+    // right after a sleep, until the next look at the clock, so a sleep costs no reading.
+    double lastYieldMs_ = -1;
+    uint64_t browserTurns_ = 0;
+    bool presentAsked_ = false;           // the page calls presentAtRefresh at the next refresh
     std::optional<uint64_t> shownFrame_;  // the frame whose picture the canvas shows
     pc::Machine* machine_ = nullptr;
     std::vector<When> flightEnds_;  // none once the flight has ended

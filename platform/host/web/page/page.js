@@ -363,6 +363,14 @@ function queryError(query) {
 const yieldChannel = new MessageChannel();
 let resumeDemo = null;
 yieldChannel.port1.onmessage = () => resumeDemo?.();
+// The end of the demo's sleep, which input brings early (Module.page.wake).
+let wakeDemo = null;
+// Whether the display's next refresh presents the module's latest picture.
+let pictureWanted = false;
+function presentAtRefresh() {
+  pictureWanted = false;
+  moduleCall.present();
+}
 
 var Module = {
   print: (line) => console.log(line),
@@ -405,13 +413,33 @@ var Module = {
     // timers' millisecond still takes one: a round trip would spin until the time came.
     pause(delayMs) {
       if (delayMs > 0) {
-        // Timers take whole milliseconds, and would cut the rest off.
-        return new Promise((resolve) => setTimeout(resolve, Math.ceil(delayMs)));
+        return new Promise((resolve) => {
+          // Timers take whole milliseconds, and would cut the rest off.
+          const timer = setTimeout(() => Module.page.wake(), Math.ceil(delayMs));
+          wakeDemo = () => {
+            clearTimeout(timer);
+            resolve();
+          };
+        });
       }
       return new Promise((resolve) => {
         resumeDemo = resolve;
         yieldChannel.port2.postMessage(0);
       });
+    },
+    // Input has come: the demo's sleep ends now (its machine takes the input at once).
+    wake() {
+      const wake = wakeDemo;
+      wakeDemo = null;
+      wake?.();
+    },
+    // The module has a picture the canvas does not show: at the display's next refresh,
+    // whichever picture it holds then, so that each refresh shows the newest.
+    wantPicture() {
+      if (!pictureWanted) {
+        pictureWanted = true;
+        requestAnimationFrame(presentAtRefresh);
+      }
     },
     present,
     audio,
