@@ -153,6 +153,8 @@ export function gamepadStub() {
       pads[0] = { index: 0, id: "test pad", mapping: "standard", connected: true,
                   buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
                   axes: [0, 0, 0, 0], timestamp: 0 };
+      // As the browser tells a page of a pad that comes.
+      dispatchEvent(new Event("gamepadconnected"));
     },
     button(i, value) {
       pads[0].buttons[i] = { pressed: value > 0.1, value };

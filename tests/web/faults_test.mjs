@@ -143,6 +143,8 @@ function brokenGamepads() {
   window.testPads = {
     plugIn() {
       pads[3] = { ...standard, index: 3, id: "good pad", buttons: buttons(), axes: [0, 0, 0, 0] };
+      // As the browser tells a page of a pad that comes.
+      dispatchEvent(new Event("gamepadconnected"));
     },
     button(i, value) {
       pads[3].buttons[i] = { pressed: value > 0.1, value };

@@ -1,6 +1,6 @@
 // The browser's gamepads into the demo: polled through the Gamepad API at every animation
-// frame while the demo runs (a pad plugged in mid-run is seen at the next frame), each
-// pad of the standard mapping passed to the module as it stands, which turns its buttons
+// frame while a pad is connected (the browser says when one comes: a pad plugged in mid-run
+// is seen at the next frame), and not at all while none is; each pad of the standard mapping passed to the module as it stands, which turns its buttons
 // and sticks into the demo's keys by the same table as the window's. On the start overlay
 // and after the end, the press that the module says starts (A) starts the demo, or again;
 // held on, it reaches the demo only once let go.
@@ -82,11 +82,28 @@
     return valuesOf(pad);
   }
 
+  // Whether any pad the browser gives is connected (one that cannot say is taken as one).
+  function anyConnected(pads) {
+    return [...pads].some((pad) => {
+      try {
+        return pad?.connected === true;
+      } catch {
+        return true;
+      }
+    });
+  }
+
+  let frame = 0;  // the animation frame asked for, while the pads are polled
   function poll() {
     // Asked for first: a pad that throws below leaves the polling going.
-    requestAnimationFrame(poll);
+    frame = requestAnimationFrame(poll);
+    const all = navigator.getGamepads?.() ?? [];
+    if (!anyConnected(all)) {
+      cancelAnimationFrame(frame);
+      frame = 0;
+    }
     const looking = ["ready", "running", "ended"].includes(state.phase);
-    const pads = looking && navigator.getGamepads ? navigator.getGamepads() : [];
+    const pads = looking ? all : [];
     const seen = new Set();
     for (const pad of pads) {
       let values;
@@ -121,5 +138,10 @@
       showStartWords();
     }
   }
-  requestAnimationFrame(poll);
+  // A look at load (a pad the browser already gives), then at each pad that comes.
+  function startPolling() {
+    if (!frame) frame = requestAnimationFrame(poll);
+  }
+  addEventListener("gamepadconnected", startPolling);
+  startPolling();
 })();

@@ -181,11 +181,18 @@ const audio = {
 };
 
 // ---- The run: start, its end, Start again --------------------------------------------
+// Tells the page's other scripts (touch.js) that the phase or the run's state (the demo's
+// wait, the controls that show) has changed.
+function stateChanged() {
+  dispatchEvent(new Event("taedquen-state"));
+}
+
 async function start() {
   if (state.phase !== "ready") {
     return;
   }
   state.phase = "running";
+  stateChanged();
   const opened = audio.open(moduleCall.liveSound());
   $("overlay").hidden = true;
   try {
@@ -204,6 +211,7 @@ function runDemo() {
   state.phase = "running";
   state.runs++;
   state.exitStatus = null;
+  stateChanged();
   $("end").hidden = true;
   clearNotes();
   showRunControls(true);
@@ -221,6 +229,7 @@ function programEnded(status, text) {
   state.phase = "ended";
   state.exitStatus = status;
   state.runMode = "normal";
+  stateChanged();
   audio.setActive(false);
   showRunControls(false);
   showHint("");
@@ -234,6 +243,7 @@ function programEnded(status, text) {
 function refuse(message) {
   state.phase = "refused";
   state.message = message;
+  stateChanged();
   $("overlay").hidden = false;
   $("start").disabled = true;
   $("start").textContent = "The demo cannot start";
@@ -318,6 +328,7 @@ function runState({ mode, framesPerSecond, wait, text, speed, hint, controlsShow
   state.framesPerSecond = framesPerSecond;
   if (wait !== state.wait && wait !== "none") state.waitsBegun++;
   state.wait = wait;
+  stateChanged();
   $("pause").setAttribute("aria-pressed", String(mode === "paused"));
   $("fast").setAttribute("aria-pressed", String(mode === "fastForward"));
   $("speed").textContent = speed;
@@ -399,6 +410,7 @@ var Module = {
     placeCanvas();
     showInForce(await runQuery());
     state.phase = "ready";
+    stateChanged();
     $("start").disabled = false;
     showStartWords();
     $("start").focus();

@@ -40,6 +40,7 @@
   toggle.addEventListener("click", () => {
     wanted = !controlsOn();
     toggle.setAttribute("aria-pressed", String(wanted));
+    update();
     canvas.focus();
   });
   const controlsOn = () => wanted ?? (touchScreen || innerWidth <= 640);
@@ -159,7 +160,9 @@
   });
 
   let shownNow = null;  // the module's last list of the controls that show
-  function frame() {
+  // At each change of what it depends on (the phase, the controls the module says show, the
+  // page's width, the Controls button), never by polling.
+  function update() {
     if (!table && state.phase !== "loading" && state.phase !== "refused") build();
     // Room beside the picture wherever they may show, so that it stays put at the start
     // and the end.
@@ -182,7 +185,8 @@
         if (!shown) send(control, false);
       }
     }
-    requestAnimationFrame(frame);
   }
-  requestAnimationFrame(frame);
+  addEventListener("taedquen-state", update);
+  addEventListener("resize", update);
+  update();
 })();
