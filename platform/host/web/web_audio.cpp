@@ -8,9 +8,12 @@ namespace host {
 
 namespace {
 
-// Batches of this much of the machine's time: small against the graph's prebuffer, few
-// messages for the graph's thread.
+// Batches of at least this much of the machine's time, few messages for the graph's thread,
+// sent when the machine wakes anyway (for its frames)...
 constexpr pc::TimeNs batchNs = 25 * pc::nsPerMs;
+// ...and woken for when nothing else has woken it for this long: well within the graph's
+// prebuffer.
+constexpr pc::TimeNs latestBatchNs = 50 * pc::nsPerMs;
 
 }  // namespace
 
@@ -67,7 +70,7 @@ pc::TimeNs WebAudio::nextEventTime(const pc::Machine& machine) const {
     if (muted_ || !output_.active(machine.now())) {
         return pc::never;
     }
-    return lastSendNs_ + batchNs;
+    return lastSendNs_ + latestBatchNs;
 }
 
 void WebAudio::runChanged(pc::Machine& machine) {
