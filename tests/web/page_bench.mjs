@@ -8,8 +8,9 @@
 // scene at the default speed, and that of the bare canvas page (bare_page/: a picture on a
 // canvas 70 times a second and a silent audio worklet, the floor under any page that shows
 // the demo) right before and right after each page, at the page's size and audio rate, and
-// the pictures a second each put on its canvas. Prints each round and the medians, with the
-// ratios page / native and page / bare page. With --before, each round also runs an earlier
+// the pictures a second each put on its canvas; and the page's CPU on its start overlay, idle
+// (loaded, not started). Prints each round and the medians, with the ratios page / native
+// and page / bare page. With --before, each round also runs an earlier
 // build of the page the same way, right after this one, so that both meet the shared
 // machine's load alike.
 import { spawnSync } from "node:child_process";
@@ -127,6 +128,17 @@ async function pageCpuShare(build) {
   return cpu;
 }
 
+// The page loaded and waiting on its start overlay.
+async function idleCpuShare(build) {
+  const page = await browser.newPage();
+  await page.goto(build.address);
+  await page.waitForFunction(() => window.taedquen.phase === "ready");
+  await page.waitForTimeout(1000);
+  const { share } = await cpuShare(page, () => 0);
+  await page.close();
+  return share;
+}
+
 // The scene's picture size on the screen and the audio graph's rate, which the bare page
 // takes.
 async function sceneShown(build) {
@@ -155,15 +167,15 @@ async function bareCpuShare() {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const results = { native: [], bare: [], barePresents: [] };
 for (const build of builds) {
-  results[build.name] = { fps: [], ratio: [], cpu: [], cpuRatio: [], presents: [] };
+  results[build.name] = { fps: [], ratio: [], cpu: [], cpuRatio: [], presents: [], idle: [] };
 }
 const percent = (share) => `${(share * 100).toFixed(1)}%`;
 const describeBare = (cpu, presents) =>
   `bare page ${percent(cpu)} of a core, ${presents.toFixed(1)} pictures/s`;
-const describe = (name, fps, ratio, cpu, cpuRatio, presents) =>
+const describe = (name, fps, ratio, cpu, cpuRatio, presents, idle) =>
   `${name} ${fps.toFixed(0)} frames/s, ${name} / native ${ratio.toFixed(2)}, ${name}'s CPU in ` +
   `the scene at 70 frames/s ${percent(cpu)} of a core, ${cpuRatio.toFixed(2)} times the bare ` +
-  `page's, ${presents.toFixed(1)} pictures/s`;
+  `page's, ${presents.toFixed(1)} pictures/s, idle on its overlay ${percent(idle)} of a core`;
 // The shared machine's speed drifts, even within a round: each page's figure is set against
 // native runs right before and right after it (their mean).
 for (let round = 1; round <= rounds; round++) {
@@ -182,6 +194,10 @@ for (let round = 1; round <= rounds; round++) {
     cpus.push(await pageCpuShare(build));
     bareRuns.push(await bareCpuShare());
   }
+  const idles = [];
+  for (const build of builds) {
+    idles.push(await idleCpuShare(build));
+  }
   const bareCpu = bareRuns.reduce((sum, run) => sum + run.share, 0) / bareRuns.length;
   const barePresents =
     bareRuns.reduce((sum, run) => sum + run.presentsPerSecond, 0) / bareRuns.length;
@@ -199,8 +215,9 @@ for (let round = 1; round <= rounds; round++) {
     r.cpu.push(cpu);
     r.cpuRatio.push(cpu / bareAround);
     r.presents.push(presentsPerSecond);
+    r.idle.push(idles[n]);
     parts.push(describe(build.name, fps, fps / nativeAround, cpu, cpu / bareAround,
-                        presentsPerSecond));
+                        presentsPerSecond, idles[n]));
   }
   console.log(`round ${round}: ${parts.join("; ")}`);
 }
@@ -209,7 +226,7 @@ const medians = [`native ${median(results.native).toFixed(0)} frames/s`,
 for (const build of builds) {
   const r = results[build.name];
   medians.push(describe(build.name, median(r.fps), median(r.ratio), median(r.cpu),
-                        median(r.cpuRatio), median(r.presents)));
+                        median(r.cpuRatio), median(r.presents), median(r.idle)));
 }
 console.log(`median: ${medians.join("; ")}`);
 await browser.close();
