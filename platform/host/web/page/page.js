@@ -54,8 +54,10 @@ function placeCanvas() {
   const ratio = window.devicePixelRatio || 1;
   const { x, y, width, height } = moduleCall.pictureRect(
     canvas.width, Math.round(space.clientWidth * ratio), Math.round(space.clientHeight * ratio));
-  Object.assign(canvas.style, { left: `${x / ratio}px`, top: `${y / ratio}px`,
-                                width: `${width / ratio}px`, height: `${height / ratio}px` });
+  const rect = { left: `${x / ratio}px`, top: `${y / ratio}px`, width: `${width / ratio}px`,
+                 height: `${height / ratio}px` };
+  Object.assign(canvas.style, rect);
+  Object.assign($("screen-ring").style, rect);
   canvas.classList.add("placed");
 }
 // The space changes with the window, the device's pixel ratio (a zoom), fullscreen, the
