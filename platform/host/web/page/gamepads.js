@@ -1,9 +1,10 @@
 // The browser's gamepads into the demo: polled through the Gamepad API at every animation
 // frame while a pad is connected (the browser says when one comes: a pad plugged in mid-run
-// is seen at the next frame), and not at all while none is; each pad of the standard mapping passed to the module as it stands, which turns its buttons
-// and sticks into the demo's keys by the same table as the window's. On the start overlay
-// and after the end, the press that the module says starts (A) starts the demo, or again;
-// held on, it reaches the demo only once let go.
+// is seen at the next frame), and not at all while none is. Each pad of the standard
+// mapping is passed to the module as it stands, which turns its buttons and sticks into the
+// demo's keys by the same table as the window's. On the start overlay and after the end,
+// the press that the module says starts (A) starts the demo, or again; held on, it reaches
+// the demo only once let go.
 "use strict";
 
 (() => {
