@@ -311,6 +311,8 @@ test("a gamepad plugged in mid-run passes the titles, steers and types its table
     });
 
     await t.test("the stick steers past its dead zone, not inside it", async () => {
+      // The d-pad's last keys may still be turning the plane: from a plane at rest.
+      await waitForStillPlane(page);
       let from = await typedCount(page);
       await axis(0, -0.4);
       assert.equal(await poseChanges(page, 900), 0, "the stick moved the plane in its dead zone");
